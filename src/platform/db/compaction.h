@@ -5,10 +5,11 @@
 // The source must have no open connection (isConnectionOpen); the caller closes its
 // data controls first, as the windows do by unloading the main window. We refuse rather
 // than close them behind their owners' backs. The destination must not exist. The
-// result has the same tables, rows and password, 4096-byte cipher pages, and is flushed
-// to disk before the call returns; the source is left unchanged. Putting the copy in
-// the catalogue's place is the caller's job (sys::renameFile, which flushes the folder).
-// On failure a partial destination is removed and the error raised.
+// result has the same tables, rows and password, 4096-byte cipher pages, is readable by
+// the user alone (mode 0600) and is flushed to disk before the call returns; the
+// source is left unchanged. Putting the copy in the catalogue's place is the caller's
+// job (sys::renameFile, which flushes the folder). On failure a partial destination is
+// removed and the error raised.
 
 #include <string>
 
