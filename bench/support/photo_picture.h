@@ -1,0 +1,17 @@
+#pragma once
+// A 12-megapixel (4000 x 3000) photo-like picture for the encoder benchmarks: four corpus
+// photos scaled up bilinearly to 2000 x 1500 each, side by side, opaque. Made once per
+// program; the program ends with a message when the corpus photos cannot be read.
+
+#include <cstdint>
+
+class cImage32;
+
+namespace benchsupport {
+
+constexpr int kPhotoWidth = 4000, kPhotoHeight = 3000;
+constexpr int64_t kPhotoPixels = int64_t{kPhotoWidth} * kPhotoHeight;
+
+const cImage32& photoPicture();
+
+}  // namespace benchsupport
