@@ -1,0 +1,63 @@
+#pragma once
+// The metafile player: WMF (with its placeable header) and EMF headers, and playback of
+// their records into a DC.
+//
+// Played: mapping modes, window and viewport origins and extents (and their offsets and
+// scalings), EMF world transforms; saving and restoring the DC state; background colour
+// and mode, text colour and alignment, draw mode, polygon fill mode, stretch mode; clip
+// rectangles (intersect, exclude) and EMF clip-region selection (copy and intersect);
+// pens (cosmetic and geometric, five styles, null), brushes (solid, hatched, null),
+// fonts, stock objects, selection and deletion; lines, polylines, polygons and
+// poly-polygons (EMF's 16- and 32-bit forms), Bezier curves, rectangles, rounded
+// rectangles, ellipses, arcs, chords, pies, EMF paths; TextOut, ExtTextOut (WMF) and
+// ExtTextOutW (EMF) with their options and spacing; pattern blits; DIB blits (WMF
+// DIBBitBlt, DIBStretchBlt, StretchDIB, SetDIBitsToDevice; EMF BitBlt, StretchBlt,
+// StretchDIBits, SetDIBitsToDevice). Skipped by their size: comments (EMF+ included),
+// escapes, palettes, pattern brushes (they fill as null brushes), region objects, and
+// every record the player does not know.
+//
+// Every record's size and contents are checked before use; a record that fails ends
+// playback with what was drawn so far (the play functions then answer false with the
+// reason). The walk is bounded by the data and each record advances by its size.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/gdi/gdi.h"
+
+namespace picture::detail {
+
+struct WmfHeader {
+    int16_t left = 0, top = 0, right = 0, bottom = 0;  // bounding box, metafile units
+    uint16_t unitsPerInch = 0;
+    uint16_t objects = 0;                              // object table slots
+    static constexpr size_t kPlaceableBytes = 22;
+};
+
+struct EmfHeader {
+    gdi::RECT bounds{}, frame{};  // frame in 0.01 mm
+    gdi::SIZE devicePixels{}, deviceMillimetres{};
+    uint32_t bytes = 0, records = 0;
+    uint16_t handles = 0;
+};
+
+// Throw InvalidPicture ("WMF: ...", "EMF: ...") for what they refuse: no placeable
+// header, a bad key or header, an empty box, zero units per inch, sizes beyond the data.
+WmfHeader readWmfHeader(std::span<const uint8_t> file);
+EmfHeader readEmfHeader(std::span<const uint8_t> data);
+
+// Where the whole picture lands: its top-left corner and size in destination pixels
+// (negative sizes mirror), and the rectangle playback may draw in.
+struct PlayTarget {
+    double x = 0, y = 0, width = 0, height = 0;
+    gdi::RECT clip{};
+};
+
+// `records` is the WMF without its placeable header; `box` gives the bounding box.
+bool playWmf(gdi::HDC dc, std::span<const uint8_t> records, const WmfHeader& box,
+             const PlayTarget& target, std::string* reason = nullptr);
+bool playEmf(gdi::HDC dc, std::span<const uint8_t> emf, const PlayTarget& target,
+             std::string* reason = nullptr);
+
+}  // namespace picture::detail
