@@ -1,0 +1,114 @@
+// The TGA writer on 12-megapixel (4000 x 3000) pictures, into an array the caller keeps
+// between saves, each beside a memcpy of as many bytes as the file has, into a buffer kept
+// the same way, in the same run:
+//   tga_raw24_4000x3000/quillmere      the photo-like picture, opaque: 24-bit, raw
+//   tga_raw32_4000x3000/quillmere      the same with varying alpha: 32-bit straight, raw
+//   tga_rle24_4000x3000/quillmere      a picture of flat bands with a little noise:
+//                                      24-bit, run-length encoded (the encoding is kept)
+//   .../memcpy                         the reference for each
+// bytes_per_second counts the file's bytes; the counter "bytes" is the file's size.
+//
+// Goals: raw within 2 times the copy; run-length encoding within 4 times.
+//
+// Figures (Release, a shared 8-core virtual machine under load; medians of 3 runs, ms):
+//   raw 24-bit      quillmere 16 to 22     memcpy 2.2     ratio 7 to 10
+//   raw 32-bit      quillmere 45           memcpy 2.9     ratio 15
+//   run-length      quillmere 35 to 52     memcpy 0.019 (1 MB)
+// Not met: the copy moves the file's bytes only, while the writer reads the whole picture
+// (48 MB) to make them, which a run-length file of 1 MB cannot hide; the raw forms spend
+// their time reorganising the pixels (3 of every 4 bytes, or un-premultiplying).
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "codecs/cTGAparser.h"
+#include "image/cImage32.h"
+#include "photo_picture.h"
+
+namespace {
+
+using benchsupport::kPhotoHeight;
+using benchsupport::kPhotoPixels;
+using benchsupport::kPhotoWidth;
+
+// The photo with alpha varying across it, premultiplied.
+const cImage32& photoWithAlpha() {
+    static cImage32 image;
+    if (!image.Handle()) {
+        const cImage32& photo = benchsupport::photoPicture();
+        image.InitializeDIB(kPhotoWidth, kPhotoHeight);
+        const uint8_t* from = photo.BitsPointer();
+        uint8_t* to = image.BitsPointer();
+        for (int64_t i = 0; i < kPhotoPixels; ++i, from += 4, to += 4) {
+            const uint32_t a = uint32_t(i % kPhotoWidth) * 255 / (kPhotoWidth - 1);
+            for (int c = 0; c < 3; ++c) to[c] = uint8_t(from[c] * a / 255);
+            to[3] = uint8_t(a);
+        }
+        image.Alpha(cImage32::AlphaPartial);
+    }
+    return image;
+}
+
+// Bands of flat colour 40 rows high, every 97th pixel a speck of another colour, so that
+// runs alternate with short raw packets.
+const cImage32& flatPicture() {
+    static cImage32 image;
+    if (!image.Handle()) {
+        image.InitializeDIB(kPhotoWidth, kPhotoHeight);
+        std::mt19937 random(26);
+        uint32_t* p = reinterpret_cast<uint32_t*>(image.BitsPointer());
+        for (int y = 0; y < kPhotoHeight; ++y) {
+            const uint32_t band = 0xFF000000u | (uint32_t(y / 40) * 0x0A1B2Cu & 0xFFFFFFu);
+            for (int x = 0; x < kPhotoWidth; ++x)
+                *p++ = x % 97 == 0 ? 0xFF000000u | (random() & 0xFFFFFFu) : band;
+        }
+        image.Alpha(cImage32::AlphaOpaque);
+    }
+    return image;
+}
+
+void save(benchmark::State& state, const cImage32& image, bool compress) {
+    std::vector<uint8_t> out;
+    for (auto _ : state) {
+        if (!codecs::cTGAparser().SaveAsTGA("", out, &image, false, compress, false))
+            state.SkipWithError("save failed");
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.size()));
+    state.counters["bytes"] = double(out.size());
+    state.counters["type"] = out.size() > 2 ? out[2] : 0;
+}
+
+// A copy of as many bytes as the file of the same picture has.
+void copy(benchmark::State& state, const cImage32& image, bool compress) {
+    std::vector<uint8_t> file;
+    codecs::cTGAparser().SaveAsTGA("", file, &image, false, compress, false);
+    std::vector<uint8_t> to(file.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), file.data(), file.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size()));
+    state.counters["bytes"] = double(file.size());
+}
+
+void raw24(benchmark::State& s) { save(s, benchsupport::photoPicture(), false); }
+void raw24Copy(benchmark::State& s) { copy(s, benchsupport::photoPicture(), false); }
+void raw32(benchmark::State& s) { save(s, photoWithAlpha(), false); }
+void raw32Copy(benchmark::State& s) { copy(s, photoWithAlpha(), false); }
+void rle24(benchmark::State& s) { save(s, flatPicture(), true); }
+void rle24Copy(benchmark::State& s) { copy(s, flatPicture(), true); }
+
+}  // namespace
+
+BENCHMARK(raw24)->Name("tga_raw24_4000x3000/quillmere")->Unit(benchmark::kMillisecond);
+BENCHMARK(raw24Copy)->Name("tga_raw24_4000x3000/memcpy")->Unit(benchmark::kMillisecond);
+BENCHMARK(raw32)->Name("tga_raw32_4000x3000/quillmere")->Unit(benchmark::kMillisecond);
+BENCHMARK(raw32Copy)->Name("tga_raw32_4000x3000/memcpy")->Unit(benchmark::kMillisecond);
+BENCHMARK(rle24)->Name("tga_rle24_4000x3000/quillmere")->Unit(benchmark::kMillisecond);
+BENCHMARK(rle24Copy)->Name("tga_rle24_4000x3000/memcpy")->Unit(benchmark::kMillisecond);
