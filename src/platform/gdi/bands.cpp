@@ -18,6 +18,8 @@ namespace gdi::detail {
 class BandWriter {
 public:
     explicit BandWriter(Bands& out) : out_(out) {}
+    // Goes on writing a set whose bands end at this span.
+    void resume(size_t mark) { mark_ = mark; }
 
     // Spans of the band being written, from the left; they go straight into the set.
     void span(LONG left, LONG right) {
@@ -186,6 +188,21 @@ Bands::Bands(const RECT& r) {
     BandWriter w(*this);
     if (r.left < r.right) w.span(r.left, r.right);
     w.endBand(r.top, r.bottom);
+    w.finish();
+}
+
+void Bands::appendRow(LONG y, std::vector<Span>& row, size_t& mark) {
+    BandWriter w(*this);
+    w.resume(mark);
+    std::sort(row.begin(), row.end(), [](const Span& a, const Span& b) { return a.left < b.left; });
+    for (const Span& s : row)
+        if (s.left < s.right) w.span(s.left, s.right);
+    w.endBand(y, y + 1);
+    mark = spans_.size();
+}
+
+void Bands::finishRows() {
+    BandWriter w(*this);
     w.finish();
 }
 

@@ -40,6 +40,11 @@ public:
     // Rectangles in any order, overlapping as they like; empty ones add nothing.
     static Bands fromRects(std::span<const RECT> rects);
     static Bands combine(const Bands& a, const Bands& b, Op op);
+    // Rows of spans, one row at a time from the top: for each row y in [top, bottom),
+    // `row(y, out)` appends the row's spans [left, right) sorted from the left (they may
+    // touch or overlap).
+    template <class Row>
+    static Bands fromRows(LONG top, LONG bottom, Row row);
     // Moved; none when a coordinate would leave the 32-bit range.
     std::optional<Bands> offset(int64_t dx, int64_t dy) const;
 
@@ -64,6 +69,9 @@ public:
 
 private:
     friend class BandWriter;
+    // The row's spans, sorted, as the next row of the set.
+    void appendRow(LONG y, std::vector<Span>& spans, size_t& mark);
+    void finishRows();
     // The band holding row y, or nullptr.
     const Band* bandAt(int64_t y) const;
 
@@ -71,6 +79,20 @@ private:
     std::vector<Span> spans_;
     RECT bound_{0, 0, 0, 0};
 };
+
+template <class Row>
+Bands Bands::fromRows(LONG top, LONG bottom, Row row) {
+    Bands out;
+    std::vector<Span> spans;
+    size_t mark = 0;
+    for (LONG y = top; y < bottom; ++y) {
+        spans.clear();
+        row(y, spans);
+        out.appendRow(y, spans, mark);
+    }
+    out.finishRows();
+    return out;
+}
 
 // The operation of a region combining mode, RGN_AND .. RGN_DIFF.
 constexpr Bands::Op regionOp(int mode) {

@@ -63,6 +63,10 @@ inline CurveWindow CurveWindowAround(const RECT& r, double reach) {
 Figure BezierFigure(const PointD* points, size_t count, const CurveWindow& window,
                     size_t maxPoints = kMaxCurvePoints);
 
+// The advance of each character of the text alone in the DC's font, in pixels, as
+// ExtTextOutW places characters without explicit advances.
+std::vector<double> CharacterAdvances(HDC dc, const char16_t* text, int count);
+
 // The pixels of the DC's surface, (0, 0, width, height); empty when it has none.
 RECT SurfaceBounds(HDC dc);
 

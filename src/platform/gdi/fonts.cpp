@@ -3,7 +3,9 @@
 #include <QFontMetricsF>
 #include <QString>
 #include <cmath>
+#include <vector>
 
+#include "platform/gdi/device_drawing.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/qt_fonts.h"
 
@@ -71,6 +73,16 @@ BOOL GetTextExtentPoint32W(HDC dc, const char16_t* text, int count, SIZE* size) 
     size->cx = LONG(std::lround(textAdvance(log, font, s)));
     size->cy = LONG(std::ceil(fm.ascent()) + std::ceil(fm.descent()));
     return TRUE;
+}
+
+std::vector<double> CharacterAdvances(HDC dc, const char16_t* text, int count) {
+    const Dc* d = registry().get<Dc>(dc);
+    std::vector<double> out;
+    if (!d || count <= 0 || !text || !fontSystemReady()) return out;
+    const QFontMetricsF fm(qtFont(dcFont(*d)));
+    out.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) out.push_back(fm.horizontalAdvance(QChar(text[i])));
+    return out;
 }
 
 }  // namespace gdi

@@ -233,7 +233,7 @@ constexpr int R2_BLACK = 1, R2_NOTMERGEPEN = 2, R2_MASKNOTPEN = 3, R2_NOTCOPYPEN
 constexpr UINT PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_DASHDOTDOT = 4,
                PS_NULL = 5, PS_INSIDEFRAME = 6;
 // Brush styles
-constexpr UINT BS_SOLID = 0, BS_NULL = 1, BS_HOLLOW = 1, BS_HATCHED = 2;
+constexpr UINT BS_SOLID = 0, BS_NULL = 1, BS_HOLLOW = 1, BS_HATCHED = 2, BS_PATTERN = 3, BS_DIBPATTERNPT = 6;
 // Hatch styles: one-pixel lines in 8x8 cells anchored at the surface origin
 constexpr int HS_HORIZONTAL = 0, HS_VERTICAL = 1, HS_FDIAGONAL = 2, HS_BDIAGONAL = 3,
               HS_CROSS = 4, HS_DIAGCROSS = 5;
@@ -422,7 +422,8 @@ BOOL GetTextExtentPoint32W(HDC dc, const char16_t* text, int count, SIZE* size);
 BOOL TextOutW(HDC dc, int x, int y, const char16_t* text, int count);
 // As TextOutW, with ETO_OPAQUE (fill `rect` with the background colour first), ETO_CLIPPED
 // (clip the text to `rect`) and `dx`, the advance of each character in pixels (with
-// ETO_PDY pairs of x and y advances).
+// ETO_PDY pairs of x and y advances). With ETO_GLYPH_INDEX `text` holds glyph indices of
+// the font the face resolves to, drawn without shaping.
 BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, const char16_t* text,
                  UINT count, const INT* dx);
 

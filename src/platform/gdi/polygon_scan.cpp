@@ -68,4 +68,18 @@ void PolygonScan::crossings(int y) {
     }
 }
 
+Bands polygonBands(const std::vector<Figure>& figures, bool winding, const RECT& within) {
+    if (within.left >= within.right || within.top >= within.bottom) return Bands{};
+    // Rows are gathered whole first: the scan yields a row's spans in one go.
+    std::vector<std::vector<Bands::Span>> rows(size_t(within.bottom - within.top));
+    PolygonScan(figures, winding, within.top, within.bottom).run([&](int y, int64_t x0, int64_t x1) {
+        const int64_t l = std::max<int64_t>(x0, within.left), r = std::min<int64_t>(x1, within.right);
+        if (l < r) rows[size_t(y - within.top)].push_back({LONG(l), LONG(r)});
+    });
+    return Bands::fromRows(within.top, within.bottom, [&](LONG y, std::vector<Bands::Span>& out) {
+        std::vector<Bands::Span>& row = rows[size_t(y - within.top)];
+        out.swap(row);
+    });
+}
+
 }  // namespace gdi::detail

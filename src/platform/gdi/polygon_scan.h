@@ -43,6 +43,10 @@ private:
     std::vector<std::pair<int64_t, int>> row_;  // crossings of one row: pixel, direction
 };
 
+// The pixels that the figures cover by the fill rule, within `within`, as a band set (the
+// region of a path).
+Bands polygonBands(const std::vector<Figure>& figures, bool winding, const RECT& within);
+
 template <class Span>
 void PolygonScan::run(Span span) {
     for (int y = top_; y < bottom_; ++y) {

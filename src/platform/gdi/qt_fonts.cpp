@@ -30,6 +30,9 @@ QString mappedFamily(const LOGFONTW& log) {
     if (key == u"times new roman" || key == u"times" || key == u"ms serif")
         return QStringLiteral("Liberation Serif");
     if (key == u"courier new" || key == u"courier") return QStringLiteral("Liberation Mono");
+    // Symbol text reaches us by the characters' Unicode names (Greek letters, arrows,
+    // operators); the Symbol stand-in that fontconfig offers maps no such names.
+    if (key == u"symbol") return QStringLiteral("DejaVu Sans");
     if (!face.isEmpty()) return face;  // fontconfig finds it or a substitute
     switch (log.lfPitchAndFamily & 0xF0) {
     case kFamilyRoman: return QStringLiteral("Liberation Serif");

@@ -30,19 +30,36 @@ constexpr int kMaxTextLength = 1 << 16;
 struct Layout {
     QFont font;
     QString text;
+    QList<quint32> glyphs;         // with ETO_GLYPH_INDEX: the font's glyphs, not characters
     std::vector<QPointF> origins;  // glyph origins in text space (x along the baseline)
     QPointF advance;               // where the next text would start
     double ascent = 0, descent = 0;
 };
 
-Layout layout(const Dc& d, const char16_t* text, int count, const INT* dx, bool pdy) {
+Layout layout(const Dc& d, const char16_t* text, int count, const INT* dx, bool pdy, bool glyphIndex) {
     Layout l;
     const LOGFONTW& log = dcFont(d);
     l.font = qtFont(log);
     const QFontMetricsF fm(l.font);
-    l.text = QString::fromUtf16(text, count);
     l.ascent = fm.ascent();
     l.descent = fm.descent();
+    if (glyphIndex) {
+        for (int i = 0; i < count; ++i) l.glyphs.push_back(text[i]);
+        if (!dx) {
+            // One glyph after another by their own advances.
+            const QRawFont raw = QRawFont::fromFont(l.font);
+            const QList<QPointF> advances = raw.isValid() ? raw.advancesForGlyphIndexes(l.glyphs) : QList<QPointF>{};
+            QPointF pen(0, 0);
+            for (qsizetype i = 0; i < advances.size(); ++i) {
+                l.origins.push_back(pen);
+                pen += advances[i];
+            }
+            l.advance = pen;
+            return l;
+        }
+    } else {
+        l.text = QString::fromUtf16(text, count);
+    }
     if (!dx) {
         l.origins.push_back({0, 0});
         l.advance = {textAdvance(log, l.font, l.text), 0};
@@ -152,6 +169,15 @@ void paintCoverage(Surface& s, const Dc& d, QRectF bounds, COLORREF color, const
 // them one by one.
 void drawPlaced(QPainter& p, const Layout& l) {
     const QRawFont raw = QRawFont::fromFont(l.font);
+    if (!l.glyphs.isEmpty()) {
+        if (!raw.isValid() || size_t(l.glyphs.size()) != l.origins.size()) return;
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes(l.glyphs);
+        run.setPositions(QList<QPointF>(l.origins.begin(), l.origins.end()));
+        p.drawGlyphRun(QPointF(0, 0), run);
+        return;
+    }
     const QList<quint32> glyphs = raw.isValid() ? raw.glyphIndexesForString(l.text) : QList<quint32>{};
     const bool plain = l.font.stretch() == QFont::AnyStretch || l.font.stretch() == QFont::Unstretched;
     const bool lined = l.font.underline() || l.font.strikeOut() || l.font.overline();
@@ -185,7 +211,7 @@ bool drawnAsOutlines(const QFont& font) {
 void drawOutlines(QPainter& p, const Layout& l, bool placed) {
     const QRawFont raw = QRawFont::fromFont(l.font);
     if (!raw.isValid()) return;
-    const QList<quint32> glyphs = raw.glyphIndexesForString(l.text);
+    const QList<quint32> glyphs = l.glyphs.isEmpty() ? raw.glyphIndexesForString(l.text) : l.glyphs;
     const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
@@ -215,7 +241,8 @@ BOOL drawText(HDC dc, int x, int y, UINT options, const RECT* rect, const char16
     if (!fontSystemReady()) return FALSE;
     const bool updateCp = (d->textAlign & TA_UPDATECP) != 0;
     if (updateCp) x = d->position.x, y = d->position.y;
-    const Layout l = layout(*d, text, count, dx, (options & ETO_PDY) != 0);
+    const bool glyphIndex = (options & ETO_GLYPH_INDEX) != 0;
+    const Layout l = layout(*d, text, count, dx, (options & ETO_PDY) != 0, glyphIndex);
     // Tenths of a degree; whole turns dropped first, so that any 32-bit value negates.
     const double angle = -(dcFont(*d).lfEscapement % 3600) / 10.0;
 
@@ -263,10 +290,10 @@ BOOL drawText(HDC dc, int x, int y, UINT options, const RECT* rect, const char16
                               p.setFont(l.font);
                               p.setPen(Qt::black);
                               if (drawnAsOutlines(l.font)) {
-                                  drawOutlines(p, l, dx != nullptr);
+                                  drawOutlines(p, l, dx != nullptr || glyphIndex);
                                   return;
                               }
-                              if (!dx) {
+                              if (!dx && !glyphIndex) {
                                   p.drawText(QPointF(0, 0), l.text);
                                   return;
                               }

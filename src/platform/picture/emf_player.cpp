@@ -26,6 +26,8 @@ using namespace emf;
 constexpr uint32_t kStockFlag = 0x80000000;
 constexpr uint32_t kPsGeometric = 0x00010000;
 constexpr size_t kPointsAt = 28;  // after type, size, bounds and count
+// Text options of the records' own
+constexpr uint32_t kNoRect = 0x100, kSmallChars = 0x200;
 
 class EmfPlayer {
 public:
@@ -101,10 +103,10 @@ public:
         }
         case kCreateMonoBrush:
         case kCreateDibPatternBrushPt: {
-            LogicalObject o;
-            o.kind = LogicalObject::Kind::Brush;
-            o.brush = {BS_NULL, 0, 0};
-            p_.put(u(0), o);
+            // index, usage, offBmi, cbBmi, offBits, cbBits
+            const uint32_t usage = u(1);
+            const auto info = r.span(u(2), u(3)), bits = r.span(u(4), u(5));
+            p_.put(u(0), patternBrush(info, bits, r.type() == kCreateMonoBrush || usage == DIB_PAL_COLORS));
             break;
         }
         case kCreatePalette: {
@@ -148,6 +150,29 @@ public:
             break;
         }
         case kSetPixelV: p_.setPixel(i(0), i(1), u(2) & 0x00FFFFFF); break;
+        case kAngleArc: p_.angleArc(i(0), i(1), double(u(2)), r.f32(20), r.f32(24)); break;
+        case kPolyDraw:
+        case kPolyDraw16: {
+            // bounds, count, points, then a kind byte per point
+            const uint32_t n = u(4);
+            const Figure f = readPoints(r, kPointsAt, n, r.type() == kPolyDraw16);
+            p_.polyDraw(f, r.span(kPointsAt + uint64_t{n} * (r.type() == kPolyDraw16 ? 4 : 8), n));
+            break;
+        }
+        case kSetArcDirection:
+            if (u(0) == kCounterClockwise || u(0) == kClockwise) s.arcDirection = int(u(0));
+            break;
+        case kSetMiterLimit: s.miterLimit = std::max(1.0, double(r.f32(8))); break;
+        case kSetBrushOrgEx: p_.setBrushOrigin(i(0), i(1)); break;
+        case kSetTextJustification: s.breakExtra = i(0), s.breakCount = i(1); break;
+        case kOffsetClipRgn: p_.offsetClip(i(0), i(1)); break;
+        case kSetMetaRgn: p_.setMetaRegion(); break;
+        case kSelectClipPath: p_.selectClipPath(i(0)); break;
+        case kFlattenPath: p_.flattenPath(); break;
+        case kFillRgn:
+        case kFrameRgn:
+        case kInvertRgn:
+        case kPaintRgn: paintRegion(r); break;
         case kBeginPath: p_.beginPath(); break;
         case kEndPath: p_.endPath(); break;
         case kCloseFigure: p_.closeFigure(); break;
@@ -155,7 +180,18 @@ public:
         case kFillPath: p_.fillPath(true, false); break;
         case kStrokePath: p_.fillPath(false, true); break;
         case kStrokeAndFillPath: p_.fillPath(true, true); break;
-        case kExtTextOutW: extTextOut(r); break;
+        case kExtTextOutW:
+        case kExtTextOutA: textRecord(r, 36, r.type() == kExtTextOutA); break;
+        case kPolyTextOutA:
+        case kPolyTextOutW: {
+            // bounds, graphics mode, x and y scale, count, then the texts
+            constexpr size_t kTextsAt = 40, kTextBytes = 40;
+            const uint32_t n = u(7);
+            if (!r.holds(kTextsAt, n, kTextBytes)) stopPlayback("texts exceed their record");
+            for (uint32_t k = 0; k < n; ++k) textRecord(r, kTextsAt + kTextBytes * k, r.type() == kPolyTextOutA);
+            break;
+        }
+        case kSmallTextOut: smallText(r); break;
         case kBitBlt:
         case kStretchBlt: blit(r); break;
         case kStretchDiBits: {
@@ -253,27 +289,107 @@ private:
         return o;
     }
 
-    void extTextOut(const MetafileRecord& r) {
-        // bounds, graphics mode, x and y scale, then the text: reference point, count,
-        // string offset, options, rectangle, spacing offset
-        constexpr size_t at = 36;
+    // A text of the record at `at`: reference point, count, string offset, options,
+    // rectangle (unless ETO_NO_RECT), spacing offset. Offsets count from the record's start.
+    void textRecord(const MetafileRecord& r, size_t at, bool ansi) {
         const int32_t x = r.i32(at), y = r.i32(at + 4);
         const uint32_t n = r.u32(at + 8), offString = r.u32(at + 12), options = r.u32(at + 16);
-        if (!r.holds(offString, n, 2)) stopPlayback("text exceeds its record");
-        std::u16string s(n, u'\0');
-        for (uint32_t k = 0; k < n; ++k) s[k] = r.u16(offString + 2 * size_t(k));
+        const bool noRect = options & kNoRect;
+        const size_t dxAt = at + (noRect ? 20 : 36);
         std::optional<std::array<double, 4>> rect;
-        if (options & (ETO_OPAQUE | ETO_CLIPPED))
-            rect = std::array<double, 4>{double(r.i32(at + 20)), double(r.i32(at + 24)),
-                                         double(r.i32(at + 28)), double(r.i32(at + 32))};
-        const uint32_t offDx = r.u32(at + 36);
+        if (!noRect && (options & (ETO_OPAQUE | ETO_CLIPPED)))
+            rect = std::array<double, 4>{double(r.i32(at + 20)), double(r.i32(at + 24)), double(r.i32(at + 28)),
+                                         double(r.i32(at + 32))};
+        const uint32_t offDx = r.u32(dxAt);
         std::vector<double> dx;
         const uint64_t entries = (options & ETO_PDY) ? 2 * uint64_t{n} : n;
         if (offDx != 0 && n > 0) {
             if (!r.holds(offDx, entries, 4)) stopPlayback("spacing exceeds its record");
             for (uint64_t k = 0; k < entries; ++k) dx.push_back(r.i32(offDx + 4 * size_t(k)));
         }
-        p_.text(x, y, options, rect, s, dx);
+        const UINT drawn = options & (ETO_OPAQUE | ETO_CLIPPED | ETO_PDY | ETO_GLYPH_INDEX);
+        if (ansi) {
+            p_.ansiText(x, y, drawn, rect, r.span(offString, n), dx, false);
+            return;
+        }
+        if (!r.holds(offString, n, 2)) stopPlayback("text exceeds its record");
+        std::u16string s(n, u'\0');
+        for (uint32_t k = 0; k < n; ++k) s[k] = r.u16(offString + 2 * size_t(k));
+        p_.text(x, y, drawn, rect, s, dx);
+    }
+
+    // EMR_SMALLTEXTOUT: x, y, count, options, graphics mode, x and y scale, the rectangle
+    // unless ETO_NO_RECT, then the characters, a byte each with ETO_SMALL_CHARS.
+    void smallText(const MetafileRecord& r) {
+        const int32_t x = r.i32(8), y = r.i32(12);
+        const uint32_t n = r.u32(16), options = r.u32(20);
+        size_t at = 36;
+        std::optional<std::array<double, 4>> rect;
+        if (!(options & kNoRect)) {
+            if (options & (ETO_OPAQUE | ETO_CLIPPED))
+                rect = std::array<double, 4>{double(r.i32(at)), double(r.i32(at + 4)), double(r.i32(at + 8)),
+                                             double(r.i32(at + 12))};
+            at += 16;
+        }
+        const bool bytes = options & kSmallChars;
+        if (!r.holds(at, n, bytes ? 1 : 2)) stopPlayback("text exceeds its record");
+        // Single bytes are the first 256 characters, not a code page's.
+        std::u16string s(n, u'\0');
+        for (uint32_t k = 0; k < n; ++k) s[k] = bytes ? char16_t(r.span(at + k, 1)[0]) : r.u16(at + 2 * size_t(k));
+        p_.text(x, y, options & (ETO_OPAQUE | ETO_CLIPPED | ETO_GLYPH_INDEX), rect, s, {});
+    }
+
+    // Region data: a header and its rectangles, `bytes` long from `at`.
+    static std::vector<RECT> regionRects(const MetafileRecord& r, size_t at, uint32_t bytes) {
+        const auto data = r.span(at, bytes);
+        if (bytes < sizeof(RGNDATAHEADER)) return {};
+        const uint32_t count = r.u32(at + 8);
+        if (!r.holds(at + sizeof(RGNDATAHEADER), count, sizeof(RECT)) ||
+            uint64_t{count} * sizeof(RECT) + sizeof(RGNDATAHEADER) > data.size())
+            stopPlayback("region exceeds its record");
+        std::vector<RECT> rects(count);
+        for (uint32_t k = 0; k < count; ++k) {
+            const size_t p = at + sizeof(RGNDATAHEADER) + sizeof(RECT) * k;
+            rects[k] = {r.i32(p), r.i32(p + 4), r.i32(p + 8), r.i32(p + 12)};
+        }
+        return rects;
+    }
+
+    // EMR_FILLRGN (bounds, size, brush, data), EMR_FRAMERGN (bounds, size, brush, width,
+    // height, data), EMR_INVERTRGN and EMR_PAINTRGN (bounds, size, data).
+    void paintRegion(const MetafileRecord& r) {
+        const uint32_t bytes = r.u32(24);
+        using How = Playback::RegionPaint;
+        switch (r.type()) {
+        case kFillRgn:
+        case kFrameRgn: {
+            const bool frame = r.type() == kFrameRgn;
+            const std::vector<RECT> rects = regionRects(r, frame ? 40 : 32, bytes);
+            const std::optional<LogicalObject> brush = p_.brushNamed(r.u32(28));
+            if (!brush) return;
+            p_.paintRegion({&rects, false}, frame ? How::Frame : How::Fill, &*brush,
+                           frame ? SIZE{r.i32(32), r.i32(36)} : SIZE{});
+            break;
+        }
+        default: {
+            const std::vector<RECT> rects = regionRects(r, 28, bytes);
+            p_.paintRegion({&rects, false}, r.type() == kInvertRgn ? How::Invert : How::Paint);
+            break;
+        }
+        }
+    }
+
+    // A pattern brush from a record's bitmap: its header and colour table, then its bits.
+    static LogicalObject patternBrush(std::span<const uint8_t> info, std::span<const uint8_t> bits, bool monochrome) {
+        LogicalObject o;
+        o.kind = LogicalObject::Kind::Brush;
+        auto pattern = std::make_shared<PatternBitmap>();
+        pattern->dib.assign(info.begin(), info.end());
+        pattern->dib.insert(pattern->dib.end(), bits.begin(), bits.end());
+        pattern->monochrome = monochrome;
+        o.pattern = std::move(pattern);
+        o.brush = {BS_DIBPATTERNPT, 0, 0};
+        return o;
     }
 
     void selectClipRegion(const MetafileRecord& r) {
@@ -282,16 +398,7 @@ private:
             p_.selectClip(nullptr, int(mode));
             return;
         }
-        const auto data = r.span(16, bytes);
-        const uint32_t count = r.u32(16 + 8);
-        if (!r.holds(16 + sizeof(RGNDATAHEADER), count, sizeof(RECT)) ||
-            uint64_t{count} * sizeof(RECT) + sizeof(RGNDATAHEADER) > data.size())
-            stopPlayback("region exceeds its record");
-        std::vector<RECT> rects(count);
-        for (uint32_t k = 0; k < count; ++k) {
-            const size_t at = 16 + sizeof(RGNDATAHEADER) + sizeof(RECT) * k;
-            rects[k] = {r.i32(at), r.i32(at + 4), r.i32(at + 8), r.i32(at + 12)};
-        }
+        const std::vector<RECT> rects = regionRects(r, 16, bytes);
         p_.selectClip(&rects, int(mode));
     }
 

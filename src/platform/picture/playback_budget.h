@@ -17,6 +17,8 @@
 //   blits                      1 per destination pixel within the target
 //   clip changes               1 per span (one band's x-run) of the clip before and
 //                              after, and of the region it meets (charged once done)
+//   object creations           1,024 and 1 per byte the object keeps (a pattern's
+//                              bitmap, a region's rectangles)
 //
 // and may spend 256 per pixel of the target (the part of the destination on the
 // surface, counted as at least 256 x 256) plus 1,024 per record played. A call that would
@@ -48,6 +50,8 @@ public:
     double blit(const gdi::RECT& destination) const;
     double vertices(size_t count) const { return kPerVertex * double(count); }
     double clip(size_t spans) const { return double(spans); }
+    // An object's creation, with the bytes it keeps.
+    double creation(double bytes) const { return kPerCall + bytes; }
 
     static constexpr int64_t kPerRecord = 1024, kPerCall = 1024, kPerVertex = 64;
 

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/gdi/polygon_scan.h"
 #include "platform/gdi/regions.h"
 #include "platform/gdi/stroke.h"
 #include "platform/picture/limits.h"
+#include "platform/picture/playback_units.h"
 
 namespace picture::detail {
 
@@ -14,10 +16,6 @@ using namespace gdi;
 using gdi::detail::Bands;
 
 namespace {
-
-LONG roundedCoordinate(double v) {
-    return LONG(std::llround(std::clamp(v, -double(1 << 28), double(1 << 28))));
-}
 
 // Logical units per millimetre of the metric mapping modes.
 double unitsPerMillimetre(int mode) {
@@ -36,15 +34,6 @@ RECT visibleRect(HDC dc, const RECT& bounds) {
     const RECT r{std::max(bounds.left, surface.left), std::max(bounds.top, surface.top),
                  std::min(bounds.right, surface.right), std::min(bounds.bottom, surface.bottom)};
     return r.left < r.right && r.top < r.bottom ? r : RECT{};
-}
-
-// Fonts are drawn at most this many pixels high or wide.
-constexpr double kMaxFontPixels = 4096;
-
-// A logical font size along an axis the mapping scales by `scale`, in device pixels:
-// unrounded, within the largest drawn.
-double fontPixels(LONG logical, double scale) {
-    return std::clamp(logical * scale, -kMaxFontPixels, kMaxFontPixels);
 }
 
 // Points a path may hold: 64 MB of them.
@@ -164,28 +153,37 @@ int Playback::penWidth() {
 
 // ---- objects -----------------------------------------------------------------------
 
+namespace {
+
+// What an object holds beyond its fixed part: a pattern's bitmap, a region's rectangles.
+double objectBytes(const LogicalObject& o) {
+    return double((o.pattern ? o.pattern->dib.size() : 0) + (o.region ? o.region->size() * sizeof(RECT) : 0) +
+                  o.penDashes.size() * sizeof(double));
+}
+
+}  // namespace
+
 bool Playback::addToFreeSlot(const LogicalObject& object) {
-    for (LogicalObject& slot : objects_)
-        if (slot.kind == LogicalObject::Kind::Empty) {
-            slot = object;
-            return true;
-        }
-    return false;
+    spend(budget_.creation(objectBytes(object)));
+    return objects_.addToFreeSlot(object);
 }
 
 void Playback::put(size_t index, const LogicalObject& object) {
-    if (index >= objects_.size()) stopPlayback("object index out of range");
-    objects_[index] = object;
+    spend(budget_.creation(objectBytes(object)));
+    if (!objects_.put(index, object)) stopPlayback("object index out of range");
 }
 
 void Playback::select(size_t index) {
-    if (index >= objects_.size()) stopPlayback("object index out of range");
-    const LogicalObject& o = objects_[index];
+    if (index >= objects_.slots()) stopPlayback("object index out of range");
+    const LogicalObject* found = objects_.find(index);
+    if (!found) return;  // a slot already emptied
+    const LogicalObject& o = *found;
     switch (o.kind) {
     case LogicalObject::Kind::Pen: state_.pen = o; break;
     case LogicalObject::Kind::Brush: state_.brush = o; break;
     case LogicalObject::Kind::Font: state_.font = o; break;
-    default: break;  // palettes, regions, and slots already emptied
+    case LogicalObject::Kind::Region: selectClipRegion(&o); break;  // WMF selects regions so too
+    default: break;  // palettes
     }
 }
 
@@ -199,9 +197,18 @@ void Playback::selectStock(uint32_t which) {
     }
 }
 
+std::optional<LogicalObject> Playback::brushNamed(uint32_t index) {
+    constexpr uint32_t kStockFlag = 0x80000000;
+    const std::optional<LogicalObject> o =
+        index & kStockFlag ? std::optional<LogicalObject>(stockObject(index & ~kStockFlag))
+                           : (objects_.find(index) ? std::optional<LogicalObject>(*objects_.find(index)) : std::nullopt);
+    if (!o || o->kind != LogicalObject::Kind::Brush) return std::nullopt;
+    return o;
+}
+
 void Playback::erase(size_t index) {
-    if (index >= objects_.size()) stopPlayback("object index out of range");
-    objects_[index] = LogicalObject{};
+    if (index >= objects_.slots()) stopPlayback("object index out of range");
+    objects_.erase(index);
 }
 
 // ---- state -------------------------------------------------------------------------------
@@ -232,8 +239,6 @@ void Playback::restore(int32_t level) {
     clipApplied_ = false;
 }
 
-namespace {
-
 RECT deviceRect(Playback& p, double l, double t, double r, double b) {
     const PointD q[4] = {p.toDevice(l, t), p.toDevice(r, t), p.toDevice(r, b), p.toDevice(l, b)};
     double x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
@@ -244,7 +249,6 @@ RECT deviceRect(Playback& p, double l, double t, double r, double b) {
     return {roundedCoordinate(x0), roundedCoordinate(y0), roundedCoordinate(x1), roundedCoordinate(y1)};
 }
 
-}  // namespace
 
 void Playback::intersectClip(double l, double t, double r, double b) {
     combineClip(Bands(deviceRect(*this, l, t, r, b)), Bands::Op::And);
@@ -261,36 +265,115 @@ void Playback::combineClip(const Bands& operand, Bands::Op op) {
     // Charged once done: one change is bounded by the destination's pixels, a file's many
     // changes by the budget.
     spend(budget_.clip(before + operand.rectCount() + state_.clip.bands()->rectCount()));
+    confineToMeta();
+}
+
+void Playback::confineToMeta() {
+    if (!state_.meta || state_.meta == state_.clip.bands()) return;
+    spend(budget_.clip(state_.meta->rectCount() + state_.clip.bands()->rectCount()));
+    state_.clip.combine(*state_.meta, Bands::Op::And, bounds_);
+    clipApplied_ = false;
+}
+
+namespace {
+
+// Device rectangles of the metafile's device space within the destination's bounds.
+std::vector<RECT> destinationRects(const std::vector<RECT>& rects, const std::function<RECT(const RECT&)>& map,
+                                   const RECT& bounds) {
+    std::vector<RECT> out;
+    out.reserve(rects.size());
+    for (const RECT& r : rects) {
+        const RECT m = map(r);
+        const RECT d{std::max(bounds.left, m.left), std::max(bounds.top, m.top), std::min(bounds.right, m.right),
+                     std::min(bounds.bottom, m.bottom)};
+        if (d.left < d.right && d.top < d.bottom) out.push_back(d);
+    }
+    return out;
+}
+
+}  // namespace
+
+Bands Playback::regionBands(const RegionRects& region) {
+    spend(budget_.clip(region.rects->size()));
+    // Only the part within the destination counts, which also keeps the region's bands
+    // as few as the destination's rows.
+    const auto map = [&](const RECT& r) {
+        if (region.logical) return deviceRect(*this, r.left, r.top, r.right, r.bottom);
+        const PointD a = outer_.map({double(r.left), double(r.top)});
+        const PointD b = outer_.map({double(r.right), double(r.bottom)});
+        return RECT{roundedCoordinate(std::min(a.x, b.x)), roundedCoordinate(std::min(a.y, b.y)),
+                    roundedCoordinate(std::max(a.x, b.x)), roundedCoordinate(std::max(a.y, b.y))};
+    };
+    return Bands::fromRects(destinationRects(*region.rects, map, bounds_));
 }
 
 void Playback::selectClip(const std::vector<RECT>* rects, int mode) {
     if (mode < RGN_AND || mode > RGN_COPY) return;
     clipApplied_ = false;
     if (!rects) {
-        if (mode == RGN_COPY) state_.clip.set(std::make_shared<const Bands>(bounds_));
+        if (mode == RGN_COPY) state_.clip.set(state_.meta ? state_.meta : std::make_shared<const Bands>(bounds_));
         return;
     }
-    // Only the part within the destination counts, which also keeps the region's bands
-    // as few as the destination's rows.
-    std::vector<RECT> region;
-    region.reserve(rects->size());
-    for (const RECT& r : *rects) {
-        const PointD a = outer_.map({double(r.left), double(r.top)});
-        const PointD b = outer_.map({double(r.right), double(r.bottom)});
-        const RECT d{std::max(bounds_.left, roundedCoordinate(std::min(a.x, b.x))),
-                     std::max(bounds_.top, roundedCoordinate(std::min(a.y, b.y))),
-                     std::min(bounds_.right, roundedCoordinate(std::max(a.x, b.x))),
-                     std::min(bounds_.bottom, roundedCoordinate(std::max(a.y, b.y)))};
-        if (d.left < d.right && d.top < d.bottom) region.push_back(d);
-    }
-    Bands bands = Bands::fromRects(region);
-    spend(budget_.clip(rects->size()));
+    Bands bands = regionBands({rects, false});
     if (mode == RGN_COPY) {
         spend(budget_.clip(bands.rectCount()));
         state_.clip.set(std::make_shared<const Bands>(std::move(bands)));
+        confineToMeta();
         return;
     }
     combineClip(bands, gdi::detail::regionOp(mode));
+}
+
+void Playback::selectClipRegion(const LogicalObject* region) {
+    if (!region || !region->region) {
+        selectClip(nullptr, RGN_COPY);
+        return;
+    }
+    Bands bands = regionBands({region->region.get(), true});
+    spend(budget_.clip(bands.rectCount()));
+    state_.clip.set(std::make_shared<const Bands>(std::move(bands)));
+    clipApplied_ = false;
+    confineToMeta();
+}
+
+void Playback::offsetClip(double dx, double dy) {
+    const PointD o = toDevice(0, 0), p = toDevice(dx, dy);
+    const auto moved = state_.clip.bands()->offset(std::llround(p.x - o.x), std::llround(p.y - o.y));
+    spend(budget_.clip(2 * state_.clip.bands()->rectCount()));
+    if (!moved) return;
+    // What moves in from beyond the destination was clipped away by it: it stays out.
+    state_.clip.set(std::make_shared<const Bands>(Bands::combine(*moved, Bands(bounds_), Bands::Op::And)));
+    clipApplied_ = false;
+    confineToMeta();
+}
+
+void Playback::setMetaRegion() {
+    state_.meta = state_.clip.bands();
+}
+
+void Playback::selectClipPath(int mode) {
+    std::vector<Figure> figures = takePath();
+    if (mode < RGN_AND || mode > RGN_COPY) return;
+    spend(budget_.figures(figures, true, true, 0));
+    Bands area = gdi::detail::polygonBands(figures, state_.polyFillMode == WINDING, visible_);
+    if (mode == RGN_COPY) {
+        spend(budget_.clip(area.rectCount()));
+        state_.clip.set(std::make_shared<const Bands>(std::move(area)));
+        clipApplied_ = false;
+        confineToMeta();
+        return;
+    }
+    combineClip(area, gdi::detail::regionOp(mode));
+}
+
+void Playback::drawWithin(const Bands& area, const std::function<void()>& drawIn) {
+    const gdi::detail::Clip kept = state_.clip;
+    spend(budget_.clip(area.rectCount() + kept.bands()->rectCount()));
+    state_.clip.combine(area, Bands::Op::And, bounds_);
+    clipApplied_ = false;
+    drawIn();
+    state_.clip = kept;
+    clipApplied_ = false;
 }
 
 // ---- the device objects of one drawing call --------------------------------------------
@@ -304,7 +387,14 @@ void Playback::apply() {
         if (style > PS_INSIDEFRAME) style = PS_SOLID;
         pen_ = CreatePen(int(style), penWidth(), pen.lopnColor);
     }
-    if (state_.brush.kind == LogicalObject::Kind::Brush) brush_ = CreateBrushIndirect(&state_.brush.brush);
+    if (state_.brush.kind == LogicalObject::Kind::Brush) {
+        if (state_.brush.pattern) {
+            const LOGBRUSH none{BS_NULL, 0, 0};
+            brush_ = CreateBrushIndirect(&none);
+        } else {
+            brush_ = CreateBrushIndirect(&state_.brush.brush);
+        }
+    }
     if (!brush_) brush_ = CreateSolidBrush(RGB(255, 255, 255));
     LOGFONTW font = state_.font.font;
     const double sy = std::hypot(t.c, t.d), sx = std::hypot(t.a, t.b);
@@ -490,14 +580,18 @@ void Playback::ellipse(double l, double t, double r, double b) {
 
 Figure Playback::arcFigure(double l, double t, double r, double b, PointD start, PointD end, ArcKind kind) {
     const Affine& m = transform();
-    // Arcs run counter-clockwise in logical space: a mapping that flips one axis keeps the
-    // curve in logical space and maps its points.
-    const auto box = m.a * m.d > 0 ? axisAlignedBox(l, t, r, b) : std::nullopt;
-    if (box) {
-        const auto [x0, y0, x1, y1] = *box;
-        return ArcFigure(x0, y0, x1, y1, toDevice(start.x, start.y), toDevice(end.x, end.y), kind);
-    }
-    return mapped(*this, ArcFigure(l, t, r, b, start, end, kind));
+    // Arcs run counter-clockwise on the device, or clockwise when the file asks. A curve
+    // figured in logical space turns the other way on the device when the mapping flips
+    // one axis; the other direction is the same curve from the end to the start.
+    const bool flips = m.a * m.d - m.b * m.c < 0;
+    const bool reversed = (state_.arcDirection == kClockwise) != flips;
+    if (reversed) std::swap(start, end);
+    const auto box = !flips ? axisAlignedBox(l, t, r, b) : std::nullopt;
+    Figure f = box ? ArcFigure((*box)[0], (*box)[1], (*box)[2], (*box)[3], toDevice(start.x, start.y),
+                               toDevice(end.x, end.y), kind)
+                   : mapped(*this, ArcFigure(l, t, r, b, start, end, kind));
+    if (reversed && kind == ArcKind::Open) std::reverse(f.begin(), f.end());
+    return f;
 }
 
 void Playback::arc(double l, double t, double r, double b, PointD start, PointD end, ArcKind kind) {
@@ -515,57 +609,108 @@ void Playback::arcTo(double l, double t, double r, double b, PointD start, Point
     drawFromPosition(std::move(f));
 }
 
+void Playback::angleArc(double x, double y, double radius, double start, double sweep) {
+    // The circle is logical; enough segments that no chord strays a tenth of a pixel.
+    const double deviceRadius = std::fabs(radius) * lengthScale();
+    const double sweepRadians = std::clamp(sweep, -360.0, 360.0) * M_PI / 180;
+    const double step = std::sqrt(0.8 / std::max(deviceRadius, 0.8));
+    const size_t segments = size_t(std::clamp(std::ceil(std::fabs(sweepRadians) / step), 1.0, 4096.0));
+    Figure logical{state_.position};
+    const double a0 = start * M_PI / 180;
+    for (size_t k = 0; k <= segments; ++k) {
+        const double a = a0 + sweepRadians * double(k) / double(segments);
+        logical.push_back({x + radius * std::cos(a), y - radius * std::sin(a)});
+    }
+    state_.position = logical.back();
+    drawFromPosition(mapped(*this, logical));
+}
+
+void Playback::polyDraw(const Figure& points, std::span<const uint8_t> kinds) {
+    constexpr uint8_t kClose = 1, kLine = 2, kBezier = 4, kMove = 6;
+    struct Piece {
+        Figure logical;
+        bool closed = false;
+        bool fromPosition = false;
+    };
+    std::vector<Piece> pieces{{{state_.position}, false, true}};
+    for (size_t i = 0; i < points.size() && i < kinds.size(); ++i) {
+        const uint8_t kind = kinds[i] & ~kClose;
+        Figure& f = pieces.back().logical;
+        if (kind == kMove) {
+            pieces.push_back({{points[i]}, false, false});
+        } else if (kind == kLine) {
+            f.push_back(points[i]);
+        } else if (kind == kBezier && i + 2 < points.size()) {
+            // A curve from the last point through two control points; flattened on the
+            // device, where its detail shows.
+            const Figure control = mapped(*this, {f.back(), points[i], points[i + 1], points[i + 2]});
+            const double reach = (inPath_ ? gdi::detail::kMaxPenWidth : penWidth()) / 2.0 + 2;
+            const Figure curve = BezierFigure(control.data(), control.size(), CurveWindowAround(visible_, reach));
+            if (const auto back = transform().inverse())
+                for (size_t k = 1; k < curve.size(); ++k) f.push_back(back->map(curve[k]));
+            i += 2;
+        } else {
+            stopPlayback("point of unknown kind");
+        }
+        if (kinds[i] & kClose) {
+            pieces.back().closed = true;
+            pieces.push_back({{pieces.back().logical.front()}, false, false});
+        }
+        state_.position = pieces.back().logical.back();
+    }
+    for (Piece& piece : pieces) {
+        if (piece.logical.size() < 2) continue;
+        Figure device = mapped(*this, piece.logical);
+        if (inPath_) {
+            if (piece.fromPosition && !path_.empty() && !path_.back().closed) {
+                addPathPoints(device.size());
+                path_.back().points.insert(path_.back().points.end(), device.begin() + 1, device.end());
+                path_.back().closed = piece.closed;
+                continue;
+            }
+            addPathPoints(device.size());
+            path_.push_back({std::move(device), piece.closed});
+            continue;
+        }
+        draw({std::move(device)}, piece.closed, false);
+    }
+}
+
+void Playback::paintRegion(const RegionRects& region, RegionPaint how, const LogicalObject* brush, SIZE frame) {
+    Bands area = regionBands(region);
+    if (area.empty()) return;
+    if (how == RegionPaint::Frame) {
+        // The frame is the part of the region that lies within the frame's width or height
+        // of its outside.
+        const PointD o = toDevice(0, 0), f = toDevice(frame.cx, frame.cy);
+        const int64_t w = std::max<int64_t>(1, std::llround(std::fabs(f.x - o.x)));
+        const int64_t h = std::max<int64_t>(1, std::llround(std::fabs(f.y - o.y)));
+        Bands inner = area;
+        for (const auto& [dx, dy] : {std::pair{w, int64_t{0}}, {-w, 0}, {0, h}, {0, -h}}) {
+            const auto moved = area.offset(dx, dy);
+            inner = moved ? Bands::combine(inner, *moved, Bands::Op::And) : Bands{};
+        }
+        spend(budget_.clip(5 * area.rectCount()));
+        area = Bands::combine(area, inner, Bands::Op::Diff);
+    }
+    const RECT b = area.bound();
+    const LogicalObject kept = state_.brush;
+    if (brush) state_.brush = *brush;
+    spend(budget_.blit(b));
+    drawWithin(area, [&] {
+        apply();
+        PatBlt(dc_, b.left, b.top, b.right - b.left, b.bottom - b.top, how == RegionPaint::Invert ? DSTINVERT : PATCOPY);
+        release();
+    });
+    state_.brush = kept;
+}
+
 void Playback::setPixel(double x, double y, COLORREF color) {
     const PointD p = toDevice(x, y);
     const LONG px = roundedCoordinate(p.x), py = roundedCoordinate(p.y);
     if (!state_.clip.contains(px, py)) return;
     spend(budget_.vertices(1));
     SetPixelV(dc_, px, py, color);
-}
-
-void Playback::text(double x, double y, UINT options, const std::optional<std::array<double, 4>>& rect,
-                    const std::u16string& s, const std::vector<double>& dx) {
-    const bool updateCp = (state_.textAlign & TA_UPDATECP) != 0;
-    if (updateCp) x = state_.position.x, y = state_.position.y;
-    const Affine& m = transform();
-    const double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
-    const PointD p = toDevice(x, y);
-    RECT r{};
-    if (rect) r = deviceRect(*this, (*rect)[0], (*rect)[1], (*rect)[2], (*rect)[3]);
-    // Advances are placed by their running sums, so rounding never accumulates.
-    std::vector<INT> deviceDx;
-    if (!dx.empty()) {
-        const bool pairs = (options & ETO_PDY) != 0;
-        double sumX = 0, sumY = 0, placedX = 0, placedY = 0;
-        for (size_t i = 0; i < dx.size(); ++i) {
-            const bool isY = pairs && (i % 2 == 1);
-            double& sum = isY ? sumY : sumX;
-            double& placed = isY ? placedY : placedX;
-            sum += dx[i] * (isY ? sy : sx);
-            const double next = std::round(sum);
-            deviceDx.push_back(INT(std::clamp(next - placed, -1e6, 1e6)));
-            placed = next;
-        }
-    }
-    // The coverage the text paints: its advance and a font height of padding each way.
-    const double h = std::clamp(std::fabs(fontPixels(state_.font.font.lfHeight, sy)), 16.0, kMaxFontPixels);
-    double advance = 0;
-    for (INT v : deviceDx) advance += std::abs(double(v));
-    if (deviceDx.empty()) advance = h * double(s.size());
-    spend(budget_.text(advance + 2 * h, 3 * h, s.size(), h) + (rect && (options & ETO_OPAQUE) ? budget_.blit(r) : 0));
-    apply();
-    if (updateCp) {
-        // The device draws from its own position and moves it to the text's end.
-        SetTextAlign(dc_, state_.textAlign);
-        MoveToEx(dc_, roundedCoordinate(p.x), roundedCoordinate(p.y), nullptr);
-    }
-    ExtTextOutW(dc_, roundedCoordinate(p.x), roundedCoordinate(p.y),
-                options & (ETO_OPAQUE | ETO_CLIPPED | ETO_PDY), rect ? &r : nullptr, s.data(),
-                UINT(s.size()), deviceDx.empty() ? nullptr : deviceDx.data());
-    POINT end{};
-    if (updateCp && GetCurrentPositionEx(dc_, &end))
-        if (const auto back = m.inverse()) state_.position = back->map({double(end.x), double(end.y)});
-    release();
 }
 
 // ---- bitmaps ------------------------------------------------------------------------------
@@ -669,6 +814,15 @@ void Playback::closeFigure() {
 void Playback::abortPath() {
     clearPath();
     inPath_ = false;
+}
+
+std::vector<Figure> Playback::takePath() {
+    inPath_ = false;
+    std::vector<Figure> all;
+    all.reserve(path_.size());
+    for (PathFigure& f : path_) all.push_back(std::move(f.points));
+    clearPath();
+    return all;
 }
 
 void Playback::fillPath(bool fill, bool stroke) {

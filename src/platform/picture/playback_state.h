@@ -18,6 +18,8 @@
 #include "platform/gdi/clip.h"
 #include "platform/gdi/device_drawing.h"
 #include "platform/gdi/gdi.h"
+#include "platform/picture/ansi_text.h"
+#include "platform/picture/object_table.h"
 #include "platform/picture/playback_budget.h"
 
 namespace picture::detail {
@@ -60,13 +62,28 @@ struct Mapping {
     Affine pageToDevice() const;
 };
 
+// A pattern brush's bitmap: a packed DIB (header, colour table, bits) as its record held
+// it. A monochrome brush draws its 0 bits in the text colour and its 1 bits in the
+// background colour of the moment it fills.
+struct PatternBitmap {
+    std::vector<uint8_t> dib;
+    bool monochrome = false;
+};
+
+// Arc directions
+constexpr int kCounterClockwise = 1, kClockwise = 2;
+
 // A logical object of the table: what its creation record said, in logical units.
 struct LogicalObject {
-    enum class Kind { Empty, Pen, Brush, Font, Other } kind = Kind::Empty;
-    gdi::LOGPEN pen{};      // width in logical units; 0 draws one pixel
+    enum class Kind { Empty, Pen, Brush, Font, Region, Other } kind = Kind::Empty;
+    gdi::LOGPEN pen{};      // width in logical units; 0 draws one pixel; the style keeps
+                            // a geometric pen's type, end cap and join bits
     bool cosmeticPen = false;
+    std::vector<double> penDashes;  // a user style's on and off lengths, logical units
     gdi::LOGBRUSH brush{};
+    std::shared_ptr<const PatternBitmap> pattern;  // for a pattern brush
     gdi::LOGFONTW font{};   // height in logical units
+    std::shared_ptr<const std::vector<gdi::RECT>> region;  // a WMF region, logical units
 };
 
 struct DcState {
@@ -78,6 +95,15 @@ struct DcState {
     gdi::UINT textAlign = 0;
     gdi::PointD position{0, 0};  // logical
     gdi::detail::Clip clip;  // destination pixels, always active; shared with saved states
+    // The meta region (EMF): what every later clip is confined to; none until set.
+    std::shared_ptr<const gdi::detail::Bands> meta;
+    int arcDirection = kCounterClockwise;
+    double miterLimit = 10;
+    gdi::POINT brushOrigin{0, 0};  // the metafile's device units
+    // WMF text spacing: extra logical units after every character, and spread over the
+    // break characters.
+    double charExtra = 0, breakExtra = 0;
+    int breakCount = 0;
 };
 
 class Playback {
@@ -101,13 +127,19 @@ public:
     void mappingChanged() { transformValid_ = false; }
 
     // ---- objects ---------------------------------------------------------------
-    size_t slots() const { return objects_.size(); }
+    // Each creation is charged like a drawing call, with what it holds.
+    size_t slots() const { return objects_.slots(); }
     // WMF: the lowest free slot; false when the table is full.
     bool addToFreeSlot(const LogicalObject& object);
     void put(size_t index, const LogicalObject& object);  // stops for an index out of range
     void select(size_t index);
     void selectStock(uint32_t which);
     void erase(size_t index);
+    // The brush an EMF record names: an object of the table or, with the high bit, a stock
+    // object; none for anything else.
+    std::optional<LogicalObject> brushNamed(uint32_t index);
+    // The region object in the slot (WMF), or none.
+    const LogicalObject* object(size_t index) const { return objects_.find(index); }
 
     // ---- state -------------------------------------------------------------------------
     // Saves the state, unless that would make more than kMaxSavedStates saved states or
@@ -126,6 +158,14 @@ public:
     // combined with the clip by the mode, RGN_AND to RGN_COPY; no rectangles with
     // RGN_COPY resets the clip to the destination.
     void selectClip(const std::vector<gdi::RECT>* rects, int mode);
+    // The clip moved by a logical offset.
+    void offsetClip(double dx, double dy);
+    // The clip becomes the meta region, which every later clip stays within.
+    void setMetaRegion();
+    // The path's area by the fill mode, combined with the clip; the path is used up.
+    void selectClipPath(int mode);
+    // A WMF region object (logical rectangles) as the clip; none resets it.
+    void selectClipRegion(const LogicalObject* region);
 
     // ---- drawing (logical coordinates) ------------------------------------------------
     void moveTo(double x, double y);
@@ -142,9 +182,33 @@ public:
     // position moves to the arc's end.
     void arcTo(double l, double t, double r, double b, gdi::PointD start, gdi::PointD end);
     void setPixel(double x, double y, gdi::COLORREF color);
-    // Text at a logical point; dx in logical units (pairs with ETO_PDY).
+    // The line from the current position to the circle's point at `start` degrees, then
+    // `sweep` degrees of it (counter-clockwise for positive sweeps, whatever the arc
+    // direction); the position moves to the arc's end.
+    void angleArc(double x, double y, double radius, double start, double sweep);
+    // Lines and Bezier curves by the points' kinds (PT_MOVETO, PT_LINETO, PT_BEZIERTO,
+    // each possibly with PT_CLOSEFIGURE), from the current position.
+    void polyDraw(const gdi::Figure& points, std::span<const uint8_t> kinds);
+
+    // Regions: rectangles in the metafile's device units (EMF) or logical units (WMF).
+    enum class RegionPaint { Fill, Frame, Paint, Invert };
+    struct RegionRects {
+        const std::vector<gdi::RECT>* rects;
+        bool logical;
+    };
+    // Fill and Frame use the brush (frames `frame` logical units wide and high); Paint the
+    // selected brush; Invert inverts the colours.
+    void paintRegion(const RegionRects& region, RegionPaint how, const LogicalObject* brush = nullptr,
+                     gdi::SIZE frame = {});
+    void setBrushOrigin(int32_t x, int32_t y) { state_.brushOrigin = {x, y}; }
+    // Text at a logical point; dx in logical units (pairs with ETO_PDY). With
+    // ETO_GLYPH_INDEX the string holds the font's glyph indices.
     void text(double x, double y, gdi::UINT options, const std::optional<std::array<double, 4>>& rect,
               const std::u16string& s, const std::vector<double>& dx);
+    // Text kept as bytes, in the code page of the selected font's character set; one
+    // advance per byte (two with ETO_PDY), as the records hold them.
+    void ansiText(double x, double y, gdi::UINT options, const std::optional<std::array<double, 4>>& rect,
+                  std::span<const uint8_t> bytes, const std::vector<double>& byteDx, bool stopAtNul);
     // A DIB from the record drawn into the logical destination rectangle; `info` and
     // `bits` are the record's bytes, checked here before anything is allocated.
     void stretchDib(double x, double y, double cx, double cy, int32_t xSrc, int32_t ySrc,
@@ -162,6 +226,8 @@ public:
     void closeFigure();
     void abortPath();
     void fillPath(bool fill, bool stroke);
+    // Curves in the path are flat already: each is kept as the segments it was drawn as.
+    void flattenPath() {}
 
 private:
     struct PathFigure {
@@ -172,6 +238,14 @@ private:
     // Takes the units from the budget, or ends playback.
     void spend(double units);
     void combineClip(const gdi::detail::Bands& operand, gdi::detail::Bands::Op op);
+    // The clip confined to the meta region.
+    void confineToMeta();
+    // The region's device pixels within the destination.
+    gdi::detail::Bands regionBands(const RegionRects& region);
+    // Runs `draw` with the clip narrowed to `area`.
+    void drawWithin(const gdi::detail::Bands& area, const std::function<void()>& draw);
+    // Takes the path's figures and ends the path.
+    std::vector<gdi::Figure> takePath();
     void spendOnFigures(const std::vector<gdi::Figure>& figures, bool closed, bool filled, bool stroked);
     // Draws an open device figure that begins at the current position, or in a path
     // continues the open figure there.
@@ -203,7 +277,7 @@ private:
     };
     std::vector<Saved> saved_;
     size_t savedBytes_ = 0;
-    std::vector<LogicalObject> objects_;
+    ObjectTable<LogicalObject> objects_;
     Affine transform_;
     bool transformValid_ = false;
     bool clipApplied_ = false;
@@ -211,6 +285,7 @@ private:
     gdi::HGDIOBJ pen_ = 0, brush_ = 0, font_ = 0, oldPen_ = 0, oldBrush_ = 0, oldFont_ = 0;
     bool inPath_ = false;
     std::vector<PathFigure> path_;
+    AnsiText ansi_;
     size_t pathPoints_ = 0;
     bool strokesClearedAlpha_ = false;
 };

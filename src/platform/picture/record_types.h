@@ -25,7 +25,12 @@ enum Type : uint32_t {
     kStretchDiBits = 81, kExtCreateFontIndirectW = 82, kExtTextOutW = 84, kPolyBezier16 = 85,
     kPolygon16 = 86, kPolyline16 = 87, kPolyBezierTo16 = 88, kPolylineTo16 = 89,
     kPolyPolyline16 = 90, kPolyPolygon16 = 91, kCreateMonoBrush = 93, kCreateDibPatternBrushPt = 94,
-    kExtCreatePen = 95,
+    kExtCreatePen = 95, kSetBrushOrgEx = 13, kOffsetClipRgn = 26, kSetMetaRgn = 28, kAngleArc = 41,
+    kPolyDraw = 56, kSetArcDirection = 57, kSetMiterLimit = 58, kFlattenPath = 65, kWidenPath = 66,
+    kSelectClipPath = 67, kFillRgn = 71, kFrameRgn = 72, kInvertRgn = 73, kPaintRgn = 74,
+    kMaskBlt = 78, kPlgBlt = 79, kExtTextOutA = 83, kPolyDraw16 = 92, kPolyTextOutA = 96,
+    kPolyTextOutW = 97, kSmallTextOut = 108, kAlphaBlend = 114, kTransparentBlt = 116,
+    kGradientFill = 118, kSetTextJustification = 120,
 };
 
 }  // namespace emf
@@ -47,7 +52,9 @@ enum Function : uint16_t {
     kDibBitBlt = 0x0940, kExtTextOut = 0x0A32, kDibStretchBlt = 0x0B41, kSetDibToDev = 0x0D33,
     kStretchDib = 0x0F43, kCreatePalette = 0x00F7, kCreatePatternBrush = 0x01F9,
     kDibCreatePatternBrush = 0x0142, kCreatePenIndirect = 0x02FA, kCreateFontIndirect = 0x02FB,
-    kCreateBrushIndirect = 0x02FC, kCreateRegion = 0x06FF,
+    kCreateBrushIndirect = 0x02FC, kCreateRegion = 0x06FF, kBitBlt = 0x0922, kStretchBlt = 0x0B23,
+    kSetTextCharExtra = 0x0108, kSetTextJustification = 0x020A, kOffsetClipRgn = 0x0220,
+    kFillRegion = 0x0228, kFrameRegion = 0x0429, kInvertRegion = 0x012A, kPaintRegion = 0x012B,
 };
 
 }  // namespace wmf

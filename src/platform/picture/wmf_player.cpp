@@ -63,7 +63,14 @@ public:
             break;
         case kIntersectClipRect: p_.intersectClip(w(3), w(2), w(1), w(0)); break;
         case kExcludeClipRect: p_.excludeClip(w(3), w(2), w(1), w(0)); break;
-        case kSelectClipRegion: p_.selectClip(nullptr, 5); break;  // regions are not kept
+        case kSelectClipRegion: p_.selectClipRegion(p_.object(uw(0))); break;
+        case kOffsetClipRgn: p_.offsetClip(w(1), w(0)); break;
+        case kSetTextCharExtra: p_.state().charExtra = w(0); break;
+        case kSetTextJustification: p_.state().breakCount = w(0), p_.state().breakExtra = w(1); break;
+        case kFillRegion:
+        case kFrameRegion:
+        case kPaintRegion:
+        case kInvertRegion: paintRegion(r); break;
         case kCreatePenIndirect: {
             LogicalObject o;
             o.kind = LogicalObject::Kind::Pen;
@@ -80,16 +87,28 @@ public:
             break;
         }
         case kCreateFontIndirect: add(font(r)); break;
-        case kCreatePatternBrush:
-        case kDibCreatePatternBrush: {
-            LogicalObject o;
-            o.kind = LogicalObject::Kind::Brush;
-            o.brush = {BS_NULL, 0, 0};
-            add(o);
+        case kCreatePatternBrush: {
+            // A bitmap's header, a pointer and 18 reserved bytes, then its rows.
+            const auto header = r.span(kParams, 10);
+            add(patternBrush(bitmap16(header, r.span(kParams + 32, r.size() - std::min(r.size(), kParams + 32)))));
             break;
         }
-        case kCreatePalette:
-        case kCreateRegion: {
+        case kDibCreatePatternBrush: {
+            // style, usage, then a DIB, or an old bitmap for BS_PATTERN
+            const auto data = r.span(kParams + 4, r.size() - std::min(r.size(), kParams + 4));
+            if (uw(0) == BS_PATTERN) {
+                add(patternBrush(bitmap16(data.first(std::min<size_t>(10, data.size())),
+                                          data.subspan(std::min<size_t>(10, data.size())))));
+                break;
+            }
+            PatternBitmap pattern;
+            pattern.dib.assign(data.begin(), data.end());
+            pattern.monochrome = uw(1) == DIB_PAL_COLORS;
+            add(patternBrush(std::move(pattern)));
+            break;
+        }
+        case kCreateRegion: add(region(r)); break;
+        case kCreatePalette: {
             LogicalObject o;
             o.kind = LogicalObject::Kind::Other;
             add(o);
@@ -135,15 +154,16 @@ public:
         case kTextOut: {
             const uint16_t n = uw(0);
             const size_t padded = (size_t(n) + 1) & ~size_t(1);
-            const std::u16string s = ansi(r.span(kParams + 2, n));
             const size_t after = kParams + 2 + padded;
-            p_.text(r.i16(after + 2), r.i16(after), 0, std::nullopt, s, {});
+            p_.ansiText(r.i16(after + 2), r.i16(after), 0, std::nullopt, r.span(kParams + 2, n), {}, true);
             break;
         }
         case kExtTextOut: extTextOut(r); break;
         case kPatBlt: p_.patBlt(w(5), w(4), w(3), w(2), r.u32(kParams)); break;
         case kDibBitBlt:
-        case kDibStretchBlt: blit(r); break;
+        case kDibStretchBlt:
+        case kBitBlt:
+        case kStretchBlt: blit(r); break;
         case kStretchDib: {
             // rop, usage, srcHeight, srcWidth, ySrc, xSrc, destHeight, destWidth, yDest, xDest
             const auto info = r.span(kParams + 22, r.size() - std::min(r.size(), kParams + 22));
@@ -175,8 +195,8 @@ private:
         return f;
     }
 
-    // Single-byte text as Latin-1, which holds the printable Western characters.
-    static std::u16string ansi(std::span<const uint8_t> bytes) {
+    // A face name's bytes, as Latin-1 up to the first 0.
+    static std::u16string faceName(std::span<const uint8_t> bytes) {
         std::u16string s;
         for (uint8_t b : bytes) {
             if (b == 0) break;
@@ -198,7 +218,7 @@ private:
         f.lfPitchAndFamily = flags[7];
         const size_t faceAt = kParams + 18;
         const size_t faceBytes = std::min<size_t>(31, r.size() > faceAt ? r.size() - faceAt : 0);
-        const std::u16string face = ansi(r.span(faceAt, faceBytes));
+        const std::u16string face = faceName(r.span(faceAt, faceBytes));
         std::copy(face.begin(), face.end(), f.lfFaceName);
         return o;
     }
@@ -213,12 +233,103 @@ private:
                                          double(r.i16(at + 6))};
             at += 8;
         }
-        const std::u16string s = ansi(r.span(at, n));
+        const auto bytes = r.span(at, n);
         at += (size_t(n) + 1) & ~size_t(1);
         std::vector<double> dx;
         if (r.holds(at, n, 2))  // the spacing array is optional
             for (uint16_t i = 0; i < n; ++i) dx.push_back(r.i16(at + 2 * i));
-        p_.text(x, y, options & (ETO_OPAQUE | ETO_CLIPPED), rect, s, dx.size() == s.size() ? dx : std::vector<double>{});
+        p_.ansiText(x, y, options & (ETO_OPAQUE | ETO_CLIPPED), rect, bytes, dx, true);
+    }
+
+    // META_CREATEREGION: a chain link, type and count, the region's size, its scan count
+    // and longest scan, its box, then the scans: a count of x coordinates, top, bottom,
+    // the pairs of left and right, and the count again.
+    static LogicalObject region(const MetafileRecord& r) {
+        LogicalObject o;
+        o.kind = LogicalObject::Kind::Region;
+        auto rects = std::make_shared<std::vector<RECT>>();
+        const uint16_t scans = r.u16(kParams + 10);
+        size_t at = kParams + 22;
+        for (uint16_t k = 0; k < scans; ++k) {
+            const uint16_t count = r.u16(at);
+            const int16_t top = r.i16(at + 2), bottom = r.i16(at + 4);
+            if (!r.holds(at + 6, count, 2)) stopPlayback("region scan exceeds its record");
+            for (uint16_t i = 0; i + 1 < count; i += 2)
+                rects->push_back({r.i16(at + 6 + 2 * i), top, r.i16(at + 8 + 2 * i), bottom});
+            at += 8 + 2 * size_t(count);
+        }
+        o.region = std::move(rects);
+        return o;
+    }
+
+    // META_FILLREGION (region, brush), META_FRAMEREGION (region, brush, height, width),
+    // META_PAINTREGION and META_INVERTREGION (region).
+    void paintRegion(const MetafileRecord& r) {
+        const LogicalObject* region = p_.object(r.u16(kParams));
+        if (!region || !region->region) return;
+        using How = Playback::RegionPaint;
+        const Playback::RegionRects rects{region->region.get(), true};
+        switch (r.type()) {
+        case kFillRegion:
+        case kFrameRegion: {
+            const LogicalObject* brush = p_.object(r.u16(kParams + 2));
+            if (!brush || brush->kind != LogicalObject::Kind::Brush) return;
+            if (r.type() == kFillRegion) p_.paintRegion(rects, How::Fill, brush);
+            else p_.paintRegion(rects, How::Frame, brush, SIZE{r.i16(kParams + 6), r.i16(kParams + 4)});
+            break;
+        }
+        case kPaintRegion: p_.paintRegion(rects, How::Paint); break;
+        default: p_.paintRegion(rects, How::Invert); break;
+        }
+    }
+
+    static LogicalObject patternBrush(PatternBitmap pattern) {
+        LogicalObject o;
+        o.kind = LogicalObject::Kind::Brush;
+        o.brush = {BS_DIBPATTERNPT, 0, 0};
+        o.pattern = std::make_shared<const PatternBitmap>(std::move(pattern));
+        return o;
+    }
+
+    // An old device-dependent bitmap (type, width, height, bytes per row, planes, bits
+    // per pixel; rows from the top, each a whole number of words) as a packed DIB. A
+    // monochrome one draws its 0 bits in the text colour and its 1 bits in the background
+    // colour.
+    static PatternBitmap bitmap16(std::span<const uint8_t> header, std::span<const uint8_t> rows,
+                                  std::array<COLORREF, 2> mono = {RGB(0, 0, 0), RGB(255, 255, 255)}) {
+        if (header.size() < 10) stopPlayback("bitmap header ends early");
+        const auto word = [&](size_t at) { return uint16_t(header[at] | (header[at + 1] << 8)); };
+        const int32_t width = int16_t(word(2)), height = int16_t(word(4));
+        const uint32_t rowBytes = word(6), planes = header[8], bpp = header[9];
+        if (width < 1 || height < 1 || planes != 1 || (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24))
+            stopPlayback("bitmap of a kind not drawn");
+        const uint64_t used = (uint64_t(width) * bpp + 7) / 8, stride = (used + 3) & ~uint64_t{3};
+        if (rowBytes < used || uint64_t{rowBytes} * uint64_t(height) > rows.size()) stopPlayback("bitmap bits end early");
+        PatternBitmap out;
+        out.monochrome = bpp == 1;
+        BITMAPINFOHEADER h{};
+        h.biSize = sizeof(h), h.biWidth = width, h.biHeight = -height, h.biPlanes = 1;
+        h.biBitCount = WORD(bpp), h.biCompression = BI_RGB;
+        out.dib.resize(sizeof(h));
+        std::memcpy(out.dib.data(), &h, sizeof(h));
+        if (bpp == 1) {
+            for (COLORREF c : mono)
+                out.dib.insert(out.dib.end(), {uint8_t(GetBValue(c)), uint8_t(GetGValue(c)), uint8_t(GetRValue(c)), 0});
+        } else if (bpp <= 8) {
+            // The rows' colours are the device's palette; a grey ramp stands in for it,
+            // which no file written in this century relies on.
+            const uint32_t entries = 1u << bpp;
+            for (uint32_t i = 0; i < entries; ++i) {
+                const uint8_t v = uint8_t(i * 255 / (entries - 1));
+                out.dib.insert(out.dib.end(), {v, v, v, 0});
+            }
+        }
+        for (int32_t y = 0; y < height; ++y) {
+            const auto row = rows.subspan(size_t(y) * rowBytes, size_t(used));
+            out.dib.insert(out.dib.end(), row.begin(), row.end());
+            out.dib.resize(out.dib.size() + size_t(stride - used));
+        }
+        return out;
     }
 
     // The bits follow the header and colour table; their place depends on the header.
@@ -238,7 +349,8 @@ private:
     // DIBBITBLT and DIBSTRETCHBLT, each with or without a bitmap: the forms without one
     // are a word longer in their fixed part and end there.
     void blit(const MetafileRecord& r) {
-        const bool stretch = r.type() == kDibStretchBlt;
+        const bool stretch = r.type() == kDibStretchBlt || r.type() == kStretchBlt;
+        const bool oldBitmap = r.type() == kBitBlt || r.type() == kStretchBlt;
         const size_t fixedWords = stretch ? 10 : 8;
         const bool noBitmap = r.size() == kParams + 2 * (fixedWords + 1);
         const auto w = [&](size_t k) { return r.i16(kParams + 2 * k); };
@@ -259,6 +371,14 @@ private:
         }
         const size_t infoAt = kParams + 2 * fixedWords;
         const auto info = r.span(infoAt, r.size() - std::min(r.size(), infoAt));
+        if (oldBitmap) {
+            // A monochrome bitmap takes the text colour for 0 bits and the background for 1.
+            const DcState& s = p_.state();
+            const PatternBitmap b = bitmap16(info.first(std::min<size_t>(10, info.size())),
+                                             info.subspan(std::min<size_t>(10, info.size())), {s.textColor, s.bkColor});
+            p_.stretchDib(xDst, yDst, wd, h, xSrc, ySrc, srcW, srcH, b.dib, bitsAfterInfo(b.dib), DIB_RGB_COLORS, rop);
+            return;
+        }
         p_.stretchDib(xDst, yDst, wd, h, xSrc, ySrc, srcW, srcH, info, bitsAfterInfo(info), DIB_RGB_COLORS, rop);
     }
 

@@ -1,0 +1,94 @@
+// Text records: characters or glyph indices at a logical point, with their advances,
+// the WMF spacing attributes, and text kept as bytes in a code page.
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/picture/playback_state.h"
+#include "platform/picture/playback_units.h"
+
+namespace picture::detail {
+
+using namespace gdi;
+
+namespace {
+
+// Device advances rounded by their running sums, so that rounding never accumulates;
+// with `pairs` x and y alternate.
+std::vector<INT> roundedAdvances(const std::vector<double>& device, bool pairs) {
+    std::vector<INT> out;
+    out.reserve(device.size());
+    double sum[2] = {0, 0}, placed[2] = {0, 0};
+    for (size_t i = 0; i < device.size(); ++i) {
+        const size_t axis = pairs ? i % 2 : 0;
+        sum[axis] += device[i];
+        const double next = std::round(sum[axis]);
+        out.push_back(INT(std::clamp(next - placed[axis], -1e6, 1e6)));
+        placed[axis] = next;
+    }
+    return out;
+}
+
+}  // namespace
+
+void Playback::text(double x, double y, UINT options, const std::optional<std::array<double, 4>>& rect,
+                    const std::u16string& s, const std::vector<double>& dx) {
+    const bool updateCp = (state_.textAlign & TA_UPDATECP) != 0;
+    if (updateCp) x = state_.position.x, y = state_.position.y;
+    const bool glyphs = (options & ETO_GLYPH_INDEX) != 0, pairs = (options & ETO_PDY) != 0;
+    const Affine& m = transform();
+    const double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
+    const PointD p = toDevice(x, y);
+    RECT r{};
+    if (rect) r = deviceRect(*this, (*rect)[0], (*rect)[1], (*rect)[2], (*rect)[3]);
+    // The Symbol font's characters are its own; the platform's fonts know them by their
+    // Unicode names.
+    std::u16string shown = s;
+    if (!glyphs && isSymbolFont(state_.font.font))
+        std::transform(shown.begin(), shown.end(), shown.begin(), symbolCharacter);
+
+    std::vector<double> device;
+    for (size_t i = 0; i < dx.size(); ++i) device.push_back(dx[i] * (pairs && i % 2 ? sy : sx));
+    // The coverage the text paints: its advance and a font height of padding each way.
+    const double h = std::clamp(std::fabs(fontPixels(state_.font.font.lfHeight, sy)), 16.0, kMaxFontPixels);
+    double advance = 0;
+    for (double v : device) advance += std::fabs(v);
+    if (device.empty()) advance = h * double(shown.size());
+    const double extra = state_.charExtra * sx;
+    const bool spaced = dx.empty() && !glyphs && (extra != 0 || (state_.breakExtra != 0 && state_.breakCount > 0));
+    if (spaced) advance += std::fabs(extra) * double(shown.size()) + std::fabs(state_.breakExtra * sx);
+    spend(budget_.text(advance + 2 * h, 3 * h, shown.size(), h) +
+          (rect && (options & ETO_OPAQUE) ? budget_.blit(r) : 0));
+    apply();
+    if (spaced) {
+        // Character spacing and justification widen the advances the font gives: every
+        // character by the extra, each break character by its share of the break extra.
+        device = CharacterAdvances(dc_, shown.data(), int(shown.size()));
+        const double perBreak = state_.breakCount > 0 ? state_.breakExtra * sx / state_.breakCount : 0;
+        for (size_t i = 0; i < device.size(); ++i) device[i] += extra + (shown[i] == u' ' ? perBreak : 0);
+    }
+    const std::vector<INT> deviceDx = roundedAdvances(device, pairs && !spaced);
+    if (updateCp) {
+        // The device draws from its own position and moves it to the text's end.
+        SetTextAlign(dc_, state_.textAlign);
+        MoveToEx(dc_, roundedCoordinate(p.x), roundedCoordinate(p.y), nullptr);
+    }
+    const UINT drawn = spaced ? options & ~ETO_PDY : options;
+    ExtTextOutW(dc_, roundedCoordinate(p.x), roundedCoordinate(p.y),
+                drawn & (ETO_OPAQUE | ETO_CLIPPED | ETO_PDY | ETO_GLYPH_INDEX), rect ? &r : nullptr, shown.data(),
+                UINT(shown.size()), deviceDx.empty() ? nullptr : deviceDx.data());
+    POINT end{};
+    if (updateCp && GetCurrentPositionEx(dc_, &end))
+        if (const auto back = m.inverse()) state_.position = back->map({double(end.x), double(end.y)});
+    release();
+}
+
+void Playback::ansiText(double x, double y, UINT options, const std::optional<std::array<double, 4>>& rect,
+                        std::span<const uint8_t> bytes, const std::vector<double>& byteDx, bool stopAtNul) {
+    const AnsiText::Decoded decoded = ansi_.decode(bytes, state_.font.font, stopAtNul);
+    std::vector<double> dx;
+    if (!byteDx.empty()) dx = advancesPerCharacter(decoded, byteDx, (options & ETO_PDY) != 0);
+    text(x, y, options & ~ETO_GLYPH_INDEX, rect, decoded.text, dx);
+}
+
+}  // namespace picture::detail
