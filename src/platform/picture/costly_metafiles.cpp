@@ -112,6 +112,32 @@ std::vector<uint8_t> widePenLinesEmf(int side, size_t bytes) {
     });
 }
 
+std::vector<uint8_t> shortWidePenLinesEmf(int side, size_t bytes) {
+    EmfBuilder b(side, side, 2);
+    geometricPen(b, 1000);
+    b.record(kMoveToEx, {side / 2, side / 2});
+    int i = 0;
+    return repeated(b, bytes, 16, [&](EmfBuilder& e) {
+        e.record(kLineTo, {side / 2 + i % 2, side / 2});
+        ++i;
+    });
+}
+
+std::vector<uint8_t> objectFloodWmf(int side, size_t bytes) {
+    WmfBuilder b(0, 0, int16_t(side), int16_t(side), 96, 65535);
+    // Solid brushes until the table is full: each takes the lowest free slot.
+    return repeated(b, bytes, 14, [](WmfBuilder& w) { w.record(detail::wmf::kCreateBrushIndirect, {0, 0xFF, 0, 0}); });
+}
+
+std::vector<uint8_t> objectFloodEmf(int side, size_t bytes) {
+    EmfBuilder b(side, side, 65535);
+    uint32_t i = 0;
+    return repeated(b, bytes, 24, [&](EmfBuilder& e) {
+        e.record(kCreateBrushIndirect, {int32_t(1 + (i * 7919) % 65534), 0, 0x00FF00, 0});
+        ++i;
+    });
+}
+
 std::vector<uint8_t> widePenPolylineEmf(int side, size_t bytes) {
     EmfBuilder b(side, side, 2);
     geometricPen(b, 3);

@@ -21,6 +21,13 @@ std::vector<uint8_t> wholeRectanglesWmf(int side, size_t bytes);
 std::vector<uint8_t> hugeEllipsesEmf(int side, size_t bytes);
 // Lines across the picture with a pen 1,000,000 units wide.
 std::vector<uint8_t> widePenLinesEmf(int side, size_t bytes);
+// One-pixel lines, each a record of its own, with a pen 1,000 units wide: every call
+// paints the pen's round ends.
+std::vector<uint8_t> shortWidePenLinesEmf(int side, size_t bytes);
+// Brushes created one after another into a table of 65,535 slots (WMF: the lowest free
+// slot each; EMF: slots spread over the table).
+std::vector<uint8_t> objectFloodWmf(int side, size_t bytes);
+std::vector<uint8_t> objectFloodEmf(int side, size_t bytes);
 // One polyline through random points with a pen 3 units wide.
 std::vector<uint8_t> widePenPolylineEmf(int side, size_t bytes);
 // ExtTextOutW of "WM" in a font 4,000 units high, opaque.

@@ -61,6 +61,10 @@ WmfBuilder::WmfBuilder(int16_t left, int16_t top, int16_t right, int16_t bottom,
 }
 
 WmfBuilder& WmfBuilder::record(uint16_t function, std::initializer_list<int32_t> words) {
+    return record(function, std::span<const int32_t>(words.begin(), words.size()));
+}
+
+WmfBuilder& WmfBuilder::record(uint16_t function, std::span<const int32_t> words) {
     const uint32_t size = uint32_t(3 + words.size());
     put32(bytes_, size), put16(bytes_, function);
     for (int32_t w : words) put16(bytes_, uint32_t(w) & 0xFFFF);

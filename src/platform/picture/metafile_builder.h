@@ -22,6 +22,7 @@ public:
     // A record of 16-bit parameter words, in the order the file holds them (a colour
     // takes two, low word first).
     WmfBuilder& record(uint16_t function, std::initializer_list<int32_t> words);
+    WmfBuilder& record(uint16_t function, std::span<const int32_t> words);
     // The file's bytes so far, with its end record.
     size_t size() const { return bytes_.size() + kEndBytes; }
     // The placeable header, the WMF header, the records and the end record.

@@ -11,6 +11,7 @@ namespace {
 
 constexpr int64_t kPerTargetPixel = 256, kLeastTargetPixels = 256 * 256;
 constexpr double kFillPixelsPerUnit = 8, kPerEdgeRow = 16, kPerPenPixel = 2, kPerBrushPixel = 4, kPerBrushRow = 8;
+constexpr double kPerPaintedPixel = 4;
 constexpr double kPerText = 8192, kPerCharacter = 256, kPerTextPixel = 2;
 
 // The part of the segment a-b inside the rectangle, as parameters [t0, t1] along it;
@@ -57,10 +58,13 @@ double PlaybackBudget::figures(const std::vector<Figure>& figures, bool closed, 
         units += vertices(f.size());
         const size_t n = f.size();
         const size_t segments = n < 2 ? 0 : (closed || filled) ? n : n - 1;
+        double fx0 = INFINITY, fy0 = INFINITY, fx1 = -INFINITY, fy1 = -INFINITY;
         for (size_t i = 0; i < n; ++i) {
-            x0 = std::min(x0, f[i].x), x1 = std::max(x1, f[i].x);
-            y0 = std::min(y0, f[i].y), y1 = std::max(y1, f[i].y);
+            fx0 = std::min(fx0, f[i].x), fx1 = std::max(fx1, f[i].x);
+            fy0 = std::min(fy0, f[i].y), fy1 = std::max(fy1, f[i].y);
         }
+        x0 = std::min(x0, fx0), x1 = std::max(x1, fx1), y0 = std::min(y0, fy0), y1 = std::max(y1, fy1);
+        double swept = 0;
         for (size_t i = 0; i < segments; ++i) {
             const PointD a = f[i], b = f[(i + 1) % n];
             if (filled) {
@@ -75,8 +79,20 @@ double PlaybackBudget::figures(const std::vector<Figure>& figures, bool closed, 
             if (!(t0 <= t1)) continue;
             const double dx = std::fabs(b.x - a.x) * (t1 - t0), dy = std::fabs(b.y - a.y) * (t1 - t0);
             const double along = std::max(dx, dy) + 1;
-            if (penWidth == 1) units += kPerPenPixel * along;
-            else units += kPerBrushPixel * along * std::min(w, dx >= dy ? th : tw) + kPerBrushRow * std::min(dy + w, th);
+            if (penWidth == 1) {
+                units += kPerPenPixel * along;
+                continue;
+            }
+            units += kPerBrushPixel * along * std::min(w, dx >= dy ? th : tw) + kPerBrushRow * std::min(dy + w, th);
+            swept += along * w;
+        }
+        if (penWidth > 1 && n > 0) {
+            // Each call paints the union of its segments once: their bands, and the round
+            // ends and joins at every vertex, never more than the figure's box grown by the
+            // pen's reach.
+            const double reach = w / 2 + 1;
+            const double ends = double(std::max<size_t>(segments + 1, 1)) * w * w;
+            units += kPerPaintedPixel * std::min(swept + ends, area(fx0 - reach, fy0 - reach, fx1 + reach, fy1 + reach));
         }
     }
     if (filled) units += area(x0, y0, x1 + 1, y1 + 1) / kFillPixelsPerUnit;

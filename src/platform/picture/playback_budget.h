@@ -11,7 +11,10 @@
 //                              16 per row each edge crosses there
 //   one-pixel pens             2 per pixel along each segment within the target
 //   wider pens                 4 x the width (at most the target's extent) per pixel
-//                              along each segment, 8 per row a segment's brush reaches
+//                              along each segment, 8 per row a segment's brush reaches,
+//                              and 4 per pixel the call paints: the segments' bands and
+//                              a width-square for each end and join, at most the
+//                              figure's box grown by the pen's reach within the target
 //   text                       8,192, 256 per character, 2 per pixel of its box and
 //                              2 per pixel of each glyph's square within the target
 //   blits                      1 per destination pixel within the target

@@ -236,7 +236,7 @@ void Playback::restore(int32_t level) {
     for (size_t i = keep; i < saved_.size(); ++i) savedBytes_ -= saved_[i].bytes;
     saved_.resize(keep);
     transformValid_ = false;
-    clipApplied_ = false;
+    clipChanged();
 }
 
 RECT deviceRect(Playback& p, double l, double t, double r, double b) {
@@ -261,18 +261,22 @@ void Playback::excludeClip(double l, double t, double r, double b) {
 void Playback::combineClip(const Bands& operand, Bands::Op op) {
     const size_t before = state_.clip.bands()->rectCount();
     state_.clip.combine(operand, op, bounds_);
-    clipApplied_ = false;
+    clipChanged();
     // Charged once done: one change is bounded by the destination's pixels, a file's many
     // changes by the budget.
     spend(budget_.clip(before + operand.rectCount() + state_.clip.bands()->rectCount()));
-    confineToMeta();
 }
 
-void Playback::confineToMeta() {
-    if (!state_.meta || state_.meta == state_.clip.bands()) return;
-    spend(budget_.clip(state_.meta->rectCount() + state_.clip.bands()->rectCount()));
-    state_.clip.combine(*state_.meta, Bands::Op::And, bounds_);
-    clipApplied_ = false;
+const std::shared_ptr<const Bands>& Playback::drawnClip() {
+    if (!drawnClipValid_) {
+        drawnClip_ = state_.clip.bands();
+        if (state_.meta) {
+            spend(budget_.clip(state_.meta->rectCount() + drawnClip_->rectCount()));
+            drawnClip_ = std::make_shared<const Bands>(Bands::combine(*drawnClip_, *state_.meta, Bands::Op::And));
+        }
+        drawnClipValid_ = true;
+    }
+    return drawnClip_;
 }
 
 namespace {
@@ -309,16 +313,15 @@ Bands Playback::regionBands(const RegionRects& region) {
 
 void Playback::selectClip(const std::vector<RECT>* rects, int mode) {
     if (mode < RGN_AND || mode > RGN_COPY) return;
-    clipApplied_ = false;
+    clipChanged();
     if (!rects) {
-        if (mode == RGN_COPY) state_.clip.set(state_.meta ? state_.meta : std::make_shared<const Bands>(bounds_));
+        if (mode == RGN_COPY) state_.clip.set(std::make_shared<const Bands>(bounds_));
         return;
     }
     Bands bands = regionBands({rects, false});
     if (mode == RGN_COPY) {
         spend(budget_.clip(bands.rectCount()));
         state_.clip.set(std::make_shared<const Bands>(std::move(bands)));
-        confineToMeta();
         return;
     }
     combineClip(bands, gdi::detail::regionOp(mode));
@@ -332,8 +335,7 @@ void Playback::selectClipRegion(const LogicalObject* region) {
     Bands bands = regionBands({region->region.get(), true});
     spend(budget_.clip(bands.rectCount()));
     state_.clip.set(std::make_shared<const Bands>(std::move(bands)));
-    clipApplied_ = false;
-    confineToMeta();
+    clipChanged();
 }
 
 void Playback::offsetClip(double dx, double dy) {
@@ -341,14 +343,15 @@ void Playback::offsetClip(double dx, double dy) {
     const auto moved = state_.clip.bands()->offset(std::llround(p.x - o.x), std::llround(p.y - o.y));
     spend(budget_.clip(2 * state_.clip.bands()->rectCount()));
     if (!moved) return;
-    // What moves in from beyond the destination was clipped away by it: it stays out.
+    // What moves in from beyond the destination lies outside any picture: it stays out.
     state_.clip.set(std::make_shared<const Bands>(Bands::combine(*moved, Bands(bounds_), Bands::Op::And)));
-    clipApplied_ = false;
-    confineToMeta();
+    clipChanged();
 }
 
 void Playback::setMetaRegion() {
-    state_.meta = state_.clip.bands();
+    state_.meta = drawnClip();
+    state_.clip.set(std::make_shared<const Bands>(bounds_));
+    clipChanged();
 }
 
 void Playback::selectClipPath(int mode) {
@@ -359,8 +362,7 @@ void Playback::selectClipPath(int mode) {
     if (mode == RGN_COPY) {
         spend(budget_.clip(area.rectCount()));
         state_.clip.set(std::make_shared<const Bands>(std::move(area)));
-        clipApplied_ = false;
-        confineToMeta();
+        clipChanged();
         return;
     }
     combineClip(area, gdi::detail::regionOp(mode));
@@ -370,10 +372,10 @@ void Playback::drawWithin(const Bands& area, const std::function<void()>& drawIn
     const gdi::detail::Clip kept = state_.clip;
     spend(budget_.clip(area.rectCount() + kept.bands()->rectCount()));
     state_.clip.combine(area, Bands::Op::And, bounds_);
-    clipApplied_ = false;
+    clipChanged();
     drawIn();
     state_.clip = kept;
-    clipApplied_ = false;
+    clipChanged();
 }
 
 // ---- the device objects of one drawing call --------------------------------------------
@@ -417,7 +419,7 @@ void Playback::apply() {
     SetStretchBltMode(dc_, std::clamp(state_.stretchMode, int(BLACKONWHITE), int(HALFTONE)));
     SetTextAlign(dc_, state_.textAlign & ~TA_UPDATECP);
     if (!clipApplied_) {
-        SetClipBands(dc_, state_.clip.bands());
+        SetClipBands(dc_, drawnClip());
         clipApplied_ = true;
     }
 }
@@ -696,11 +698,9 @@ void Playback::paintRegion(const RegionRects& region, RegionPaint how, const Log
     const RECT b = area.bound();
     const LogicalObject kept = state_.brush;
     if (brush) state_.brush = *brush;
-    spend(budget_.blit(b));
     drawWithin(area, [&] {
-        apply();
-        PatBlt(dc_, b.left, b.top, b.right - b.left, b.bottom - b.top, how == RegionPaint::Invert ? DSTINVERT : PATCOPY);
-        release();
+        blit(b, [&] { PatBlt(dc_, b.left, b.top, b.right - b.left, b.bottom - b.top, how == RegionPaint::Invert ? DSTINVERT : PATCOPY); },
+             false);
     });
     state_.brush = kept;
 }
@@ -708,7 +708,7 @@ void Playback::paintRegion(const RegionRects& region, RegionPaint how, const Log
 void Playback::setPixel(double x, double y, COLORREF color) {
     const PointD p = toDevice(x, y);
     const LONG px = roundedCoordinate(p.x), py = roundedCoordinate(p.y);
-    if (!state_.clip.contains(px, py)) return;
+    if (!drawnClip()->contains(px, py)) return;
     spend(budget_.vertices(1));
     SetPixelV(dc_, px, py, color);
 }

@@ -160,7 +160,8 @@ public:
     void selectClip(const std::vector<gdi::RECT>* rects, int mode);
     // The clip moved by a logical offset.
     void offsetClip(double dx, double dy);
-    // The clip becomes the meta region, which every later clip stays within.
+    // The clip within the meta region becomes the meta region, which every later clip
+    // stays within, and the clip is reset.
     void setMetaRegion();
     // The path's area by the fill mode, combined with the clip; the path is used up.
     void selectClipPath(int mode);
@@ -238,8 +239,9 @@ private:
     // Takes the units from the budget, or ends playback.
     void spend(double units);
     void combineClip(const gdi::detail::Bands& operand, gdi::detail::Bands::Op op);
-    // The clip confined to the meta region.
-    void confineToMeta();
+    // The clip within the meta region: what drawing is confined to.
+    const std::shared_ptr<const gdi::detail::Bands>& drawnClip();
+    void clipChanged() { clipApplied_ = drawnClipValid_ = false; }
     // The region's device pixels within the destination.
     gdi::detail::Bands regionBands(const RegionRects& region);
     // Runs `draw` with the clip narrowed to `area`.
@@ -281,6 +283,8 @@ private:
     Affine transform_;
     bool transformValid_ = false;
     bool clipApplied_ = false;
+    std::shared_ptr<const gdi::detail::Bands> drawnClip_;
+    bool drawnClipValid_ = false;
     // The device objects made for the current drawing call and what they replaced.
     gdi::HGDIOBJ pen_ = 0, brush_ = 0, font_ = 0, oldPen_ = 0, oldBrush_ = 0, oldFont_ = 0;
     bool inPath_ = false;

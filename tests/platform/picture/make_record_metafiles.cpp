@@ -1,0 +1,825 @@
+// Writes the small metafiles of tests/fixtures/metafile_corpus/records: one per record kind
+// and option that the player draws, each a few records on a plain page, made with our
+// metafile builder. Their reference renderings are made once beside them
+// (scripts/metafile-reference/render-fixtures) and the corpus test compares with those.
+// Run: make_record_metafiles OUTPUT_FOLDER
+
+#include <QGuiApplication>
+#include <QRawFont>
+#include <cstdio>
+#include <fstream>
+#include <cstring>
+#include <functional>
+#include <tuple>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/regions.h"
+#include "platform/picture/byte_writer.h"
+#include "platform/picture/metafile_builder.h"
+#include "platform/picture/record_types.h"
+
+namespace {
+
+using namespace picture::detail;
+using picture::testing::EmfBuilder;
+using picture::testing::WmfBuilder;
+using Fields = std::vector<int32_t>;
+using Bytes = std::vector<uint8_t>;
+
+constexpr int W = 200, H = 150;
+constexpr int32_t kStock = int32_t(0x80000000);
+constexpr int32_t kNullBrush = kStock | 5, kNullPen = kStock | 8, kBlackPen = kStock | 7;
+
+constexpr uint32_t rgb(int r, int g, int b) { return uint32_t(r | (g << 8) | (b << 16)); }
+
+// ---- EMF pieces ---------------------------------------------------------------------------
+
+void pen(EmfBuilder& b, int slot, int style, int width, uint32_t colour) {
+    b.record(emf::kCreatePen, {slot, style, width, 0, int32_t(colour)});
+    b.record(emf::kSelectObject, {slot});
+}
+
+void brush(EmfBuilder& b, int slot, uint32_t colour, int style = 0, int hatch = 0) {
+    b.record(emf::kCreateBrushIndirect, {slot, style, int32_t(colour), hatch});
+    b.record(emf::kSelectObject, {slot});
+}
+
+void font(EmfBuilder& b, int slot, int32_t height, const std::u16string& face, uint8_t charSet = 0,
+          int32_t escapement = 0) {
+    Fields f = {slot, height, 0, escapement, escapement, 400, int32_t(uint32_t(charSet) << 24), 0};
+    const Fields name = EmfBuilder::text(face);
+    f.insert(f.end(), name.begin(), name.end());
+    f.resize(8 + 16, 0);
+    b.record(emf::kExtCreateFontIndirectW, f);
+    b.record(emf::kSelectObject, {slot});
+}
+
+// EMR_EXTTEXTOUTA / W: the fixed fields, then the string and the advances.
+void text(EmfBuilder& b, bool ansi, int32_t x, int32_t y, const Bytes& chars, uint32_t count, uint32_t options,
+          gdi::RECT rect = {}, const Fields& dx = {}) {
+    const uint32_t padded = uint32_t((chars.size() + 3) & ~size_t(3));
+    Fields f = {0, 0, -1, -1, 1, 0, 0, x, y, int32_t(count), 76, int32_t(options), rect.left, rect.top,
+                rect.right, rect.bottom, dx.empty() ? 0 : int32_t(76 + padded)};
+    Bytes trailing = chars;
+    trailing.resize(padded);
+    for (int32_t d : dx) put32(trailing, uint32_t(d));
+    b.record(ansi ? emf::kExtTextOutA : emf::kExtTextOutW, f, trailing);
+}
+
+void textA(EmfBuilder& b, int32_t x, int32_t y, const std::string& s, uint32_t options = 0, gdi::RECT rect = {},
+           const Fields& dx = {}) {
+    text(b, true, x, y, Bytes(s.begin(), s.end()), uint32_t(s.size()), options, rect, dx);
+}
+
+void textW(EmfBuilder& b, int32_t x, int32_t y, const std::u16string& s, uint32_t options = 0, gdi::RECT rect = {},
+           const Fields& dx = {}) {
+    Bytes bytes;
+    for (char16_t c : s) put16(bytes, c);
+    text(b, false, x, y, bytes, uint32_t(s.size()), options, rect, dx);
+}
+
+void rectangle(EmfBuilder& b, int l, int t, int r, int bottom) { b.record(emf::kRectangle, {l, t, r, bottom}); }
+
+// A record of a bounds rectangle, a count and points.
+void points(EmfBuilder& b, uint32_t type, const std::vector<gdi::POINT>& p, const Bytes& after = {}) {
+    Fields f = {0, 0, -1, -1, int32_t(p.size())};
+    for (const gdi::POINT& q : p) f.insert(f.end(), {q.x, q.y});
+    b.record(type, f, after);
+}
+
+// A packed DIB: header, colour table, rows from the bottom.
+Bytes dib(int width, int height, int bpp, const std::vector<uint32_t>& table,
+          const std::function<uint32_t(int, int)>& pixel) {
+    Bytes out;
+    for (uint32_t v : {40u, uint32_t(width), uint32_t(height)}) put32(out, v);
+    put16(out, 1), put16(out, uint16_t(bpp));
+    for (uint32_t v : {0u, 0u, 0u, 0u, uint32_t(table.size()), 0u}) put32(out, v);
+    for (uint32_t c : table) put32(out, c);
+    const size_t stride = (size_t(width) * bpp + 31) / 32 * 4;
+    for (int y = height - 1; y >= 0; --y) {
+        Bytes row(stride, 0);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t v = pixel(x, y);
+            if (bpp == 1) row[x / 8] |= uint8_t((v & 1) << (7 - x % 8));
+            else if (bpp == 8) row[x] = uint8_t(v);
+            else if (bpp == 24) row[3 * x] = uint8_t(v), row[3 * x + 1] = uint8_t(v >> 8), row[3 * x + 2] = uint8_t(v >> 16);
+            else for (int k = 0; k < 4; ++k) row[4 * x + k] = uint8_t(v >> (8 * k));
+        }
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
+}
+
+constexpr size_t kInfoBytes(int tableEntries) { return 40 + 4 * size_t(tableEntries); }
+
+// A colourful 24-bit picture: four quadrants and a diagonal.
+Bytes picture24(int w, int h) {
+    return dib(w, h, 24, {}, [w, h](int x, int y) {
+        if (x == y * w / h) return 0x000000u;
+        return (x < w / 2) == (y < h / 2) ? (x < w / 2 ? 0xFF0000u : 0x00C000u) : (x < w / 2 ? 0x0000FFu : 0xFFD000u);
+    });
+}
+
+// EMR_STRETCHDIBITS of a packed DIB (with `tableEntries` colours) onto x, y, cx, cy.
+void stretchDibits(EmfBuilder& b, int x, int y, int cx, int cy, const Bytes& packed, int tableEntries, int sw, int sh,
+                   uint32_t rop) {
+    const int32_t info = int32_t(kInfoBytes(tableEntries)), bits = int32_t(packed.size()) - info;
+    b.record(emf::kStretchDiBits, Fields{0, 0, -1, -1, x, y, 0, 0, sw, sh, 80, info, 80 + info, bits, 0, int32_t(rop), cx, cy},
+             packed);
+}
+
+// ---- the EMF files ------------------------------------------------------------------------
+
+struct Case {
+    std::string name;
+    std::function<Bytes()> make;
+};
+
+Bytes ansiText(uint8_t charSet, const std::u16string& face, const std::string& line1, const std::string& line2) {
+    EmfBuilder b(W, H, 4);
+    font(b, 1, -24, face, charSet);
+    b.record(emf::kSetBkMode, {1});
+    textA(b, 10, 20, line1);
+    textA(b, 10, 70, line2);
+    return b.bytes();
+}
+
+std::vector<Case> emfCases() {
+    std::vector<Case> c;
+    const auto add = [&](std::string name, std::function<Bytes()> f) { c.push_back({std::move(name), std::move(f)}); };
+    add("emf_text_a_ansi", [] { return ansiText(0, u"Arial", "Caf\xe9 M\x92sila \x80 5", "\xc0\xe7\xf1\xfc \xab\xbb \x96"); });
+    add("emf_text_a_default", [] { return ansiText(1, u"Times New Roman", "Na\xefve d\xe9j\xe0 vu", "\x93quoted\x94"); });
+    add("emf_text_a_easteurope", [] { return ansiText(238, u"Arial", "\xa3\xf3\x9f\xbc \xc8" "esk\xfd", "\x8a\x8d\x8e \xf5\xfb"); });
+    add("emf_text_a_cyrillic", [] { return ansiText(204, u"Arial", "\xcc\xee\xf1\xea\xe2\xe0", "\xc0\xc1\xc2 \xfd\xfe\xff"); });
+    add("emf_text_a_greek", [] { return ansiText(161, u"Arial", "\xc5\xeb\xeb\xdc\xe4\xe1", "\xe1\xe2\xe3 \xd9"); });
+    add("emf_text_a_turkish", [] { return ansiText(162, u"Arial", "\xdc" "sk\xfc" "dar \xd0\xf0", "\xdd\xfd \xde\xfe"); });
+    add("emf_text_a_hebrew", [] { return ansiText(177, u"Arial", "\xf9\xec\xe5\xed", "\xe0\xe1\xe2"); });
+    add("emf_text_a_arabic", [] { return ansiText(178, u"Arial", "\xc7\xe1\xda\xd1\xc8\xed\xc9", "\xc8\xc7\xc8"); });
+    add("emf_text_a_baltic", [] { return ansiText(186, u"Arial", "\xc0\xe0 \xd8\xf8 \xdb\xfb", "R\xeega"); });
+    add("emf_text_a_thai", [] { return ansiText(222, u"Tahoma", "\xca\xc7\xd1\xca\xb4\xd5", "\xa1\xa2\xa3"); });
+    add("emf_text_a_shiftjis", [] { return ansiText(128, u"MS Gothic", "\x93\xfa\x96\x7b abc", "\x83\x65\x83\x58\x83\x67"); });
+    add("emf_text_a_gb2312", [] { return ansiText(134, u"SimSun", "\xd6\xd0\xce\xc4 abc", "\xb1\xb1\xbe\xa9"); });
+    add("emf_text_a_big5", [] { return ansiText(136, u"MingLiU", "\xa4\xa4\xa4\xe5 abc", "\xa5\x78\xa5\x5f"); });
+    add("emf_text_a_hangul", [] { return ansiText(129, u"Gulim", "\xc7\xd1\xb1\xdb abc", "\xbc\xad\xbf\xef"); });
+    add("emf_text_a_symbol", [] { return ansiText(2, u"Symbol", "abgdp S W", "\xa5 \xb3 \xb9 \xd6"); });
+    add("emf_text_a_advances", [] {
+        EmfBuilder b(W, H, 4);
+        font(b, 1, -22, u"Arial");
+        textA(b, 10, 20, "EPU M\x92sila", 0, {}, {14, 14, 14, 10, 20, 8, 12, 6, 6, 14});
+        font(b, 2, -22, u"MS Gothic", 128);
+        textA(b, 10, 70, "\x93\xfa\x96\x7b", 0, {}, {20, 10, 30, 0});
+        return b.bytes();
+    });
+    for (const bool ansi : {true, false}) {
+        add(ansi ? "emf_text_a_opaque_without_characters" : "emf_text_w_opaque_without_characters", [ansi] {
+            EmfBuilder b(W, H, 4);
+            b.record(emf::kSetBkColor, {int32_t(rgb(0, 0, 128))});
+            text(b, ansi, 0, 0, {}, 0, gdi::ETO_OPAQUE, {10, 10, 190, 60});
+            b.record(emf::kSetBkColor, {int32_t(rgb(255, 160, 0))});
+            b.record(emf::kSetBkMode, {1});  // the rectangle is filled whatever the mode
+            text(b, ansi, 0, 0, {}, 0, gdi::ETO_OPAQUE, {30, 80, 170, 140});
+            return b.bytes();
+        });
+    }
+    add("emf_text_opaque_and_clipped", [] {
+        EmfBuilder b(W, H, 4);
+        font(b, 1, -40, u"Arial");
+        b.record(emf::kSetBkColor, {int32_t(rgb(200, 230, 255))});
+        textA(b, 10, 10, "Clipped", gdi::ETO_OPAQUE | gdi::ETO_CLIPPED, {20, 20, 150, 45});
+        textW(b, 10, 80, u"Opaque", gdi::ETO_OPAQUE, {5, 75, 195, 140});
+        return b.bytes();
+    });
+    add("emf_text_small", [] {
+        EmfBuilder b(W, H, 4);
+        font(b, 1, -24, u"Arial");
+        b.record(emf::kSetBkColor, {int32_t(rgb(255, 255, 0))});
+        // x, y, count, options, graphics mode, scales, [rectangle], characters
+        Bytes small = {'S', 'm', 'a', 'l', 'l', 0xe9};
+        b.record(emf::kSmallTextOut, Fields{10, 10, 6, 0x100 | 0x200, 1, 0, 0}, small);
+        Bytes wide;
+        for (char16_t ch : std::u16string(u"Wide \u0141")) put16(wide, ch);
+        b.record(emf::kSmallTextOut, Fields{10, 60, 6, 0x100, 1, 0, 0}, wide);
+        b.record(emf::kSmallTextOut, Fields{10, 105, 6, 0x200 | gdi::ETO_OPAQUE, 1, 0, 0, 5, 100, 150, 140}, small);
+        return b.bytes();
+    });
+    for (const bool ansi : {true, false}) {
+        add(ansi ? "emf_text_poly_a" : "emf_text_poly_w", [ansi] {
+            EmfBuilder b(W, H, 4);
+            font(b, 1, -22, u"Arial");
+            // bounds, graphics mode, scales, count, then each text's fixed part; the
+            // strings follow all of them.
+            const std::vector<std::u16string> lines = {u"First line", u"Second", u"Third \u00e9"};
+            Fields f = {0, 0, -1, -1, 1, 0, 0, int32_t(lines.size())};
+            Bytes strings;
+            // The recorder writes each text's advances too.
+            const int32_t fixedEnd = int32_t(8 + 4 * 8 + 40 * lines.size());
+            for (size_t i = 0; i < lines.size(); ++i) {
+                const int32_t at = fixedEnd + int32_t(strings.size());
+                for (char16_t ch : lines[i]) {
+                    if (ansi) strings.push_back(uint8_t(ch));
+                    else put16(strings, ch);
+                }
+                strings.resize((strings.size() + 3) & ~size_t(3));
+                const int32_t dxAt = fixedEnd + int32_t(strings.size());
+                for (size_t k = 0; k < lines[i].size(); ++k) put32(strings, 13);
+                f.insert(f.end(), {10, int32_t(10 + 45 * i), int32_t(lines[i].size()), at, 0, 0, 0, 0, 0, dxAt});
+            }
+            b.record(ansi ? emf::kPolyTextOutA : emf::kPolyTextOutW, f, strings);
+            return b.bytes();
+        });
+    }
+    add("emf_text_glyph_indices", [] {
+        EmfBuilder b(W, H, 4);
+        font(b, 1, -28, u"Arial");
+        // The glyphs of the face that stands in for Arial on both renderers.
+        QRawFont raw(QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"), 28);
+        const QList<quint32> glyphs = raw.glyphIndexesForString(QStringLiteral("Glyphs 123"));
+        Bytes bytes;
+        for (quint32 g : glyphs) put16(bytes, uint16_t(g));
+        text(b, false, 10, 20, bytes, uint32_t(glyphs.size()), gdi::ETO_GLYPH_INDEX);
+        Fields dx(size_t(glyphs.size()), 16);
+        text(b, false, 10, 80, bytes, uint32_t(glyphs.size()), gdi::ETO_GLYPH_INDEX, {}, dx);
+        return b.bytes();
+    });
+
+    // ---- arcs and paths
+    for (const bool flipped : {false, true}) {
+        add(flipped ? "emf_arc_direction_flipped" : "emf_arc_direction", [flipped] {
+            EmfBuilder b(W, H, 4);
+            if (flipped) {
+                b.record(emf::kSetMapMode, {8});
+                b.record(emf::kSetWindowExtEx, {W, H});
+                b.record(emf::kSetViewportExtEx, {W, -H});
+                b.record(emf::kSetViewportOrgEx, {0, H});
+            }
+            const int s = flipped ? -1 : 1;
+            pen(b, 1, 0, 3, rgb(0, 0, 160));
+            brush(b, 2, rgb(255, 200, 0));
+            for (int dir = 1; dir <= 2; ++dir) {
+                b.record(emf::kSetArcDirection, {dir});
+                const int y0 = (dir == 1 ? 5 : 78) * s, y1 = (dir == 1 ? 70 : 143) * s;
+                const int ym = (y0 + y1) / 2;
+                b.record(emf::kArc, {5, y0, 65, y1, 65, ym, 35, y0});
+                b.record(emf::kChord, {70, y0, 130, y1, 130, ym, 100, y0});
+                b.record(emf::kPie, {135, y0, 195, y1, 195, ym, 165, y0});
+            }
+            return b.bytes();
+        });
+    }
+    add("emf_arc_direction_in_path", [] {
+        EmfBuilder b(W, H, 4);
+        brush(b, 1, rgb(0, 150, 0));
+        b.record(emf::kSetPolyFillMode, {2});
+        b.record(emf::kBeginPath, {});
+        b.record(emf::kMoveToEx, {100, 75});
+        b.record(emf::kSetArcDirection, {2});
+        b.record(emf::kArcTo, {20, 5, 180, 145, 180, 75, 100, 5});
+        b.record(emf::kCloseFigure, {});
+        b.record(emf::kSetArcDirection, {1});
+        b.record(emf::kMoveToEx, {100, 75});
+        b.record(emf::kArcTo, {50, 35, 150, 115, 150, 75, 100, 35});
+        b.record(emf::kCloseFigure, {});
+        b.record(emf::kEndPath, {});
+        b.record(emf::kStrokeAndFillPath, {0, 0, -1, -1});
+        return b.bytes();
+    });
+    add("emf_angle_arc", [] {
+        EmfBuilder b(W, H, 4);
+        pen(b, 1, 0, 2, rgb(200, 0, 0));
+        b.record(emf::kMoveToEx, {10, 75});
+        // centre, radius, start and sweep angles as floats
+        const auto f = [](float v) { int32_t i; std::memcpy(&i, &v, 4); return i; };
+        b.record(emf::kAngleArc, {60, 75, 40, f(30), f(240)});
+        b.record(emf::kAngleArc, {150, 75, 35, f(90), f(-300)});
+        b.record(emf::kLineTo, {190, 140});
+        return b.bytes();
+    });
+    for (const bool shortForm : {false, true}) {
+        add(shortForm ? "emf_polydraw16" : "emf_polydraw", [shortForm] {
+            EmfBuilder b(W, H, 4);
+            pen(b, 1, 0, 2, rgb(0, 0, 0));
+            b.record(emf::kMoveToEx, {5, 5});
+            const std::vector<gdi::POINT> p = {{40, 20},  {10, 60}, {60, 140}, {110, 10}, {150, 70},
+                                               {120, 70}, {190, 10}, {190, 140}, {150, 140}};
+            const Bytes kinds = {2, 6, 4, 4, 4, 2 | 1, 6, 2, 2};
+            if (!shortForm) {
+                points(b, emf::kPolyDraw, p, kinds);
+            } else {
+                Fields f = {0, 0, -1, -1, int32_t(p.size())};
+                for (const gdi::POINT& q : p) f.push_back(int32_t(uint32_t(uint16_t(q.x)) | (uint32_t(uint16_t(q.y)) << 16)));
+                b.record(emf::kPolyDraw16, f, kinds);
+            }
+            return b.bytes();
+        });
+    }
+    add("emf_flatten_path", [] {
+        EmfBuilder b(W, H, 4);
+        pen(b, 1, 0, 1, rgb(0, 0, 200));
+        b.record(emf::kBeginPath, {});
+        b.record(emf::kMoveToEx, {10, 140});
+        points(b, emf::kPolyBezierTo, {{40, -60}, {160, 210}, {190, 10}});
+        b.record(emf::kEndPath, {});
+        b.record(emf::kFlattenPath, {});
+        b.record(emf::kStrokePath, {0, 0, -1, -1});
+        return b.bytes();
+    });
+
+    // ---- clipping
+    for (int mode = gdi::RGN_AND; mode <= gdi::RGN_COPY; ++mode) {
+        static const char* names[] = {"and", "or", "xor", "diff", "copy"};
+        add(std::string("emf_select_clip_path_") + names[mode - 1], [mode] {
+            EmfBuilder b(W, H, 4);
+            b.record(emf::kIntersectClipRect, {20, 20, 120, 130});
+            b.record(emf::kBeginPath, {});
+            b.record(emf::kEllipse, {60, 10, 190, 140});
+            b.record(emf::kEndPath, {});
+            b.record(emf::kSelectClipPath, {mode});
+            brush(b, 1, rgb(30, 90, 220));
+            b.record(emf::kSelectObject, {kNullPen});
+            rectangle(b, 0, 0, W + 1, H + 1);
+            return b.bytes();
+        });
+    }
+    add("emf_offset_clip_and_meta_region", [] {
+        EmfBuilder b(W, H, 4);
+        b.record(emf::kSelectObject, {kNullPen});
+        b.record(emf::kIntersectClipRect, {10, 10, 110, 80});
+        b.record(emf::kSetMetaRgn, {});
+        // The meta region stays: a clip selected now applies within it.
+        b.record(emf::kIntersectClipRect, {50, 0, 200, 150});
+        brush(b, 1, rgb(220, 0, 0));
+        rectangle(b, 0, 0, W + 1, H + 1);
+        b.record(emf::kExtSelectClipRgn, {0, gdi::RGN_COPY});  // no region: the clip is reset
+        b.record(emf::kIntersectClipRect, {0, 0, 80, 60});
+        b.record(emf::kOffsetClipRgn, {60, 60});
+        brush(b, 2, rgb(0, 0, 220));
+        rectangle(b, 0, 0, W + 1, H + 1);
+        return b.bytes();
+    });
+
+    // ---- fills
+    const auto vertex = [](Fields& f, int x, int y, int r, int g, int bl) {
+        f.insert(f.end(), {x, y, int32_t(uint32_t(r << 8) | (uint32_t(g << 8) << 16)), int32_t(uint32_t(bl << 8))});
+    };
+    add("emf_gradient_rectangles", [vertex] {
+        EmfBuilder b(W, H, 4);
+        // bounds, vertices, meshes, mode, then vertices (x, y, red, green, blue, alpha as
+        // 16-bit values) and meshes
+        for (int mode = 0; mode <= 1; ++mode) {
+            Fields f = {0, 0, -1, -1, 4, 2, mode};
+            const int y = mode == 0 ? 0 : 75;
+            vertex(f, 10, y + 5, 255, 0, 0);
+            vertex(f, 95, y + 70, 0, 0, 255);
+            vertex(f, 105, y + 5, 0, 255, 0);
+            vertex(f, 190, y + 70, 255, 255, 0);
+            f.insert(f.end(), {0, 1, 2, 3});
+            b.record(emf::kGradientFill, f);
+        }
+        return b.bytes();
+    });
+    add("emf_gradient_triangles", [vertex] {
+        EmfBuilder b(W, H, 4);
+        Fields f = {0, 0, -1, -1, 5, 2, 2};
+        vertex(f, 10, 140, 255, 0, 0);
+        vertex(f, 100, 10, 0, 255, 0);
+        vertex(f, 190, 140, 0, 0, 255);
+        vertex(f, 100, 140, 255, 255, 255);
+        vertex(f, 190, 10, 0, 0, 0);
+        f.insert(f.end(), {0, 1, 3, 1, 4, 2});
+        b.record(emf::kGradientFill, f);
+        return b.bytes();
+    });
+    add("emf_region_fill_frame_paint_invert", [] {
+        EmfBuilder b(W, H, 8);
+        b.record(emf::kCreateBrushIndirect, {1, 0, int32_t(rgb(0, 128, 255)), 0});
+        b.record(emf::kCreateBrushIndirect, {2, 2, int32_t(rgb(200, 0, 0)), 4});
+        brush(b, 3, rgb(255, 200, 0));
+        const auto region = [](const std::vector<gdi::RECT>& rects) {
+            Fields f = {32, 1, int32_t(rects.size()), int32_t(16 * rects.size()), 0, 0, 0, 0};
+            for (const gdi::RECT& r : rects) f.insert(f.end(), {r.left, r.top, r.right, r.bottom});
+            return f;
+        };
+        const std::vector<gdi::RECT> shape = {{10, 10, 90, 40}, {30, 40, 70, 70}};
+        const auto withBounds = [](Fields head, const Fields& data) {
+            head.insert(head.end(), data.begin(), data.end());
+            return head;
+        };
+        const Fields data = region(shape);
+        b.record(emf::kFillRgn, withBounds({0, 0, -1, -1, int32_t(4 * data.size()), 1}, data));
+        const Fields moved = region({{110, 10, 190, 40}, {130, 40, 170, 70}});
+        b.record(emf::kFrameRgn, withBounds({0, 0, -1, -1, int32_t(4 * moved.size()), 2, 4, 3}, moved));
+        const Fields low = region({{10, 80, 90, 110}, {30, 110, 70, 140}});
+        b.record(emf::kPaintRgn, withBounds({0, 0, -1, -1, int32_t(4 * low.size())}, low));
+        brush(b, 4, rgb(0, 160, 0));
+        rectangle(b, 100, 80, 195, 145);
+        const Fields inverted = region({{110, 90, 190, 120}, {130, 120, 170, 140}});
+        b.record(emf::kInvertRgn, withBounds({0, 0, -1, -1, int32_t(4 * inverted.size())}, inverted));
+        return b.bytes();
+    });
+    // Pattern brushes: an 8-bit DIB brush, a monochrome brush in the text and background
+    // colours, and the brush origin moving the pattern.
+    add("emf_pattern_brushes", [] {
+        EmfBuilder b(W, H, 4);
+        const Bytes colours = dib(8, 8, 8, {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFFFF},
+                                  [](int x, int y) { return uint32_t((x / 2 + y / 4) % 4); });
+        // index, usage, offBmi, cbBmi, offBits, cbBits
+        b.record(emf::kCreateDibPatternBrushPt, Fields{1, 0, 32, int32_t(kInfoBytes(4)), int32_t(32 + kInfoBytes(4)), 64}, colours);
+        const Bytes mono = dib(8, 8, 1, {0x00000000, 0x00FFFFFF}, [](int x, int y) { return uint32_t((x + y) % 4 < 2); });
+        b.record(emf::kCreateMonoBrush, Fields{2, 1, 32, int32_t(kInfoBytes(2)), int32_t(32 + kInfoBytes(2)), 32}, mono);
+        b.record(emf::kSelectObject, {kNullPen});
+        b.record(emf::kSelectObject, {1});
+        rectangle(b, 5, 5, 95, 70);
+        b.record(emf::kSetBrushOrgEx, {3, 2});
+        rectangle(b, 105, 5, 195, 70);
+        b.record(emf::kSetBrushOrgEx, {0, 0});
+        b.record(emf::kSelectObject, {2});
+        b.record(emf::kSetTextColor, {int32_t(rgb(200, 0, 0))});
+        b.record(emf::kSetBkColor, {int32_t(rgb(255, 240, 150))});
+        b.record(emf::kEllipse, {5, 80, 95, 145});
+        // A blit without a source: bounds, destination, rop, source origin, transform,
+        // background, usage, and no bitmap.
+        b.record(emf::kBitBlt, {0, 0, -1, -1, 105, 80, 90, 65, int32_t(gdi::PATCOPY), 0, 0, 0x3F800000, 0, 0,
+                                0x3F800000, 0, 0, 0, 0, 0, 0, 0, 0});
+        return b.bytes();
+    });
+
+    // ---- pens
+    add("emf_pen_caps_and_joins", [] {
+        EmfBuilder b(W, H, 8);
+        // index, bitmap offset and size, bits offset and size, style, width, brush style,
+        // colour, hatch
+        constexpr int kGeometric = 0x10000;
+        const int caps[] = {0x000, 0x100, 0x200}, joins[] = {0x0000, 0x1000, 0x2000};
+        for (int i = 0; i < 3; ++i) {
+            b.record(emf::kExtCreatePen, {1 + i, 0, 0, 0, 0, kGeometric | caps[i] | joins[i], 14, 0, int32_t(rgb(60, 60, 200)), 0});
+            b.record(emf::kSelectObject, {1 + i});
+            points(b, emf::kPolyline, {{15 + 65 * i, 130}, {35 + 65 * i, 20}, {55 + 65 * i, 130}});
+        }
+        pen(b, 5, 0, 1, rgb(255, 255, 255));
+        for (int i = 0; i < 3; ++i) points(b, emf::kPolyline, {{15 + 65 * i, 130}, {35 + 65 * i, 20}, {55 + 65 * i, 130}});
+        return b.bytes();
+    });
+    add("emf_pen_miter_limit", [] {
+        EmfBuilder b(W, H, 8);
+        b.record(emf::kExtCreatePen, {1, 0, 0, 0, 0, 0x10000 | 0x200 | 0x2000, 10, 0, int32_t(rgb(0, 120, 0)), 0});
+        b.record(emf::kSelectObject, {1});
+        const auto f = [](float v) { int32_t i; std::memcpy(&i, &v, 4); return i; };
+        points(b, emf::kPolyline, {{10, 60}, {90, 40}, {10, 20}});
+        b.record(emf::kSetMiterLimit, {f(2)});
+        points(b, emf::kPolyline, {{110, 60}, {190, 40}, {110, 20}});
+        b.record(emf::kSetMiterLimit, {f(20)});
+        points(b, emf::kPolyline, {{10, 140}, {90, 120}, {10, 100}});
+        return b.bytes();
+    });
+    add("emf_pen_user_styles", [] {
+        EmfBuilder b(W, H, 8);
+        // PS_USERSTYLE with its entries after the fixed fields
+        b.record(emf::kExtCreatePen, {1, 0, 0, 0, 0, 0x10000 | 7 | 0x200, 6, 0, int32_t(rgb(150, 0, 150)), 0, 4, 20, 10, 5, 10});
+        b.record(emf::kSelectObject, {1});
+        b.record(emf::kMoveToEx, {10, 30});
+        b.record(emf::kLineTo, {190, 30});
+        b.record(emf::kExtCreatePen, {2, 0, 0, 0, 0, 7, 1, 0, int32_t(rgb(0, 0, 0)), 0, 2, 3, 2});
+        b.record(emf::kSelectObject, {2});
+        b.record(emf::kMoveToEx, {10, 70});
+        b.record(emf::kLineTo, {190, 70});
+        b.record(emf::kExtCreatePen, {3, 0, 0, 0, 0, 8, 1, 0, int32_t(rgb(0, 0, 0)), 0});  // PS_ALTERNATE
+        b.record(emf::kSelectObject, {3});
+        b.record(emf::kMoveToEx, {10, 110});
+        b.record(emf::kLineTo, {190, 110});
+        for (int style = 1; style <= 4; ++style) {
+            b.record(emf::kExtCreatePen, {3 + style, 0, 0, 0, 0, 0x10000 | style | 0x200, 4, 0, int32_t(rgb(200, 60, 0)), 0});
+            b.record(emf::kSelectObject, {3 + style});
+            b.record(emf::kMoveToEx, {10, 120 + 6 * style});
+            b.record(emf::kLineTo, {190, 120 + 6 * style});
+        }
+        return b.bytes();
+    });
+    add("emf_widen_path", [] {
+        EmfBuilder b(W, H, 8);
+        b.record(emf::kExtCreatePen, {1, 0, 0, 0, 0, 0x10000 | 0x100 | 0x2000, 16, 0, 0, 0});
+        b.record(emf::kSelectObject, {1});
+        brush(b, 2, rgb(255, 120, 0));
+        b.record(emf::kBeginPath, {});
+        points(b, emf::kPolyline, {{20, 130}, {60, 20}, {140, 120}, {180, 30}});
+        b.record(emf::kEndPath, {});
+        b.record(emf::kWidenPath, {});
+        b.record(emf::kSelectObject, {kBlackPen});
+        b.record(emf::kStrokeAndFillPath, {0, 0, -1, -1});
+        return b.bytes();
+    });
+
+    // ---- raster operations
+    add("emf_rop2_modes", [] {
+        EmfBuilder b(W, H, 8);
+        b.record(emf::kSelectObject, {kNullPen});
+        brush(b, 1, rgb(0, 160, 255));
+        rectangle(b, 0, 0, W + 1, 75);
+        for (int mode = 1; mode <= 16; ++mode) {
+            b.record(emf::kSetRop2, {mode});
+            pen(b, 2, 0, 5, rgb(255, 128, 0));
+            const int x = 6 + (mode - 1) * 12;
+            b.record(emf::kMoveToEx, {x, 5});
+            b.record(emf::kLineTo, {x, 145});
+            b.record(emf::kSelectObject, {kNullPen});
+            brush(b, 3, rgb(200, 0, 100));
+            rectangle(b, x + 3, 40, x + 10, 110);
+        }
+        return b.bytes();
+    });
+    const uint32_t rops[] = {gdi::SRCCOPY,   gdi::SRCPAINT,    gdi::SRCAND,     gdi::SRCINVERT,  gdi::SRCERASE,
+                             gdi::NOTSRCCOPY, gdi::NOTSRCERASE, gdi::MERGECOPY,  gdi::MERGEPAINT, gdi::PATCOPY,
+                             gdi::PATPAINT,  gdi::PATINVERT,   gdi::DSTINVERT,  gdi::BLACKNESS,  gdi::WHITENESS};
+    for (const uint32_t type : {uint32_t(emf::kBitBlt), uint32_t(emf::kStretchBlt), uint32_t(emf::kStretchDiBits)}) {
+        const std::string name = type == emf::kBitBlt ? "bitblt" : type == emf::kStretchBlt ? "stretchblt" : "stretchdibits";
+        add("emf_rop3_" + name, [type, rops] {
+            EmfBuilder b(W, H, 8);
+            // A background of stripes to combine with, and a hatched brush as the pattern.
+            b.record(emf::kSelectObject, {kNullPen});
+            brush(b, 1, rgb(0, 200, 120));
+            for (int y = 0; y < H; y += 20) rectangle(b, 0, y, W + 1, y + 10);
+            brush(b, 2, rgb(180, 0, 200), 2, 5);
+            const Bytes src = picture24(16, 16);
+            for (size_t i = 0; i < std::size(rops); ++i) {
+                const int x = 5 + int(i % 5) * 39, y = 5 + int(i / 5) * 48;
+                if (type == emf::kStretchDiBits) {
+                    stretchDibits(b, x, y, 34, 40, src, 0, 16, 16, rops[i]);
+                    continue;
+                }
+                // bounds, destination, rop, source origin, source transform, background,
+                // usage, offBmi, cbBmi, offBits, cbBits[, source size]
+                const bool stretch = type == emf::kStretchBlt;
+                const int32_t fixed = stretch ? 108 : 100;
+                Fields f = {0, 0, -1, -1, x, y, stretch ? 34 : 16, stretch ? 40 : 16, int32_t(rops[i]), 0, 0,
+                            0x3F800000, 0, 0, 0x3F800000, 0, 0, 0, 0, fixed, 40, fixed + 40, int32_t(src.size() - 40)};
+                if (stretch) f.insert(f.end(), {16, 16});
+                b.record(type, f, src);
+            }
+            return b.bytes();
+        });
+    }
+    add("emf_alphablend", [] {
+        EmfBuilder b(W, H, 8);
+        b.record(emf::kSelectObject, {kNullPen});
+        brush(b, 1, rgb(0, 0, 0));
+        rectangle(b, 0, 50, W + 1, 100);
+        const Bytes straight = picture24(16, 16);
+        const Bytes withAlpha = dib(16, 16, 32, {}, [](int x, int y) {
+            const uint32_t a = uint32_t(x * 16), c = (y < 8 ? 255u : 64u) * a / 255;  // premultiplied
+            return (a << 24) | (c << 16) | (c / 2 << 8);
+        });
+        // bounds, destination, blend function, source origin, transform, background, usage,
+        // offBmi, cbBmi, offBits, cbBits, source size
+        const auto blend = [&](int x, int y, int cx, int cy, uint32_t function, const Bytes& src) {
+            Fields f = {0, 0, -1, -1, x, y, cx, cy, int32_t(function), 0, 0, 0x3F800000, 0, 0, 0x3F800000, 0, 0, 0, 0,
+                        108, 40, 148, int32_t(src.size() - 40), 16, 16};
+            b.record(emf::kAlphaBlend, f, src);
+        };
+        blend(10, 10, 80, 130, 128u << 16, straight);           // constant alpha one half
+        blend(110, 10, 80, 130, (255u << 16) | (1u << 24), withAlpha);  // the source's alpha
+        return b.bytes();
+    });
+    add("emf_transparentblt", [] {
+        EmfBuilder b(W, H, 8);
+        b.record(emf::kSelectObject, {kNullPen});
+        brush(b, 1, rgb(120, 120, 255));
+        rectangle(b, 0, 0, W + 1, H + 1);
+        const Bytes src = picture24(16, 16);
+        // as the stretch form, the transparent colour in the rop field
+        Fields f = {0, 0, -1, -1, 20, 20, 160, 110, int32_t(0xFF0000), 0, 0, 0x3F800000, 0, 0, 0x3F800000, 0, 0, 0, 0,
+                    108, 40, 148, int32_t(src.size() - 40), 16, 16};
+        b.record(emf::kTransparentBlt, f, src);
+        return b.bytes();
+    });
+    add("emf_maskblt", [] {
+        EmfBuilder b(W, H, 8);
+        b.record(emf::kSelectObject, {kNullPen});
+        brush(b, 1, rgb(255, 255, 160));
+        rectangle(b, 0, 0, W + 1, H + 1);
+        const Bytes src = picture24(16, 16);
+        const Bytes mask = dib(16, 16, 1, {0x000000, 0xFFFFFF}, [](int x, int y) { return uint32_t((x - 8) * (x - 8) + (y - 8) * (y - 8) < 40); });
+        // bounds, destination, rop, source origin, transform, background, usage, offBmi,
+        // cbBmi, offBits, cbBits, mask origin, mask usage, offBmiMask, cbBmiMask,
+        // offBitsMask, cbBitsMask
+        const int32_t fixed = 128, srcAt = fixed, maskAt = fixed + int32_t(src.size());
+        Bytes trailing = src;
+        trailing.insert(trailing.end(), mask.begin(), mask.end());
+        for (int i = 0; i < 2; ++i) {
+            const uint32_t rop = i == 0 ? 0xCCAA0020u : 0xAACC0020u;  // source where the mask is 1, or where it is 0
+            Fields f = {0, 0, -1, -1, 20 + 90 * i, 30, 16, 16, int32_t(rop), 0, 0, 0x3F800000, 0, 0, 0x3F800000, 0, 0,
+                        0, 0, srcAt, 40, srcAt + 40, int32_t(src.size() - 40), 0, 0, 0, maskAt, int32_t(kInfoBytes(2)),
+                        maskAt + int32_t(kInfoBytes(2)), int32_t(mask.size() - kInfoBytes(2))};
+            b.record(emf::kMaskBlt, f, trailing);
+        }
+        return b.bytes();
+    });
+    add("emf_plgblt", [] {
+        EmfBuilder b(W, H, 8);
+        const Bytes src = picture24(16, 16);
+        // bounds, three corners, source origin and size, transform, background, usage,
+        // offBmi, cbBmi, offBits, cbBits, mask origin, mask usage, offBmiMask, cbBmiMask,
+        // offBitsMask, cbBitsMask
+        Fields f = {0, 0, -1, -1, 60, 10, 180, 50, 20, 110, 0, 0, 16, 16, 0x3F800000, 0, 0, 0x3F800000, 0, 0, 0, 0,
+                    140, 40, 180, int32_t(src.size() - 40), 0, 0, 0, 0, 0, 0, 0};
+        b.record(emf::kPlgBlt, f, src);
+        return b.bytes();
+    });
+    return c;
+}
+
+// ---- the WMF files ------------------------------------------------------------------------
+
+// Words of a WMF record from bytes (pairs, low first).
+Fields words(const Bytes& bytes) {
+    Fields w;
+    for (size_t i = 0; i < bytes.size(); i += 2) w.push_back(bytes[i] | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0));
+    return w;
+}
+
+WmfBuilder page() { return WmfBuilder(0, 0, W, H, 96, 8); }
+
+void wmfBrush(WmfBuilder& b, uint32_t colour, int style = 0, int hatch = 0) {
+    b.record(wmf::kCreateBrushIndirect, {style, int32_t(colour & 0xFFFF), int32_t(colour >> 16), hatch});
+}
+
+void wmfSelect(WmfBuilder& b, int slot) { b.record(wmf::kSelectObject, {slot}); }
+
+// A WMF region: the chain link, type, count, size, scans, longest scan, box, scans.
+Fields wmfRegion(const std::vector<gdi::RECT>& rects) {
+    Fields scans;
+    int16_t l = 32767, t = 32767, r = -32768, bt = -32768;
+    for (const gdi::RECT& q : rects) {
+        scans.insert(scans.end(), {2, q.top, q.bottom, q.left, q.right, 2});
+        l = std::min<int16_t>(l, int16_t(q.left)), t = std::min<int16_t>(t, int16_t(q.top));
+        r = std::max<int16_t>(r, int16_t(q.right)), bt = std::max<int16_t>(bt, int16_t(q.bottom));
+    }
+    Fields f = {0, 6, 0, 0, int32_t(22 + 2 * scans.size()), int32_t(rects.size()), 2, l, t, r, bt};
+    f.insert(f.end(), scans.begin(), scans.end());
+    return f;
+}
+
+std::vector<Case> wmfCases() {
+    std::vector<Case> c;
+    const auto add = [&](std::string name, std::function<Bytes()> f) { c.push_back({std::move(name), std::move(f)}); };
+    add("wmf_regions", [] {
+        WmfBuilder b = page();
+        wmfBrush(b, rgb(0, 128, 255));            // slot 0
+        wmfBrush(b, rgb(200, 0, 0), 2, 4);        // slot 1
+        b.record(wmf::kCreateRegion, wmfRegion({{10, 10, 90, 40}, {30, 40, 70, 70}}));      // 2
+        b.record(wmf::kCreateRegion, wmfRegion({{110, 10, 190, 40}, {130, 40, 170, 70}}));  // 3
+        b.record(wmf::kCreateRegion, wmfRegion({{10, 80, 90, 110}, {30, 110, 70, 140}}));   // 4
+        b.record(wmf::kCreateRegion, wmfRegion({{110, 90, 190, 120}, {130, 120, 170, 140}}));  // 5
+        b.record(wmf::kFillRegion, {2, 0});
+        b.record(wmf::kFrameRegion, {3, 1, 3, 4});
+        wmfBrush(b, rgb(255, 200, 0));  // 6
+        wmfSelect(b, 6);
+        b.record(wmf::kPaintRegion, {4});
+        b.record(wmf::kRectangle, {145, 195, 80, 100});
+        b.record(wmf::kInvertRegion, {5});
+        return b.bytes();
+    });
+    add("wmf_region_clip_and_offset", [] {
+        WmfBuilder b = page();
+        b.record(wmf::kCreateRegion, wmfRegion({{10, 10, 100, 60}, {40, 60, 160, 140}}));  // 0
+        wmfBrush(b, rgb(0, 150, 80));  // 1
+        wmfSelect(b, 1);
+        b.record(wmf::kSelectClipRegion, {0});
+        b.record(wmf::kEllipse, {150, 200, 0, 0});
+        b.record(wmf::kOffsetClipRgn, {-5, 30});
+        wmfBrush(b, rgb(200, 0, 200));  // 2
+        wmfSelect(b, 2);
+        b.record(wmf::kRectangle, {100, 200, 0, 100});
+        return b.bytes();
+    });
+    add("wmf_pattern_brushes", [] {
+        WmfBuilder b = page();
+        // A DIB pattern brush: style, usage, then the DIB.
+        const Bytes colours = dib(8, 8, 8, {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFFFF},
+                                  [](int x, int y) { return uint32_t((x / 2 + y / 4) % 4); });
+        Fields f = {5, 0};
+        const Fields d = words(colours);
+        f.insert(f.end(), d.begin(), d.end());
+        b.record(wmf::kDibCreatePatternBrush, f);  // 0
+        // An old monochrome pattern: bitmap header, pointer, 18 reserved bytes, rows.
+        Fields old = {0, 8, 8, 2, 1 | (1 << 8), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        for (int y = 0; y < 8; ++y) old.push_back(y % 2 ? 0xAA : 0x55);
+        b.record(wmf::kCreatePatternBrush, old);  // 1
+        b.record(wmf::kSetTextColor, {200, 0});
+        b.record(wmf::kSetBkColor, {0xFFFF, 0x00A0});
+        wmfSelect(b, 0);
+        b.record(wmf::kRectangle, {70, 95, 5, 5});
+        wmfSelect(b, 1);
+        b.record(wmf::kEllipse, {145, 195, 80, 105});
+        b.record(wmf::kPatBlt, {0x0021, 0x00F0, 60, 90, 10, 5});
+        return b.bytes();
+    });
+    add("wmf_old_bitmap_blits", [] {
+        WmfBuilder b = page();
+        // rop, source origin, size, destination, then a bitmap header and its rows
+        Fields bitmap = {0, 16, 16, 2, 1 | (1 << 8)};
+        for (int y = 0; y < 16; ++y) bitmap.push_back(y < 8 ? 0x0FF0 : 0xF00F);
+        b.record(wmf::kSetTextColor, {0, 0x00C0});
+        b.record(wmf::kSetBkColor, {0xFFFF, 0x0000});
+        Fields blt = {0x0020, 0x00CC, 0, 0, 16, 16, 20, 10};
+        blt.insert(blt.end(), bitmap.begin(), bitmap.end());
+        b.record(wmf::kBitBlt, blt);
+        Fields stretch = {0x0020, 0x00CC, 16, 16, 0, 0, 100, 120, 20, 70};
+        stretch.insert(stretch.end(), bitmap.begin(), bitmap.end());
+        b.record(wmf::kStretchBlt, stretch);
+        return b.bytes();
+    });
+    add("wmf_text_spacing", [] {
+        WmfBuilder b = page();
+        Fields f = {-24, 0, 0, 0, 400, 0, 0, 0, 0};
+        const std::string face = "Arial";
+        Bytes name(face.begin(), face.end());
+        name.resize(32, 0);
+        const Fields n = words(name);
+        f.insert(f.end(), n.begin(), n.end());
+        b.record(wmf::kCreateFontIndirect, f);  // 0
+        wmfSelect(b, 0);
+        b.record(wmf::kSetBkMode, {1});
+        const auto textOut = [&](int x, int y, const std::string& s) {
+            Bytes chars(s.begin(), s.end());
+            if (chars.size() % 2) chars.push_back(0);
+            Fields t = {int32_t(s.size())};
+            const Fields w = words(chars);
+            t.insert(t.end(), w.begin(), w.end());
+            t.insert(t.end(), {y, x});
+            b.record(wmf::kTextOut, t);
+        };
+        textOut(10, 10, "Plain text");
+        b.record(wmf::kSetTextCharExtra, {6});
+        textOut(10, 50, "Char extra");
+        b.record(wmf::kSetTextCharExtra, {0});
+        b.record(wmf::kSetTextJustification, {2, 60});
+        textOut(10, 90, "Justified a b");
+        return b.bytes();
+    });
+    add("wmf_text_code_pages", [] {
+        WmfBuilder b = page();
+        for (const auto& [charSet, y, s] : {std::tuple{0, 5, std::string("M\x92sila d\xe9j\xe0")},
+                                             std::tuple{204, 50, std::string("\xcc\xee\xf1\xea\xe2\xe0")},
+                                             std::tuple{238, 95, std::string("\xa3\xf3\x9f\xbc")}}) {
+            Fields f = {-24, 0, 0, 0, 400, 0, charSet << 8, 0, 0};
+            Bytes name = {'A', 'r', 'i', 'a', 'l'};
+            name.resize(32, 0);
+            const Fields n = words(name);
+            f.insert(f.end(), n.begin(), n.end());
+            b.record(wmf::kCreateFontIndirect, f);
+            wmfSelect(b, 0);
+            // ExtTextOut: y, x, count, options, characters, advances
+            Bytes chars(s.begin(), s.end());
+            if (chars.size() % 2) chars.push_back(0);
+            Fields t = {y, 10, int32_t(s.size()), 0};
+            const Fields w = words(chars);
+            t.insert(t.end(), w.begin(), w.end());
+            b.record(wmf::kExtTextOut, t);
+            b.record(wmf::kDeleteObject, {0});
+        }
+        return b.bytes();
+    });
+    add("wmf_rop3_dibbitblt", [] {
+        WmfBuilder b = page();
+        wmfBrush(b, rgb(0, 200, 120));
+        wmfSelect(b, 0);
+        for (int y = 0; y < H; y += 20) b.record(wmf::kPatBlt, {0x0021, 0x00F0, 10, W, y, 0});
+        wmfBrush(b, rgb(180, 0, 200), 2, 5);
+        wmfSelect(b, 1);
+        const Fields src = words(picture24(16, 16));
+        const uint32_t rops[] = {gdi::SRCCOPY,   gdi::SRCPAINT,    gdi::SRCAND,     gdi::SRCINVERT,  gdi::SRCERASE,
+                                 gdi::NOTSRCCOPY, gdi::NOTSRCERASE, gdi::MERGECOPY,  gdi::MERGEPAINT, gdi::PATCOPY,
+                                 gdi::PATPAINT,  gdi::PATINVERT,   gdi::DSTINVERT,  gdi::BLACKNESS,  gdi::WHITENESS};
+        for (size_t i = 0; i < std::size(rops); ++i) {
+            const int x = 5 + int(i % 5) * 39, y = 5 + int(i / 5) * 48;
+            // rop, source size and origin, destination size and origin, DIB
+            Fields f = {int32_t(rops[i] & 0xFFFF), int32_t(rops[i] >> 16), 16, 16, 0, 0, 40, 34, y, x};
+            f.insert(f.end(), src.begin(), src.end());
+            b.record(wmf::kDibStretchBlt, f);
+        }
+        return b.bytes();
+    });
+    return c;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: make_record_metafiles OUTPUT_FOLDER\n");
+        return 2;
+    }
+    const std::string folder = argv[argc - 1];
+    int written = 0;
+    for (const std::vector<Case>& cases : {emfCases(), wmfCases()})
+        for (const Case& c : cases) {
+            const Bytes bytes = c.make();
+            const std::string path = folder + "/" + c.name + (c.name.rfind("wmf_", 0) == 0 ? ".wmf" : ".emf");
+            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            ++written;
+        }
+    std::printf("%d files written to %s\n", written, folder.c_str());
+    return 0;
+}
