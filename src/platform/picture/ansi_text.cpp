@@ -96,6 +96,9 @@ char16_t convertOne(iconv_t cd, const uint8_t* bytes, size_t n) {
     size_t inLeft = n, outLeft = sizeof(out);
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == size_t(-1) || inLeft != 0) return 0;
+    // Pages with combining marks (Hebrew, Vietnamese) hold a character back until they
+    // know no mark follows.
+    if (iconv(cd, nullptr, nullptr, &outp, &outLeft) == size_t(-1)) return 0;
     // Characters beyond the first plane need two units; no code page here has them.
     return outLeft == sizeof(out) - 2 ? out[0] : 0;
 }
