@@ -36,9 +36,9 @@ double GeometricStrokePixels(const std::vector<Figure>& figures, bool closed, co
             const PointD a = f[i], b = f[(i + 1) % n];
             // The join at the segment's end, when another segment follows.
             if ((closed || i + 1 < segments) && reaches(b)) pixels += square;
-            const auto [t0, t1] = detail::segmentWithin(a, b, grown);
-            if (!(t0 <= t1)) continue;
-            const double length = std::hypot(b.x - a.x, b.y - a.y) * (t1 - t0);
+            const auto part = detail::clippedSegment(a, b, grown);
+            if (!part) continue;
+            const double length = std::hypot(part->second.x - part->first.x, part->second.y - part->first.y);
             if (!std::isfinite(length)) continue;
             pixels += std::min((length + w) * w, area);
             // Each dash within has two ends.

@@ -32,6 +32,7 @@ double cross(PointD a, PointD b) { return a.x * b.y - a.y * b.x; }
 PointD normal(PointD d) { return {-d.y, d.x}; }
 bool near(PointD a, PointD b) { return std::fabs(a.x - b.x) <= kSamePoint && std::fabs(a.y - b.y) <= kSamePoint; }
 bool finite(PointD p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+double distance(PointD a, PointD b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
 PointD direction(PointD a, PointD b) {
     const PointD v = minus(b, a);
@@ -64,6 +65,8 @@ public:
         const bool startsOn = DashPattern::dash(place_.run) && place_.left > 0;
         const size_t segments = closed ? points.size() : points.size() - 1;
         for (size_t i = 0; i < segments; ++i) segment(points[i], points[(i + 1) % points.size()]);
+        // A dash the pattern starts just as an open figure ends has no length to show.
+        if (!closed && open_ && current_.points.size() == 1 && place_.left > 0) open_ = false;
         const bool endsOn = open_;
         finish();
         if (closed && !cut_ && endsOn && startsOn) {
@@ -84,17 +87,15 @@ public:
 
 private:
     void segment(PointD a, PointD b) {
-        const double length = std::hypot(b.x - a.x, b.y - a.y);
         along_ = direction(a, b);
-        const auto [t0, t1] = detail::segmentWithin(a, b, visible_);
-        const auto at = [&](double u) { return u >= length ? b : u <= 0 ? a : plus(a, times(along_, u)); };
-        if (!(t0 <= t1)) return skip(length);
-        const double u0 = t0 * length, u1 = t1 * length;
-        if (u0 > 0) skip(u0);
+        const auto part = detail::clippedSegment(a, b, visible_);
+        if (!part) return skip(distance(a, b));
+        const auto [from, to] = *part;
+        if (from.x != a.x || from.y != a.y) skip(distance(a, from));
         // Measured from where the part begins, so that steps stay exact far from the start.
-        const PointD from = at(u0);
-        walk([&](double u) { return u <= 0 ? from : u0 + u >= length ? b : plus(from, times(along_, u)); }, 0, u1 - u0);
-        if (u1 < length) skip(length - u1);
+        const double length = distance(from, to);
+        walk([&](double u) { return u <= 0 ? from : u >= length ? to : plus(from, times(along_, u)); }, 0, length);
+        if (to.x != b.x || to.y != b.y) skip(distance(to, b));
     }
 
     // The pattern moves on over a part that cannot show; a dash there ends where it left
@@ -190,7 +191,9 @@ public:
     // circle, up to the bound.
     static size_t discVertices(double r) {
         const double step = r > 0.1 ? 2 * std::acos(1 - 0.1 / r) : std::numbers::pi;
-        return size_t(std::clamp(std::ceil(2 * std::numbers::pi / step), 8.0, double(kMaxRoundVertices)));
+        // A multiple of four keeps the disc symmetric about both axes.
+        const double n = std::clamp(std::ceil(2 * std::numbers::pi / step / 4) * 4, 8.0, double(kMaxRoundVertices));
+        return size_t(n);
     }
     // Vertices one dash of a single segment makes at most.
     size_t dashVertices() const { return 8 + (pen_.endCap == PS_ENDCAP_ROUND ? 2 * discVertices(half_) : 0); }
