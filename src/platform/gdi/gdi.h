@@ -12,8 +12,9 @@
 // each), 24 and 32 bpp, bottom-up and top-down, up to 2^31 - 1 bytes; device bitmaps of
 // 1 and 32 bpp (and of the format of a DC's bitmap through CreateCompatibleBitmap); all
 // 256 ternary raster operations; all 16 draw modes; pens solid, dashed, null, inside-frame
-// and wide; solid, null and hatch brushes; icons and cursors (AND mask + XOR image, or
-// 32 bpp with alpha); logical palettes for colour look-ups; filled shapes (rectangles,
+// and wide, and extended pens with end caps, joins and user styles (geometric_pen.h);
+// solid, null and hatch brushes; icons and cursors (AND mask + XOR image, or 32 bpp with
+// alpha); logical palettes for colour look-ups; filled shapes (rectangles,
 // rounded rectangles, ellipses, chords, pies, polygons in both fill modes) and curves
 // (arcs, Bezier curves) in device coordinates, clipped by the DC's clip rectangles;
 // fonts from a LOGFONT and text rasterised through Qt. Not supported: RLE-compressed

@@ -15,7 +15,7 @@ double GeometricStrokePixels(const std::vector<Figure>& figures, bool closed, co
     const double area = targetWidth * targetHeight;
     if (area == 0) return 0;
     const bool cosmetic = pen.cosmetic || !(pen.width > 0);
-    const double w = cosmetic ? 1 : std::isnan(pen.width) ? 1 : pen.width;
+    const double w = cosmetic ? 1 : pen.width;
     const double square = std::min(w * w, area);
     const double reach = GeometricPenReach(pen) + 1;
     const CurveWindow grown{target.left - reach, target.top - reach, target.right + reach, target.bottom + reach};
