@@ -48,6 +48,30 @@ Figure clipToWindow(Figure f, double x0, double y0, double x1, double y1) {
 
 }  // namespace
 
+void scanWithin(const std::vector<Figure>& figures, bool winding, int width, int height,
+                const std::function<void(int y, int x0, int x1)>& span) {
+    // The window reaches a little past the surface so that clipped edges stay outside it.
+    const double wx0 = -2, wy0 = -2, wx1 = width + 1.0, wy1 = height + 1.0;
+    std::vector<Figure> clipped;
+    double minY = wy1, maxY = wy0;
+    for (const Figure& figure : figures) {
+        if (figure.size() < 3) continue;
+        Figure f = clipToWindow(figure, wx0, wy0, wx1, wy1);
+        // Vertices near the limits of doubles can make clipped points overflow.
+        const bool finite = std::all_of(f.begin(), f.end(), [](const PointD& p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+        if (f.size() < 3 || !finite) continue;
+        for (const PointD& p : f) minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+        clipped.push_back(std::move(f));
+    }
+    const int y0 = std::max(0, int(std::floor(minY))), y1 = std::min(height, int(std::ceil(maxY)) + 1);
+    if (y0 >= y1) return;
+    PolygonScan scan(clipped, winding, y0, y1);
+    scan.run([&](int y, int64_t x0, int64_t x1) {
+        x0 = std::max<int64_t>(x0, 0), x1 = std::min<int64_t>(x1, width);
+        if (x0 < x1) span(y, int(x0), int(x1));
+    });
+}
+
 PolygonScan::PolygonScan(const std::vector<Figure>& figures, bool winding, int top, int bottom)
     : winding_(winding), top_(top), bottom_(bottom) {
     for (const Figure& f : figures) {
@@ -97,30 +121,6 @@ void PolygonScan::crossings(int y) {
         e->rest += e->stepRest;
         if (e->rest >= e->denominator) e->rest -= e->denominator, ++e->x;
     }
-}
-
-void scanWithin(const std::vector<Figure>& figures, bool winding, int width, int height,
-                const std::function<void(int y, int x0, int x1)>& span) {
-    // The window reaches a little past the surface so that clipped edges stay outside it.
-    const double wx0 = -2, wy0 = -2, wx1 = width + 1.0, wy1 = height + 1.0;
-    std::vector<Figure> clipped;
-    double minY = wy1, maxY = wy0;
-    for (const Figure& figure : figures) {
-        if (figure.size() < 3) continue;
-        Figure f = clipToWindow(figure, wx0, wy0, wx1, wy1);
-        // Vertices near the limits of doubles can make clipped points overflow.
-        const bool finite = std::all_of(f.begin(), f.end(), [](const PointD& p) { return std::isfinite(p.x) && std::isfinite(p.y); });
-        if (f.size() < 3 || !finite) continue;
-        for (const PointD& p : f) minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
-        clipped.push_back(std::move(f));
-    }
-    const int y0 = std::max(0, int(std::floor(minY))), y1 = std::min(height, int(std::ceil(maxY)) + 1);
-    if (y0 >= y1) return;
-    PolygonScan scan(clipped, winding, y0, y1);
-    scan.run([&](int y, int64_t x0, int64_t x1) {
-        x0 = std::max<int64_t>(x0, 0), x1 = std::min<int64_t>(x1, width);
-        if (x0 < x1) span(y, int(x0), int(x1));
-    });
 }
 
 }  // namespace gdi::detail

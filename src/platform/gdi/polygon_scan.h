@@ -44,13 +44,6 @@ private:
     std::vector<std::pair<int64_t, int>> row_;  // crossings of one row: pixel, direction
 };
 
-// The runs of covered pixels within a surface of width x height, row by row from the top:
-// the figures are first clipped to a window just beyond it (which keeps the winding of
-// every point inside), so that vertices far away stay within the scan's range. Figures of
-// fewer than three vertices are skipped; every vertex must be finite.
-void scanWithin(const std::vector<Figure>& figures, bool winding, int width, int height,
-                const std::function<void(int y, int x0, int x1)>& span);
-
 template <class Span>
 void PolygonScan::run(Span span) {
     for (int y = top_; y < bottom_; ++y) {
@@ -63,5 +56,12 @@ void PolygonScan::run(Span span) {
         }
     }
 }
+
+// The runs of covered pixels within a surface of width x height, row by row from the top:
+// the figures are first clipped to a window just beyond it (which keeps the winding of
+// every point inside), so that vertices far away stay within the scan's range. Figures of
+// fewer than three vertices are skipped; every vertex must be finite.
+void scanWithin(const std::vector<Figure>& figures, bool winding, int width, int height,
+                const std::function<void(int y, int x0, int x1)>& span);
 
 }  // namespace gdi::detail
