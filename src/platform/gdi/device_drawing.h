@@ -7,7 +7,8 @@
 // Coordinates are pixel centres: pixel (x, y) is the unit square centred on (x, y). A
 // fill covers the pixels whose centres lie inside the figures, without antialiasing, by
 // our own scan conversion (polygon_scan.h); a stroke rounds each vertex to the nearest
-// pixel and draws the segments as LineTo does, with the DC's pen.
+// pixel and draws the segments as LineTo does, with the DC's pen. Extended pens (end caps,
+// joins, miter limit, user styles) are in geometric_pen.h.
 
 #include <cstdint>
 #include <functional>

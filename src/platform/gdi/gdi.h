@@ -12,8 +12,9 @@
 // each), 24 and 32 bpp, bottom-up and top-down, up to 2^31 - 1 bytes; device bitmaps of
 // 1 and 32 bpp (and of the format of a DC's bitmap through CreateCompatibleBitmap); all
 // 256 ternary raster operations; all 16 draw modes; pens solid, dashed, null, inside-frame
-// and wide; solid, null and hatch brushes; icons and cursors (AND mask + XOR image, or
-// 32 bpp with alpha); logical palettes for colour look-ups; filled shapes (rectangles,
+// and wide, and extended pens with end caps, joins and user styles (geometric_pen.h);
+// solid, null and hatch brushes; icons and cursors (AND mask + XOR image, or 32 bpp with
+// alpha); logical palettes for colour look-ups; filled shapes (rectangles,
 // rounded rectangles, ellipses, chords, pies, polygons in both fill modes) and curves
 // (arcs, Bezier curves) in device coordinates, clipped by the DC's clip rectangles;
 // fonts from a LOGFONT and text rasterised through Qt. Not supported: RLE-compressed
@@ -231,7 +232,14 @@ constexpr int R2_BLACK = 1, R2_NOTMERGEPEN = 2, R2_MASKNOTPEN = 3, R2_NOTCOPYPEN
 
 // Pen styles
 constexpr UINT PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_DASHDOTDOT = 4,
-               PS_NULL = 5, PS_INSIDEFRAME = 6;
+               PS_NULL = 5, PS_INSIDEFRAME = 6, PS_USERSTYLE = 7, PS_ALTERNATE = 8,
+               PS_STYLE_MASK = 0x0000000F;
+// Extended pens (geometric_pen.h): end caps, joins and the pen's type, ORed with a style
+constexpr UINT PS_ENDCAP_ROUND = 0x000, PS_ENDCAP_SQUARE = 0x100, PS_ENDCAP_FLAT = 0x200,
+               PS_ENDCAP_MASK = 0x00000F00;
+constexpr UINT PS_JOIN_ROUND = 0x0000, PS_JOIN_BEVEL = 0x1000, PS_JOIN_MITER = 0x2000,
+               PS_JOIN_MASK = 0x0000F000;
+constexpr UINT PS_COSMETIC = 0x00000000, PS_GEOMETRIC = 0x00010000, PS_TYPE_MASK = 0x000F0000;
 // Brush styles
 constexpr UINT BS_SOLID = 0, BS_NULL = 1, BS_HOLLOW = 1, BS_HATCHED = 2, BS_PATTERN = 3, BS_DIBPATTERNPT = 6;
 // Hatch styles: one-pixel lines in 8x8 cells anchored at the surface origin

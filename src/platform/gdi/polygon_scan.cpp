@@ -15,7 +15,62 @@ constexpr double kCentreShift = 0.5 - 1.0 / 64;
 
 int64_t fixed(double v) { return std::llround((v + kCentreShift) * 64); }
 
+// Sutherland-Hodgman against one edge of the window; keeps the winding of every point
+// inside the window, so both fill modes see the same coverage there.
+template <class Inside, class Cross>
+Figure clipEdge(const Figure& in, Inside inside, Cross cross) {
+    Figure out;
+    if (in.empty()) return out;
+    PointD prev = in.back();
+    bool prevIn = inside(prev);
+    for (const PointD& p : in) {
+        const bool pIn = inside(p);
+        if (pIn != prevIn) out.push_back(cross(prev, p));
+        if (pIn) out.push_back(p);
+        prev = p, prevIn = pIn;
+    }
+    return out;
+}
+
+Figure clipToWindow(Figure f, double x0, double y0, double x1, double y1) {
+    auto atX = [](double x) {
+        return [x](PointD a, PointD b) { return PointD{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
+    };
+    auto atY = [](double y) {
+        return [y](PointD a, PointD b) { return PointD{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
+    };
+    f = clipEdge(f, [x0](PointD p) { return p.x >= x0; }, atX(x0));
+    f = clipEdge(f, [x1](PointD p) { return p.x <= x1; }, atX(x1));
+    f = clipEdge(f, [y0](PointD p) { return p.y >= y0; }, atY(y0));
+    f = clipEdge(f, [y1](PointD p) { return p.y <= y1; }, atY(y1));
+    return f;
+}
+
 }  // namespace
+
+void scanWithin(const std::vector<Figure>& figures, bool winding, int width, int height,
+                const std::function<void(int y, int x0, int x1)>& span) {
+    // The window reaches a little past the surface so that clipped edges stay outside it.
+    const double wx0 = -2, wy0 = -2, wx1 = width + 1.0, wy1 = height + 1.0;
+    std::vector<Figure> clipped;
+    double minY = wy1, maxY = wy0;
+    for (const Figure& figure : figures) {
+        if (figure.size() < 3) continue;
+        Figure f = clipToWindow(figure, wx0, wy0, wx1, wy1);
+        // Vertices near the limits of doubles can make clipped points overflow.
+        const bool finite = std::all_of(f.begin(), f.end(), [](const PointD& p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+        if (f.size() < 3 || !finite) continue;
+        for (const PointD& p : f) minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+        clipped.push_back(std::move(f));
+    }
+    const int y0 = std::max(0, int(std::floor(minY))), y1 = std::min(height, int(std::ceil(maxY)) + 1);
+    if (y0 >= y1) return;
+    PolygonScan scan(clipped, winding, y0, y1);
+    scan.run([&](int y, int64_t x0, int64_t x1) {
+        x0 = std::max<int64_t>(x0, 0), x1 = std::min<int64_t>(x1, width);
+        if (x0 < x1) span(y, int(x0), int(x1));
+    });
+}
 
 PolygonScan::PolygonScan(const std::vector<Figure>& figures, bool winding, int top, int bottom)
     : winding_(winding), top_(top), bottom_(bottom) {

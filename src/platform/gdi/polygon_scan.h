@@ -9,6 +9,7 @@
 // Work: each edge once per row it crosses, plus a sort of the crossings of each row.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/gdi/device_drawing.h"
@@ -59,5 +60,12 @@ void PolygonScan::run(Span span) {
         }
     }
 }
+
+// The runs of covered pixels within a surface of width x height, row by row from the top:
+// the figures are first clipped to a window just beyond it (which keeps the winding of
+// every point inside), so that vertices far away stay within the scan's range. Figures of
+// fewer than three vertices are skipped; every vertex must be finite.
+void scanWithin(const std::vector<Figure>& figures, bool winding, int width, int height,
+                const std::function<void(int y, int x0, int x1)>& span);
 
 }  // namespace gdi::detail

@@ -17,41 +17,7 @@ using namespace detail;
 
 namespace {
 
-// Furthest a rounded vertex may lie from the surface; the line walker clips the rest.
-constexpr double kCoordinateLimit = 1 << 28;
-
 bool finite(const PointD& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
-// Sutherland-Hodgman against one edge of the window; keeps the winding of every point
-// inside the window, so both fill modes see the same coverage there.
-template <class Inside, class Cross>
-Figure clipEdge(const Figure& in, Inside inside, Cross cross) {
-    Figure out;
-    if (in.empty()) return out;
-    PointD prev = in.back();
-    bool prevIn = inside(prev);
-    for (const PointD& p : in) {
-        const bool pIn = inside(p);
-        if (pIn != prevIn) out.push_back(cross(prev, p));
-        if (pIn) out.push_back(p);
-        prev = p, prevIn = pIn;
-    }
-    return out;
-}
-
-Figure clipToWindow(Figure f, double x0, double y0, double x1, double y1) {
-    auto atX = [](double x) {
-        return [x](PointD a, PointD b) { return PointD{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
-    };
-    auto atY = [](double y) {
-        return [y](PointD a, PointD b) { return PointD{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
-    };
-    f = clipEdge(f, [x0](PointD p) { return p.x >= x0; }, atX(x0));
-    f = clipEdge(f, [x1](PointD p) { return p.x <= x1; }, atX(x1));
-    f = clipEdge(f, [y0](PointD p) { return p.y >= y0; }, atY(y0));
-    f = clipEdge(f, [y1](PointD p) { return p.y <= y1; }, atY(y1));
-    return f;
-}
 
 // Writes the brush over runs of pixels, within the DC's clip.
 class SpanPainter {
@@ -98,19 +64,6 @@ private:
     std::vector<std::pair<int, int>> clipSpans_;
 };
 
-std::vector<POINT> rounded(const Figure& f, bool closed) {
-    std::vector<POINT> out;
-    out.reserve(f.size() + 1);
-    for (const PointD& p : f) {
-        const POINT q{LONG(std::llround(std::clamp(p.x, -kCoordinateLimit, kCoordinateLimit))),
-                      LONG(std::llround(std::clamp(p.y, -kCoordinateLimit, kCoordinateLimit)))};
-        if (!out.empty() && out.back().x == q.x && out.back().y == q.y) continue;
-        out.push_back(q);
-    }
-    if (closed && out.size() > 1) out.push_back(out.front());
-    return out;
-}
-
 Figure figureOf(const POINT* points, size_t count) {
     Figure f(count);
     for (size_t i = 0; i < count; ++i) f[i] = {double(points[i].x), double(points[i].y)};
@@ -126,27 +79,10 @@ BOOL FillFigures(HDC dc, const std::vector<Figure>& figures, int fillMode) {
     if (!d) return FALSE;
     Surface* s = dcSurface(*d);
     if (!s || dcBrush(*d).lbStyle == BS_NULL || d->rop2 == R2_NOP) return TRUE;
-    // The window reaches a little past the surface so that clipped edges stay outside it.
-    const double wx0 = -2, wy0 = -2, wx1 = s->width + 1.0, wy1 = s->height + 1.0;
-    std::vector<Figure> clipped;
-    double minY = wy1, maxY = wy0;
-    for (const Figure& figure : figures) {
-        if (figure.size() < 3) continue;
+    for (const Figure& figure : figures)
         if (!std::all_of(figure.begin(), figure.end(), finite)) return FALSE;
-        Figure f = clipToWindow(figure, wx0, wy0, wx1, wy1);
-        if (f.size() < 3) continue;
-        for (const PointD& p : f) minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
-        clipped.push_back(std::move(f));
-    }
-    const int y0 = std::max(0, int(std::floor(minY))), y1 = std::min(s->height, int(std::ceil(maxY)) + 1);
-    if (y0 >= y1) return TRUE;
-    PolygonScan scan(clipped, fillMode == WINDING, y0, y1);
     SpanPainter painter(*s, *d);
-    const int64_t width = s->width;
-    scan.run([&](int y, int64_t x0, int64_t x1) {
-        x0 = std::max<int64_t>(x0, 0), x1 = std::min(x1, width);
-        if (x0 < x1) painter.paint(y, int(x0), int(x1));
-    });
+    scanWithin(figures, fillMode == WINDING, s->width, s->height, [&](int y, int x0, int x1) { painter.paint(y, x0, x1); });
     return TRUE;
 }
 
@@ -160,7 +96,7 @@ BOOL StrokeFigures(HDC dc, const std::vector<Figure>& figures, bool closed) {
     const int width = penWidth(pen);
     for (const Figure& figure : figures) {
         if (!std::all_of(figure.begin(), figure.end(), finite)) return FALSE;
-        const std::vector<POINT> points = rounded(figure, closed);
+        const std::vector<POINT> points = pixelPolyline(figure, closed);
         if (points.size() == 1) {
             wideStroke(*s, {points[0], POINT{points[0].x + 1, points[0].y}}, width, ink);
             continue;
@@ -169,9 +105,7 @@ BOOL StrokeFigures(HDC dc, const std::vector<Figure>& figures, bool closed) {
             wideStroke(*s, points, width, ink);
             continue;
         }
-        int phase = 0;
-        for (size_t i = 0; i + 1 < points.size(); ++i)
-            phase = thinLine(*s, points[i], points[i + 1], pen.lopnStyle, phase, ink);
+        thinPolyline(*s, points, DashPattern::cosmetic(pen.lopnStyle), ink);
     }
     return TRUE;
 }

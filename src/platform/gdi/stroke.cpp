@@ -9,19 +9,6 @@
 
 namespace gdi::detail {
 
-int dashLength(UINT style) { return style == PS_DOT ? 6 : 24; }
-
-bool dashOn(UINT style, int position) {
-    const int p = position % dashLength(style);
-    switch (style) {
-    case PS_DASH: return p < 18;
-    case PS_DOT: return p < 3;
-    case PS_DASHDOT: return p < 9 || (p >= 15 && p < 18);
-    case PS_DASHDOTDOT: return p < 9 || (p >= 12 && p < 15) || (p >= 18 && p < 21);
-    default: return true;
-    }
-}
-
 void plot(Surface& s, int64_t x, int64_t y, uint32_t raw, const Ink& ink) {
     if (ink.mode == R2_NOP || !s.contains(x, y) || (ink.clip && !ink.clip->contains(x, y))) return;
     if (s.bpp == 32) {
@@ -38,10 +25,8 @@ void plot(Surface& s, int64_t x, int64_t y, uint32_t raw, const Ink& ink) {
     writePixel(s, int(x), int(y), v & ~ink.clearBits);
 }
 
-int thinLine(Surface& s, POINT a, POINT b, UINT style, int phase, const Ink& ink) {
-    const bool styled = style == PS_DASH || style == PS_DOT || style == PS_DASHDOT ||
-                        style == PS_DASHDOTDOT;
-    if (!styled && s.bpp == 32 && ink.mode == R2_COPYPEN && !ink.clip) {
+int64_t thinLine(Surface& s, POINT a, POINT b, const DashPattern& pattern, int64_t phase, const Ink& ink) {
+    if (pattern.solid() && s.bpp == 32 && ink.mode == R2_COPYPEN && !ink.clip) {
         // The common pen: copy its colour, keep or clear the alpha byte, nothing else.
         const uint32_t keep = ~ink.colorBits & ~ink.clearBits, colour = ink.pen & ink.colorBits;
         walkLine(a, b, s.width, s.height, 0, [&](int64_t x, int64_t y, int64_t) {
@@ -54,16 +39,46 @@ int thinLine(Surface& s, POINT a, POINT b, UINT style, int phase, const Ink& ink
         });
         return phase;
     }
+    // The pattern's place at each pixel, stepped along as the walker goes; a dash or gap
+    // shorter than half a pixel takes none.
+    DashPattern::Place place;
+    int64_t expected = -1;
+    const auto settle = [&](DashPattern::Place p) {
+        for (size_t i = 0; i < pattern.runCount() && p.left < 0.5; ++i) p = pattern.next(p);
+        return p;
+    };
     const int64_t n = walkLine(a, b, s.width, s.height, 0, [&](int64_t x, int64_t y, int64_t k) {
-        if (!styled) {
-            plot(s, x, y, ink.pen, ink);
-            return;
-        }
-        const int position = int((phase + k) % dashLength(style));
-        if (dashOn(style, position)) plot(s, x, y, ink.pen, ink);
+        if (pattern.solid()) return plot(s, x, y, ink.pen, ink);
+        if (k != expected) place = settle(pattern.at(double(phase + k)));
+        if (DashPattern::dash(place.run)) plot(s, x, y, ink.pen, ink);
         else if (ink.paintGaps) plot(s, x, y, ink.gap, ink);
+        place.left -= 1;
+        if (place.left < 0.5) place = settle(pattern.next(place));
+        expected = k + 1;
     });
-    return styled ? int((phase + n) % dashLength(style)) : phase;
+    if (pattern.solid()) return phase;
+    const int64_t period = int64_t(pattern.period());
+    return period > 0 ? (phase % period + n % period) % period : 0;
+}
+
+std::vector<POINT> pixelPolyline(const Figure& f, bool closed) {
+    // Furthest a rounded vertex may lie from the surface; the line walker clips the rest.
+    constexpr double kCoordinateLimit = 1 << 28;
+    std::vector<POINT> out;
+    out.reserve(f.size() + 1);
+    for (const PointD& p : f) {
+        const POINT q{LONG(std::llround(std::clamp(p.x, -kCoordinateLimit, kCoordinateLimit))),
+                      LONG(std::llround(std::clamp(p.y, -kCoordinateLimit, kCoordinateLimit)))};
+        if (!out.empty() && out.back().x == q.x && out.back().y == q.y) continue;
+        out.push_back(q);
+    }
+    if (closed && out.size() > 1) out.push_back(out.front());
+    return out;
+}
+
+void thinPolyline(Surface& s, const std::vector<POINT>& points, const DashPattern& pattern, const Ink& ink) {
+    int64_t phase = 0;
+    for (size_t i = 0; i + 1 < points.size(); ++i) phase = thinLine(s, points[i], points[i + 1], pattern, phase, ink);
 }
 
 namespace {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/gdi/clip.h"
+#include "platform/gdi/dash_pattern.h"
+#include "platform/gdi/device_drawing.h"
 #include "platform/gdi/division.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/surface.h"
@@ -15,12 +17,6 @@ namespace gdi::detail {
 
 // Widest pen drawn as such; wider pens are drawn at this width.
 constexpr int kMaxPenWidth = 4096;
-
-// Dash patterns of one-pixel styled pens, in pixels, starting with a dash:
-// PS_DASH 18 on 6 off; PS_DOT 3 on 3 off; PS_DASHDOT 9 on 6 off 3 on 6 off;
-// PS_DASHDOTDOT 9 on 3 off 3 on 3 off 3 on 3 off.
-int dashLength(UINT style);
-bool dashOn(UINT style, int position);
 
 struct Ink {
     int mode = R2_COPYPEN;
@@ -48,9 +44,19 @@ void plot(Surface& s, int64_t x, int64_t y, uint32_t raw, const Ink& ink);
 template <class Visit>
 int64_t walkLine(POINT a, POINT b, int width, int height, int64_t margin, Visit visit);
 
-// One-pixel line from a to b (end excluded) with the pen's dash pattern starting at
-// `phase`; returns the phase after the line.
-int thinLine(Surface& s, POINT a, POINT b, UINT style, int phase, const Ink& ink);
+// One-pixel line from a to b (end excluded) with the dash pattern starting `phase` pixels
+// into it; returns the phase after the line. Dashes and gaps of the pattern are counted in
+// pixels (steps of the line walker), a fraction of one rounding to the nearest step.
+int64_t thinLine(Surface& s, POINT a, POINT b, const DashPattern& pattern, int64_t phase, const Ink& ink);
+// The same with the pattern of a one-pixel pen of this style.
+inline int thinLine(Surface& s, POINT a, POINT b, UINT style, int phase, const Ink& ink) {
+    return int(thinLine(s, a, b, DashPattern::cosmetic(style), phase, ink));
+}
+// The figure's vertices rounded to the nearest pixels, repeats dropped, and the first one
+// again at the end when `closed` (and there are two or more).
+std::vector<POINT> pixelPolyline(const Figure& f, bool closed);
+// One-pixel lines along the points, the pattern running on from one to the next.
+void thinPolyline(Surface& s, const std::vector<POINT>& points, const DashPattern& pattern, const Ink& ink);
 
 // Wide pen along the segments a[0] -> a[1] -> ... (each end excluded, the last one too):
 // a round brush of the pen's width swept along each segment's pixels; the union of all

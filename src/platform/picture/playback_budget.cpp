@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gdi/segment_clip.h"
+
 namespace picture::detail {
 
 using namespace gdi;
@@ -13,23 +15,6 @@ constexpr int64_t kPerTargetPixel = 256, kLeastTargetPixels = 256 * 256;
 constexpr double kFillPixelsPerUnit = 8, kPerEdgeRow = 16, kPerPenPixel = 2, kPerBrushPixel = 4, kPerBrushRow = 8;
 constexpr double kPerPaintedPixel = 4;
 constexpr double kPerText = 8192, kPerCharacter = 256, kPerTextPixel = 2;
-
-// The part of the segment a-b inside the rectangle, as parameters [t0, t1] along it;
-// t0 > t1 when it misses.
-std::pair<double, double> clipped(PointD a, PointD b, double l, double t, double r, double bottom) {
-    double t0 = 0, t1 = 1;
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    for (const auto& [p, q] : {std::pair{-dx, a.x - l}, {dx, r - a.x}, {-dy, a.y - t}, {dy, bottom - a.y}}) {
-        if (p == 0) {
-            if (q < 0) return {1, 0};
-        } else if (p < 0) {
-            t0 = std::max(t0, q / p);
-        } else {
-            t1 = std::min(t1, q / p);
-        }
-    }
-    return {t0, t1};
-}
 
 }  // namespace
 
@@ -75,7 +60,7 @@ double PlaybackBudget::figures(const std::vector<Figure>& figures, bool closed, 
             }
             if (penWidth <= 0) continue;
             // The pixels the pen walks: the segment within the target grown by the width.
-            const auto [t0, t1] = clipped(a, b, target_.left - w, target_.top - w, target_.right + w, target_.bottom + w);
+            const auto [t0, t1] = gdi::detail::segmentWithin(a, b, {target_.left - w, target_.top - w, target_.right + w, target_.bottom + w});
             if (!(t0 <= t1)) continue;
             const double dx = std::fabs(b.x - a.x) * (t1 - t0), dy = std::fabs(b.y - a.y) * (t1 - t0);
             const double along = std::max(dx, dy) + 1;
