@@ -84,12 +84,20 @@ public:
         case kExtCreatePen: {
             // index, bitmap offset and size, bits offset and size, style, width, brush style,
             // colour, hatch
+            // colour, hatch, user style entries
             LogicalObject o;
             o.kind = LogicalObject::Kind::Pen;
+            o.extendedPen = true;
             const uint32_t style = u(5);
             const bool nullBrush = u(7) == BS_NULL;
-            o.pen = {nullBrush ? PS_NULL : (style & 0xF), {i(6), 0}, u(8) & 0x00FFFFFF};
+            o.pen = {nullBrush ? PS_NULL : style, {i(6), 0}, u(8) & 0x00FFFFFF};
             o.cosmeticPen = !(style & kPsGeometric);
+            if ((style & PS_STYLE_MASK) == PS_USERSTYLE) {
+                // The system keeps at most 16 entries.
+                const uint32_t n = std::min<uint32_t>(u(10), 16);
+                if (!r.holds(52, n, 4)) stopPlayback("pen style exceeds its record");
+                for (uint32_t k = 0; k < n; ++k) o.penDashes.push_back(double(r.u32(52 + 4 * k)));
+            }
             p_.put(u(0), o);
             break;
         }
@@ -169,6 +177,7 @@ public:
         case kSetMetaRgn: p_.setMetaRegion(); break;
         case kSelectClipPath: p_.selectClipPath(i(0)); break;
         case kFlattenPath: p_.flattenPath(); break;
+        case kWidenPath: p_.widenPath(); break;
         case kFillRgn:
         case kFrameRgn:
         case kInvertRgn:

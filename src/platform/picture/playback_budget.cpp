@@ -93,6 +93,8 @@ double PlaybackBudget::text(double boxWidth, double boxHeight, size_t characters
     return kPerText + kPerCharacter * double(characters) + kPerTextPixel * pixels;
 }
 
+double PlaybackBudget::stroke(double pixels) const { return kPerPaintedPixel * pixels; }
+
 double PlaybackBudget::blit(const RECT& d) const {
     return kPerCall + area(std::min(d.left, d.right), std::min(d.top, d.bottom), std::max(d.left, d.right),
                            std::max(d.top, d.bottom));

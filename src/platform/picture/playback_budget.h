@@ -14,7 +14,8 @@
 //                              along each segment, 8 per row a segment's brush reaches,
 //                              and 4 per pixel the call paints: the segments' bands and
 //                              a width-square for each end and join, at most the
-//                              figure's box grown by the pen's reach within the target
+//                              figure's box grown by the pen's reach within the target;
+//                              extended pens 4 per pixel their outline can touch
 //   text                       8,192, 256 per character, 2 per pixel of its box and
 //                              2 per pixel of each glyph's square within the target
 //   blits                      1 per destination pixel within the target
@@ -51,6 +52,8 @@ public:
     double figures(const std::vector<gdi::Figure>& figures, bool closed, bool filled, int penWidth) const;
     double text(double boxWidth, double boxHeight, size_t characters, double glyphSide) const;
     double blit(const gdi::RECT& destination) const;
+    // An extended pen's stroke, by the pixels it can touch (gdi::GeometricStrokePixels).
+    double stroke(double pixels) const;
     double vertices(size_t count) const { return kPerVertex * double(count); }
     double clip(size_t spans) const { return double(spans); }
     // An object's creation, with the bytes it keeps.

@@ -355,10 +355,11 @@ void Playback::setMetaRegion() {
 }
 
 void Playback::selectClipPath(int mode) {
+    const bool winding = pathFillMode() == WINDING;
     std::vector<Figure> figures = takePath();
     if (mode < RGN_AND || mode > RGN_COPY) return;
     spend(budget_.figures(figures, true, true, 0));
-    Bands area = gdi::detail::polygonBands(figures, state_.polyFillMode == WINDING, visible_);
+    Bands area = gdi::detail::polygonBands(figures, winding, visible_);
     if (mode == RGN_COPY) {
         spend(budget_.clip(area.rectCount()));
         state_.clip.set(std::make_shared<const Bands>(std::move(area)));
@@ -448,7 +449,38 @@ void Playback::spend(double units) {
 
 void Playback::spendOnFigures(const std::vector<Figure>& figures, bool closed, bool filled, bool stroked) {
     const bool pen = stroked && state_.pen.kind == LogicalObject::Kind::Pen && (state_.pen.pen.lopnStyle & 0xF) != PS_NULL;
+    if (pen && state_.pen.extendedPen) {
+        const std::optional<GeometricPen> g = extendedPen();
+        spend(budget_.figures(figures, closed, filled, 0) +
+              (g ? budget_.stroke(GeometricStrokePixels(figures, closed, *g, visible_)) : 0));
+        return;
+    }
     spend(budget_.figures(figures, closed, filled, pen ? penWidth() : 0));
+}
+
+std::optional<GeometricPen> Playback::extendedPen() {
+    const LogicalObject& p = state_.pen;
+    if (p.kind != LogicalObject::Kind::Pen || !p.extendedPen || (p.pen.lopnStyle & PS_STYLE_MASK) == PS_NULL)
+        return std::nullopt;
+    // A cosmetic pen's style counts in units of a few pixels, a geometric pen's in logical
+    // units.
+    const double scale = p.cosmeticPen ? double(kCosmeticStyleUnit) : lengthScale();
+    std::vector<double> dashes;
+    for (double d : p.penDashes) dashes.push_back(std::min(d * scale, 1e7));
+    const double width =
+        p.cosmeticPen ? 1 : std::clamp(p.pen.lopnWidth.x * lengthScale(), 1.0, double(gdi::detail::kMaxPenWidth));
+    GeometricPen g = GeometricPenFromStyle(p.pen.lopnStyle, width, p.pen.lopnColor, dashes);
+    g.miterLimit = state_.miterLimit;
+    return g;
+}
+
+void Playback::stroke(const std::vector<Figure>& figures, bool closed) {
+    if (const std::optional<GeometricPen> g = extendedPen()) {
+        StrokeFiguresGeometric(dc_, figures, closed, *g);
+        return;
+    }
+    if (state_.pen.extendedPen) return;  // a null pen
+    StrokeFigures(dc_, figures, closed);
 }
 
 void Playback::draw(std::vector<Figure> figures, bool closed, bool filled) {
@@ -462,7 +494,7 @@ void Playback::draw(std::vector<Figure> figures, bool closed, bool filled) {
     spendOnFigures(figures, closed, filled, true);
     apply();
     if (filled) FillFigures(dc_, figures, state_.polyFillMode == WINDING ? WINDING : ALTERNATE);
-    StrokeFigures(dc_, figures, closed);
+    stroke(figures, closed);
     release();
 }
 
@@ -800,6 +832,7 @@ void Playback::addPathPoints(size_t count) {
 void Playback::clearPath() {
     path_.clear();
     pathPoints_ = 0;
+    pathWidened_ = false;
 }
 
 void Playback::beginPath() {
@@ -825,17 +858,51 @@ std::vector<Figure> Playback::takePath() {
     return all;
 }
 
-void Playback::fillPath(bool fill, bool stroke) {
+void Playback::fillPath(bool fill, bool stroked) {
     inPath_ = false;
     std::vector<Figure> all;
     for (const PathFigure& f : path_) all.push_back(f.points);
-    spendOnFigures(all, true, fill, stroke);
+    spendOnFigures(all, true, fill, stroked);
     apply();
-    if (fill) FillFigures(dc_, all, state_.polyFillMode == WINDING ? WINDING : ALTERNATE);
-    if (stroke)
-        for (const PathFigure& f : path_) StrokeFigures(dc_, {f.points}, f.closed || fill);
+    if (fill) FillFigures(dc_, all, pathFillMode());
+    if (stroked) {
+        // Closed and open figures each as they are: one call for each kind, so that an
+        // extended pen's outline is filled once where figures overlap.
+        for (const bool closed : {true, false}) {
+            std::vector<Figure> some;
+            for (const PathFigure& f : path_)
+                if ((f.closed || fill) == closed) some.push_back(f.points);
+            if (!some.empty()) stroke(some, closed);
+        }
+    }
     release();
     clearPath();
+}
+
+int Playback::pathFillMode() const {
+    return pathWidened_ || state_.polyFillMode == WINDING ? WINDING : ALTERNATE;
+}
+
+void Playback::widenPath() {
+    if (state_.pen.kind != LogicalObject::Kind::Pen || (state_.pen.pen.lopnStyle & PS_STYLE_MASK) == PS_NULL) return;
+    // A pen of CreatePen widens as the round pen it draws as.
+    GeometricPen g = extendedPen().value_or(
+        GeometricPenFromStyle(PS_GEOMETRIC | PS_ENDCAP_ROUND | PS_JOIN_ROUND, penWidth(), state_.pen.pen.lopnColor));
+    if (g.cosmetic) g = GeometricPenFromStyle(PS_GEOMETRIC | (g.style & PS_STYLE_MASK), 1, g.color);
+    const CurveWindow window = CurveWindowAround(visible_, GeometricPenReach(g) + 2);
+    std::vector<PathFigure> widened;
+    size_t points = 0;
+    for (const PathFigure& f : path_) {
+        for (Figure& outline : StrokeOutline(f.points, f.closed, g, window)) {
+            points += outline.size();
+            spend(budget_.vertices(outline.size()));
+            if (points > kMaxPathPoints) stopPlayback("path too long");
+            widened.push_back({std::move(outline), true});
+        }
+    }
+    path_ = std::move(widened);
+    pathPoints_ = points;
+    pathWidened_ = true;
 }
 
 }  // namespace picture::detail

@@ -18,6 +18,7 @@
 #include "platform/gdi/clip.h"
 #include "platform/gdi/device_drawing.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/geometric_pen.h"
 #include "platform/picture/ansi_text.h"
 #include "platform/picture/object_table.h"
 #include "platform/picture/playback_budget.h"
@@ -79,6 +80,7 @@ struct LogicalObject {
     gdi::LOGPEN pen{};      // width in logical units; 0 draws one pixel; the style keeps
                             // a geometric pen's type, end cap and join bits
     bool cosmeticPen = false;
+    bool extendedPen = false;       // from EMR_EXTCREATEPEN: its caps, joins and styles count
     std::vector<double> penDashes;  // a user style's on and off lengths, logical units
     gdi::LOGBRUSH brush{};
     std::shared_ptr<const PatternBitmap> pattern;  // for a pattern brush
@@ -226,9 +228,11 @@ public:
     void endPath() { inPath_ = false; }
     void closeFigure();
     void abortPath();
-    void fillPath(bool fill, bool stroke);
+    void fillPath(bool fill, bool stroked);
     // Curves in the path are flat already: each is kept as the segments it was drawn as.
     void flattenPath() {}
+    // The path becomes the outline of its stroke with the selected pen.
+    void widenPath();
 
 private:
     struct PathFigure {
@@ -236,6 +240,8 @@ private:
         bool closed = false;
     };
     void draw(std::vector<gdi::Figure> deviceFigures, bool closed, bool filled);
+    // The figures stroked with the selected pen, extended or not.
+    void stroke(const std::vector<gdi::Figure>& figures, bool closed);
     // Takes the units from the budget, or ends playback.
     void spend(double units);
     void combineClip(const gdi::detail::Bands& operand, gdi::detail::Bands::Op op);
@@ -262,6 +268,11 @@ private:
     void applyClip();
     void release();
     double lengthScale();
+    // The selected pen as an extended pen in device units; none for a pen of CreatePen
+    // (drawn by the DC's own pen) or a null pen.
+    std::optional<gdi::GeometricPen> extendedPen();
+    // The fill mode of the path: a widened path's outlines overlap and fill by winding.
+    int pathFillMode() const;
     // The selected pen's width in device pixels, as drawn.
     int penWidth();
     std::optional<std::array<double, 4>> axisAlignedBox(double l, double t, double r, double b);
@@ -289,6 +300,7 @@ private:
     gdi::HGDIOBJ pen_ = 0, brush_ = 0, font_ = 0, oldPen_ = 0, oldBrush_ = 0, oldFont_ = 0;
     bool inPath_ = false;
     std::vector<PathFigure> path_;
+    bool pathWidened_ = false;
     AnsiText ansi_;
     size_t pathPoints_ = 0;
     bool strokesClearedAlpha_ = false;
