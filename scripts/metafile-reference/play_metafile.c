@@ -1,0 +1,87 @@
+/* Plays one metafile into a white W x H 32-bit top-down DIB section and writes the pixels
+   as a binary PPM. Built with mingw and run under Wine, it is the reference our own player
+   is compared with.
+   Usage: play_metafile IN.emf|IN.wmf OUT.ppm W H
+   Prints "played" or "failed: ..." and exits 0 only when playback succeeded. */
+#include <windows.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static unsigned char *read_file(const char *path, long *size) {
+    FILE *f = fopen(path, "rb");
+    if (!f) return NULL;
+    fseek(f, 0, SEEK_END);
+    *size = ftell(f);
+    fseek(f, 0, SEEK_SET);
+    unsigned char *data = malloc(*size > 0 ? *size : 1);
+    if (data && fread(data, 1, *size, f) != (size_t)*size) { free(data); data = NULL; }
+    fclose(f);
+    return data;
+}
+
+static int fail(const char *why) { printf("failed: %s\n", why); return 1; }
+
+int main(int argc, char **argv) {
+    if (argc != 5) return fail("usage: play_metafile IN OUT.ppm W H");
+    const int w = atoi(argv[3]), h = atoi(argv[4]);
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return fail("bad size");
+    long size = 0;
+    unsigned char *data = read_file(argv[1], &size);
+    if (!data) return fail("cannot read input");
+
+    HENHMETAFILE emf = NULL;
+    if (size >= 22 && *(DWORD *)data == 0x9AC6CDD7u) {
+        /* Placeable WMF: the box and units per inch give the picture's extent in 0.01 mm. */
+        const short *box = (const short *)(data + 6);
+        const int inch = *(const WORD *)(data + 14);
+        if (inch == 0) return fail("placeable header without units per inch");
+        METAFILEPICT mfp;
+        mfp.mm = MM_ANISOTROPIC;
+        mfp.xExt = MulDiv(abs(box[2] - box[0]), 2540, inch);
+        mfp.yExt = MulDiv(abs(box[3] - box[1]), 2540, inch);
+        mfp.hMF = NULL;
+        emf = SetWinMetaFileBits((UINT)(size - 22), data + 22, NULL, &mfp);
+    } else {
+        emf = SetEnhMetaFileBits((UINT)size, data);
+    }
+    if (!emf) return fail("metafile not accepted");
+
+    BITMAPINFO bmi;
+    memset(&bmi, 0, sizeof bmi);
+    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
+    bmi.bmiHeader.biWidth = w;
+    bmi.bmiHeader.biHeight = -h; /* top-down */
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    void *bits = NULL;
+    HDC dc = CreateCompatibleDC(NULL);
+    HBITMAP dib = CreateDIBSection(dc, &bmi, DIB_RGB_COLORS, &bits, NULL, 0);
+    if (!dc || !dib || !bits) return fail("no DIB section");
+    SelectObject(dc, dib);
+    memset(bits, 0xFF, (size_t)w * h * 4);
+
+    RECT rect = {0, 0, w, h};
+    const BOOL played = PlayEnhMetaFile(dc, emf, &rect);
+    GdiFlush();
+
+    FILE *out = fopen(argv[2], "wb");
+    if (!out) return fail("cannot write output");
+    fprintf(out, "P6\n%d %d\n255\n", w, h);
+    const unsigned char *px = bits;
+    unsigned char *row = malloc((size_t)w * 3);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const unsigned char *p = px + ((size_t)y * w + x) * 4; /* B, G, R, X */
+            row[x * 3] = p[2];
+            row[x * 3 + 1] = p[1];
+            row[x * 3 + 2] = p[0];
+        }
+        fwrite(row, 1, (size_t)w * 3, out);
+    }
+    fclose(out);
+    if (!played) return fail("PlayEnhMetaFile returned false");
+    printf("played\n");
+    return 0;
+}
