@@ -1,13 +1,10 @@
-#!/usr/bin/env python3
-"""Writes the SVG charts of the metafile corpus: bars, pies, lines, axes with tick labels,
+"""The SVG charts of the metafile corpus: bars, pies, lines, axes with tick labels,
 legends, titles, rotated labels, and text with accents and apostrophes in several scripts,
 for Inkscape and LibreOffice to export to EMF and WMF.
 
-Usage: make_charts.py OUT_DIR
+make-corpus writes them (charts(): name and document text) and exports them.
 """
 import math
-import os
-import sys
 from xml.sax.saxutils import escape
 
 PLACES = ["EPU M'sila", "Zürich", "Łódź", "Ελλάδα", "Москва", "São Paulo", "Kraków",
@@ -201,7 +198,7 @@ def stacked():
 
 
 def charts():
-    return [
+    return [(name, chart.svg()) for name, chart in [
         bars("bars", [34, 52, 27, 61, 45], PLACES[:5], "Visitors per city"),
         bars("bars-rotated", [12, 19, 33, 25, 8, 41, 29, 16], PLACES[:8],
              "Arrivals by destination, 2024", rotate=-45, font="Liberation Serif"),
@@ -218,17 +215,5 @@ def charts():
         stacked(),
         bars("bars-mono", [5, 9, 3, 7], ["a'b", "Ærø", "Ω-ω", "Ж-ж"], "Monospaced labels",
              font="Liberation Mono", y_label="Count"),
-    ]
+    ]]
 
-
-def main():
-    out = sys.argv[1]
-    os.makedirs(out, exist_ok=True)
-    for name, chart in charts():
-        with open(os.path.join(out, name + ".svg"), "w", encoding="utf-8") as f:
-            f.write(chart.svg())
-        print(name)
-
-
-if __name__ == "__main__":
-    main()

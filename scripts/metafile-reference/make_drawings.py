@@ -1,15 +1,12 @@
-#!/usr/bin/env python3
-"""Writes the LibreOffice flat-XML drawings (.fodg) of the metafile corpus: text boxes,
+"""The LibreOffice flat-XML drawings (.fodg) of the metafile corpus: text boxes,
 rotated text, fonts of several sizes, gradients, hatches, bitmap fills, arcs, pies, chords,
 dashed and wide lines, arrows and transparency, for LibreOffice to export to EMF and WMF.
 
-Usage: make_drawings.py OUT_DIR
+make-corpus writes them (drawings(): name and document text) and exports them.
 """
 import base64
 import math
-import os
 import struct
-import sys
 import zlib
 from xml.sax.saxutils import escape
 
@@ -308,17 +305,6 @@ def lines_and_arrows():
 
 
 def drawings():
-    return [text_boxes(), rotated_text(), gradients(), hatches_and_bitmaps(), arcs_and_pies(), lines_and_arrows()]
+    return [(name, drawing.fodg()) for name, drawing in
+            [text_boxes(), rotated_text(), gradients(), hatches_and_bitmaps(), arcs_and_pies(), lines_and_arrows()]]
 
-
-def main():
-    out = sys.argv[1]
-    os.makedirs(out, exist_ok=True)
-    for name, drawing in drawings():
-        with open(os.path.join(out, name + ".fodg"), "w", encoding="utf-8") as f:
-            f.write(drawing.fodg())
-        print(name)
-
-
-if __name__ == "__main__":
-    main()
