@@ -2,7 +2,13 @@
    as a binary PPM. Built with mingw and run under Wine, it is the reference our own player
    is compared with.
    Usage: play_metafile IN.emf|IN.wmf OUT.ppm W H
-   Prints "played" or "failed: ..." and exits 0 only when playback succeeded. */
+   Prints "played" or "failed: ..." and exits 0 only when playback succeeded.
+
+   One record Wine's playback gets wrong is made here instead: EMR_EXTCREATEPEN without a
+   DIB (a solid, hatched or hollow brush, as Inkscape writes for every stroke) leaves its
+   handle empty in Wine 8, so strokes fall back to whatever pen was selected before (a red
+   1-pixel cosmetic pen draws black). We create that pen with ExtCreatePen from the record's
+   own fields and let Wine play every other record. */
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -21,6 +27,38 @@ static unsigned char *read_file(const char *path, long *size) {
 }
 
 static int fail(const char *why) { printf("failed: %s\n", why); return 1; }
+
+static int pens_made = 0;
+
+/* EMR_EXTCREATEPEN: ihPen, offBmi, cbBmi, offBits, cbBits, then the EXTLOGPEN32: style,
+   width, brush style, colour, hatch, number of style entries, the entries. */
+static HPEN pen_from_record(const ENHMETARECORD *record) {
+    const DWORD *d = record->dParm;
+    const DWORD words = (record->nSize - 8) / 4;
+    if (words < 11 || d[2] != 0 || d[4] != 0) return NULL; /* a DIB pattern: Wine's own way */
+    const DWORD entries = d[10];
+    if (entries > words - 11) return NULL;
+    LOGBRUSH brush = {d[7], d[8], d[9]};
+    const DWORD style = d[5];
+    return ExtCreatePen(style, d[6], &brush, (style & PS_STYLE_MASK) == PS_USERSTYLE ? entries : 0,
+                        (style & PS_STYLE_MASK) == PS_USERSTYLE && entries ? &d[11] : NULL);
+}
+
+static int CALLBACK play_record(HDC dc, HANDLETABLE *table, const ENHMETARECORD *record, int handles,
+                                LPARAM unused) {
+    (void)unused;
+    if (record->iType == EMR_EXTCREATEPEN && record->nSize >= 12 && record->dParm[0] < (DWORD)handles) {
+        HPEN pen = pen_from_record(record);
+        if (pen) {
+            if (table->objectHandle[record->dParm[0]]) DeleteObject(table->objectHandle[record->dParm[0]]);
+            table->objectHandle[record->dParm[0]] = pen;
+            ++pens_made;
+            return 1;
+        }
+    }
+    PlayEnhMetaFileRecord(dc, table, record, handles);
+    return 1; /* as PlayEnhMetaFile: a record that fails does not end playback */
+}
 
 int main(int argc, char **argv) {
     if (argc != 5) return fail("usage: play_metafile IN OUT.ppm W H");
@@ -63,7 +101,7 @@ int main(int argc, char **argv) {
     memset(bits, 0xFF, (size_t)w * h * 4);
 
     RECT rect = {0, 0, w, h};
-    const BOOL played = PlayEnhMetaFile(dc, emf, &rect);
+    const BOOL played = EnumEnhMetaFile(dc, emf, play_record, NULL, &rect);
     GdiFlush();
 
     FILE *out = fopen(argv[2], "wb");
@@ -81,7 +119,7 @@ int main(int argc, char **argv) {
         fwrite(row, 1, (size_t)w * 3, out);
     }
     fclose(out);
-    if (!played) return fail("PlayEnhMetaFile returned false");
-    printf("played\n");
+    if (!played) return fail("EnumEnhMetaFile returned false");
+    printf("played (%d pens made by ExtCreatePen)\n", pens_made);
     return 0;
 }
