@@ -9,6 +9,7 @@
    handle empty in Wine 8, so strokes fall back to whatever pen was selected before (a red
    1-pixel cosmetic pen draws black). We create that pen with ExtCreatePen from the record's
    own fields and let Wine play every other record. */
+/* (A WMF's embedded EMF is left out too: see drop_embedded_emf.) */
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -29,6 +30,33 @@ static unsigned char *read_file(const char *path, long *size) {
 static int fail(const char *why) { printf("failed: %s\n", why); return 1; }
 
 static int pens_made = 0;
+static int comments_dropped = 0;
+
+/* A WMF may carry an EMF in META_ESCAPE MFCOMMENT records marked "WMFC"; SetWinMetaFileBits
+   then converts that EMF and ignores the WMF's own records, while PlayMetaFile (what plays a
+   WMF picture) draws the records. The reference is of the records, so those escapes go. */
+static DWORD drop_embedded_emf(unsigned char *wmf, DWORD size) {
+    if (size < 18) return size;
+    DWORD in = (DWORD)(*(const WORD *)(wmf + 2)) * 2, out = in;
+    if (in < 18 || in > size) return size;
+    while (in + 6 <= size) {
+        const DWORD words = *(const DWORD *)(wmf + in);
+        const WORD function = *(const WORD *)(wmf + in + 4);
+        if (words < 3 || words > (size - in) / 2) break;
+        const int embedded = function == 0x0626 && words * 2 >= 14 && *(const WORD *)(wmf + in + 6) == 0x000F &&
+                             *(const DWORD *)(wmf + in + 10) == 0x43464D57u;
+        if (embedded)
+            ++comments_dropped;
+        else {
+            memmove(wmf + out, wmf + in, words * 2);
+            out += words * 2;
+        }
+        in += words * 2;
+        if (function == 0) break;
+    }
+    *(DWORD *)(wmf + 6) = out / 2; /* mtSize in words */
+    return out;
+}
 
 /* EMR_EXTCREATEPEN: ihPen, offBmi, cbBmi, offBits, cbBits, then the EXTLOGPEN32: style,
    width, brush style, colour, hatch, number of style entries, the entries. */
@@ -79,7 +107,8 @@ int main(int argc, char **argv) {
         mfp.xExt = MulDiv(abs(box[2] - box[0]), 2540, inch);
         mfp.yExt = MulDiv(abs(box[3] - box[1]), 2540, inch);
         mfp.hMF = NULL;
-        emf = SetWinMetaFileBits((UINT)(size - 22), data + 22, NULL, &mfp);
+        const DWORD records = drop_embedded_emf(data + 22, (DWORD)(size - 22));
+        emf = SetWinMetaFileBits(records, data + 22, NULL, &mfp);
     } else {
         emf = SetEnhMetaFileBits((UINT)size, data);
     }
@@ -120,6 +149,7 @@ int main(int argc, char **argv) {
     }
     fclose(out);
     if (!played) return fail("EnumEnhMetaFile returned false");
-    printf("played (%d pens made by ExtCreatePen)\n", pens_made);
+    printf("played (%d pens made by ExtCreatePen, %d embedded EMF comments dropped)\n", pens_made,
+           comments_dropped);
     return 0;
 }
