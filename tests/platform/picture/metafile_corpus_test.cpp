@@ -1,0 +1,268 @@
+// Our metafile player against reference renderings of the corpus under
+// tests/fixtures/metafile_corpus: real/ holds files other programs wrote (Inkscape,
+// LibreOffice), records/ small files of our own builder. Each metafile has its reference
+// PNG beside it (name.emf.png), rendered by scripts/metafile-reference/render-fixtures,
+// whose size is the size we render at. The test prints one line per file and the figures.
+//
+//   QM_CORPUS_DUMP=/dir   writes /dir/<file>/ours.png, ref.png and diff.png per file
+//                         (diff: red where ours adds, blue where ours leaves out)
+//   QM_CORPUS_MATCH=text  only the files whose path holds the text; prints, judges nothing
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "image_difference.h"
+#include "oracles.h"
+#include "platform/gdi/dib_surface.h"
+#include "platform/picture/picture.h"
+#include "png_files.h"
+
+namespace picture::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kWithin = 0.02;    // a file this close counts as right
+constexpr double kFarthest = 0.05;  // no real file may be farther
+constexpr double kShareOfRealFilesWithin = 0.95;
+
+// Files whose reference rendering the format documents show to be wrong, each with why.
+// Paths are relative to the corpus folder ("real/clipart/x.inkscape.emf").
+struct ReferenceWrong {
+    const char* file;
+    const char* why;
+};
+const std::vector<ReferenceWrong> kReferenceWrong = {};
+
+const char* referenceWrong(const std::string& relative) {
+    for (const ReferenceWrong& r : kReferenceWrong)
+        if (relative == r.file) return r.why;
+    return nullptr;
+}
+
+std::string corpusFolder() { return fixture("metafile_corpus"); }
+
+// Every .emf and .wmf under the folder, relative to the corpus folder, sorted.
+std::vector<std::string> metafilesUnder(const std::string& sub) {
+    std::vector<std::string> out;
+    const fs::path root = corpusFolder();
+    std::error_code error;
+    if (!fs::is_directory(root / sub, error)) return out;
+    for (const auto& e : fs::recursive_directory_iterator(root / sub)) {
+        const std::string ext = e.path().extension().string();
+        if (e.is_regular_file() && (ext == ".emf" || ext == ".wmf"))
+            out.push_back(fs::relative(e.path(), root).generic_string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+Rgba white(int width, int height) {
+    return Rgba{width, height, std::vector<uint8_t>(size_t(width) * height * 4, 255)};
+}
+
+// The picture played upright into a 32-bpp DIB of the size, prefilled with white.
+Rgba render(const Picture& picture, int width, int height, std::string& trouble) {
+    gdi::DibSurface surface(width, height, 32);
+    if (!surface.valid()) {
+        trouble = "no DIB section";
+        return white(width, height);
+    }
+    for (int y = 0; y < height; ++y) std::fill_n(reinterpret_cast<uint32_t*>(surface.row(y)), width, 0xFFFFFFFFu);
+    if (!picture.Render(surface.dc(), 0, 0, width, height, 0, picture.Height(), picture.Width(), -picture.Height()))
+        trouble = "Render returned false";
+    Rgba out{width, height, std::vector<uint8_t>(size_t(width) * height * 4)};
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = surface.row(y);  // B, G, R, A
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &out.pixels[(size_t(y) * width + x) * 4];
+            p[0] = row[x * 4 + 2], p[1] = row[x * 4 + 1], p[2] = row[x * 4], p[3] = 255;
+        }
+    }
+    return out;
+}
+
+struct FileResult {
+    std::string file;  // relative to the corpus folder
+    int width = 0, height = 0;
+    double share = 1.0;
+    std::string trouble;  // why nothing or not all was drawn
+};
+
+void dump(const std::string& file, const Rgba& ours, const Rgba& reference, const ImageDifference& difference) {
+    const char* folder = std::getenv("QM_CORPUS_DUMP");
+    if (!folder || !*folder) return;
+    const fs::path target = fs::path(folder) / file;
+    std::error_code error;
+    fs::create_directories(target, error);
+    writePng((target / "ours.png").string(), ours);
+    writePng((target / "ref.png").string(), reference);
+    writePng((target / "diff.png").string(), differenceImage(difference, reference));
+}
+
+FileResult compareWithReference(const std::string& file) {
+    FileResult result;
+    result.file = file;
+    const std::string path = corpusFolder() + "/" + file;
+    const std::optional<Rgba> reference = readPng(path + ".png");
+    if (!reference) {
+        result.trouble = "no reference PNG (scripts/metafile-reference/render-fixtures)";
+        return result;
+    }
+    result.width = reference->width;
+    result.height = reference->height;
+    std::string reason;
+    const Picture picture = TryLoadPictureFromBytes(readBytes(path), &reason);
+    Rgba ours = white(reference->width, reference->height);
+    if (!picture)
+        result.trouble = "not loaded: " + reason;
+    else
+        ours = render(picture, reference->width, reference->height, result.trouble);
+    const ImageDifference difference = compareImages(ours, *reference);
+    result.share = difference.share();
+    dump(file, ours, *reference, difference);
+    return result;
+}
+
+std::vector<FileResult> compareAll(const std::string& sub) {
+    const char* match = std::getenv("QM_CORPUS_MATCH");
+    std::vector<FileResult> results;
+    for (const std::string& file : metafilesUnder(sub)) {
+        if (match && *match && file.find(match) == std::string::npos) continue;
+        results.push_back(compareWithReference(file));
+        const FileResult& r = results.back();
+        const char* wrong = referenceWrong(file);
+        std::printf("%7.2f %%  %4dx%-4d %s%s%s%s%s\n", r.share * 100, r.width, r.height, file.c_str(),
+                    r.trouble.empty() ? "" : "  [", r.trouble.c_str(), r.trouble.empty() ? "" : "]",
+                    wrong ? "  (reference wrong)" : "");
+    }
+    std::fflush(stdout);
+    return results;
+}
+
+bool judging() {
+    const char* match = std::getenv("QM_CORPUS_MATCH");
+    return !match || !*match;
+}
+
+struct Tally {
+    int within = 0, total = 0;
+    void add(bool ok) { within += ok, total += 1; }
+    double share() const { return total ? double(within) / total : 1.0; }
+};
+
+// "real/clipart/x.inkscape.emf" -> "inkscape", "emf"
+std::string programOf(const std::string& file) {
+    for (const char* program : {"inkscape", "libreoffice"})
+        if (file.find(std::string(".") + program + ".") != std::string::npos) return program;
+    return "other";
+}
+std::string formatOf(const std::string& file) { return fs::path(file).extension().string().substr(1); }
+
+TEST(MetafileCorpus, RealFilesMatchTheReferenceRenderer) {
+    const std::vector<FileResult> results = compareAll("real");
+    ASSERT_FALSE(results.empty()) << "no metafiles under " << corpusFolder() << "/real";
+    Tally all;
+    std::map<std::string, Tally> groups;
+    std::vector<const FileResult*> farthest;
+    for (const FileResult& r : results) {
+        if (referenceWrong(r.file)) continue;
+        const bool ok = r.share <= kWithin;
+        all.add(ok);
+        const std::string program = programOf(r.file), format = formatOf(r.file);
+        groups[program].add(ok);
+        groups[format].add(ok);
+        groups[program + " " + format].add(ok);
+        groups[fs::path(r.file).parent_path().filename().string() + "/"].add(ok);
+        if (r.share > kFarthest) farthest.push_back(&r);
+    }
+    std::printf("real files within 2 %%: %d of %d (%.1f %%)\n", all.within, all.total, all.share() * 100);
+    for (const auto& [name, tally] : groups)
+        std::printf("  %-18s within 2 %%: %d of %d (%.1f %%)\n", name.c_str(), tally.within, tally.total,
+                    tally.share() * 100);
+    std::fflush(stdout);
+    if (!judging()) return;
+    EXPECT_GE(all.share(), kShareOfRealFilesWithin) << "fewer than 95 % of the real files are within 2 %";
+    std::sort(farthest.begin(), farthest.end(), [](auto* a, auto* b) { return a->share > b->share; });
+    for (const FileResult* r : farthest)
+        ADD_FAILURE() << r->file << " differs in " << r->share * 100 << " % of its pixels (at most 5 %)"
+                      << (r->trouble.empty() ? "" : ": " + r->trouble);
+}
+
+TEST(MetafileCorpus, RecordFilesMatchTheReferenceRenderer) {
+    const std::vector<FileResult> results = compareAll("records");
+    if (results.empty()) GTEST_SKIP() << "no metafiles under " << corpusFolder() << "/records yet";
+    Tally all;
+    for (const FileResult& r : results) {
+        if (referenceWrong(r.file)) continue;
+        all.add(r.share <= kWithin);
+        if (judging() && r.share > kWithin)
+            ADD_FAILURE() << r.file << " differs in " << r.share * 100 << " % of its pixels (at most 2 %)"
+                          << (r.trouble.empty() ? "" : ": " + r.trouble);
+    }
+    std::printf("record files within 2 %%: %d of %d (%.1f %%)\n", all.within, all.total, all.share() * 100);
+}
+
+// The comparison itself: what it must forgive and what it must count.
+struct DifferenceCase {
+    const char* what;
+    void (*draw)(Rgba& ours, Rgba& reference);
+    int64_t differing;
+};
+
+void paint(Rgba& image, int x, int y, uint8_t r, uint8_t g, uint8_t b) {
+    uint8_t* p = &image.pixels[(size_t(y) * image.width + x) * 4];
+    p[0] = r, p[1] = g, p[2] = b;
+}
+
+const DifferenceCase kDifferenceCases[] = {
+    {"the same", [](Rgba& o, Rgba& r) { for (int y = 0; y < 10; ++y) paint(o, 5, y, 0, 0, 0), paint(r, 5, y, 0, 0, 0); }, 0},
+    {"a line one pixel to the side",
+     [](Rgba& o, Rgba& r) { for (int y = 0; y < 10; ++y) paint(o, 5, y, 0, 0, 0), paint(r, 6, y, 0, 0, 0); }, 0},
+    {"a line two pixels to the side: both lines count",
+     [](Rgba& o, Rgba& r) { for (int y = 0; y < 10; ++y) paint(o, 4, y, 0, 0, 0), paint(r, 6, y, 0, 0, 0); }, 20},
+    {"a thin line we leave out", [](Rgba&, Rgba& r) { for (int y = 0; y < 10; ++y) paint(r, 5, y, 0, 0, 0); }, 10},
+    {"a thin line we add", [](Rgba& o, Rgba&) { for (int y = 0; y < 10; ++y) paint(o, 5, y, 0, 0, 0); }, 10},
+    {"a colour 64 off in one channel", [](Rgba& o, Rgba& r) { paint(o, 3, 3, 100, 100, 100), paint(r, 3, 3, 164, 100, 100); }, 0},
+    {"a colour 65 off in one channel", [](Rgba& o, Rgba& r) { paint(o, 3, 3, 100, 100, 100), paint(r, 3, 3, 100, 100, 165); }, 1},
+    {"a filled box of the wrong colour",
+     [](Rgba& o, Rgba& r) {
+         for (int y = 2; y < 8; ++y)
+             for (int x = 2; x < 8; ++x) paint(o, x, y, 255, 0, 0), paint(r, x, y, 0, 0, 255);
+     }, 36},
+};
+
+TEST(ImageDifference, ForgivesAPixelOfShiftAndSmallColourChangesButNotMore) {
+    for (const DifferenceCase& c : kDifferenceCases) {
+        Rgba ours = white(10, 10), reference = white(10, 10);
+        c.draw(ours, reference);
+        EXPECT_EQ(compareImages(ours, reference).differing, c.differing) << c.what;
+    }
+}
+
+TEST(ImageDifference, ImagesOfDifferentSizesDifferEverywhere) {
+    const ImageDifference d = compareImages(white(10, 10), white(10, 11));
+    EXPECT_EQ(d.differing, 110);
+    EXPECT_DOUBLE_EQ(d.share(), 1.0);
+}
+
+TEST(ImageDifference, MarksTellWhatWeAddFromWhatWeLeaveOut) {
+    Rgba ours = white(10, 10), reference = white(10, 10);
+    paint(ours, 2, 2, 0, 0, 0);
+    paint(reference, 7, 7, 0, 0, 0);
+    const ImageDifference d = compareImages(ours, reference);
+    EXPECT_EQ(d.marks[2 * 10 + 2], ImageDifference::kExtra);
+    EXPECT_EQ(d.marks[7 * 10 + 7], ImageDifference::kMissing);
+    const Rgba image = differenceImage(d, reference);
+    EXPECT_EQ(image.at(2, 2)[0], 255);  // red: added
+    EXPECT_EQ(image.at(7, 7)[2], 255);  // blue: left out
+    EXPECT_EQ(image.at(7, 7)[0], 0);
+}
+
+}  // namespace
+}  // namespace picture::test
