@@ -39,6 +39,7 @@
 #include "platform/picture/dib_builder.h"
 #include "platform/picture/source_byte_reader.h"
 #include "platform/picture/limits.h"
+#include "platform/picture/rle_codes.h"
 #include "platform/picture/picture_object.h"
 #include "platform/picture/readers.h"
 
@@ -257,75 +258,24 @@ void convertMasked(Reader& r, const Header& h, size_t offset, const Channel (&c)
     }
 }
 
-// Walks the run-length codes; with a bitmap, writes the pixels they describe. Refuses
-// what would run outside the picture, and data that ends before the end-of-bitmap code
-// while pixels are still to come.
+// Walks the run-length codes; with a bitmap, writes the pixels they describe.
 template <class Reader>
 void decodeRle(Reader& r, const Header& h, size_t offset, DibBuilder* dib) {
     const bool rle4 = h.compression == kRle4;
-    const int64_t w = h.width, rows = h.height;
-    // An RLE4 run may cover the padding nibble of an odd-width row.
-    const int64_t slack = rle4 && (w & 1) ? 1 : 0;
-    auto put = [&](int64_t x, int64_t y, uint8_t index) {
-        if (x >= w) return;
-        uint8_t* row = dib->rowFromTop(rows - 1 - y);
-        if (!rle4) {
-            row[x] = index;
-        } else {
-            uint8_t& b = row[x / 2];
-            b = (x & 1) ? uint8_t((b & 0xF0) | index) : uint8_t((b & 0x0F) | (index << 4));
-        }
-    };
-    auto checkSpan = [&](int64_t x, int64_t y, int64_t n) {
-        if (y >= rows) refuseBmp("RLE data past the last row");
-        if (x + n > w + slack) refuseBmp("RLE run past the end of a row");
-    };
+    const int64_t rows = h.height;
     r.seek(offset);
-    int64_t x = 0, y = 0;
-    bool endOfBitmap = false;
-    // Every code consumes at least two bytes, so the loop ends with the data.
-    while (r.has(2)) {
-        const uint8_t n = r.u8(), c = r.u8();
-        if (n > 0) {
-            checkSpan(x, y, n);
-            if (dib)
-                for (int k = 0; k < n; ++k)
-                    put(x + k, y, rle4 ? uint8_t((k & 1) ? (c & 0x0F) : (c >> 4)) : c);
-            x += n;
-            continue;
-        }
-        if (c == 0) {  // end of line
-            x = 0;
-            ++y;
-            continue;
-        }
-        if (c == 1) {
-            endOfBitmap = true;
-            break;
-        }
-        if (c == 2) {  // delta
-            if (!r.has(2)) break;
-            x += r.u8();
-            y += r.u8();
-            if (x > w || y > rows) refuseBmp("RLE delta moves outside the picture");
-            continue;
-        }
-        // Absolute run of c pixels, padded to an even number of bytes.
-        const int64_t bytes = rle4 ? (c + 1) / 2 : c;
-        if (!r.has(uint64_t(bytes))) break;
-        checkSpan(x, y, c);
-        const auto run = r.bytes(uint64_t(bytes));
-        if (dib)
-            for (int k = 0; k < c; ++k)
-                put(x + k, y, rle4 ? uint8_t((k & 1) ? (run[size_t(k / 2)] & 0x0F) : (run[size_t(k / 2)] >> 4))
-                                   : run[size_t(k)]);
-        x += c;
-        if ((bytes & 1) && r.has(1)) r.skip(1);
-    }
-    // Without the end code, the codes must have reached the last pixel: past the last
-    // row's end, or to the end of the last row.
-    if (!endOfBitmap && y < rows && !(y == rows - 1 && x >= w))
-        refuseBmp("RLE data ends before the picture does");
+    walkRleCodes(
+        r, h.width, rows, rle4, dib != nullptr,
+        [&](int64_t x, int64_t y, uint8_t index) {
+            uint8_t* row = dib->rowFromTop(rows - 1 - y);
+            if (!rle4) {
+                row[x] = index;
+            } else {
+                uint8_t& b = row[x / 2];
+                b = (x & 1) ? uint8_t((b & 0xF0) | index) : uint8_t((b & 0x0F) | (index << 4));
+            }
+        },
+        [](const char* why) { refuseBmp(why); });
 }
 
 template <class Reader>

@@ -141,9 +141,13 @@ public:
         case kPolygon:
         case kPolygon16: p_.polygons({points(r)}); break;
         case kPolyPolygon:
-        case kPolyPolygon16: p_.polygons(polyPoints(r)); break;
+        case kPolyPolygon16:
+            if (const auto figures = polyPoints(r)) p_.polygons(*figures);
+            break;
         case kPolyPolyline:
-        case kPolyPolyline16: p_.polylines(polyPoints(r)); break;
+        case kPolyPolyline16:
+            if (const auto figures = polyPoints(r)) p_.polylines(*figures);
+            break;
         case kRectangle: p_.rectangle(i(0), i(1), i(2), i(3)); break;
         case kEllipse: p_.ellipse(i(0), i(1), i(2), i(3)); break;
         case kRoundRect: p_.roundRect(i(0), i(1), i(2), i(3), i(4), i(5)); break;
@@ -170,7 +174,13 @@ public:
         case kSetArcDirection:
             if (u(0) == kCounterClockwise || u(0) == kClockwise) s.arcDirection = int(u(0));
             break;
-        case kSetMiterLimit: s.miterLimit = std::max(1.0, double(r.f32(8))); break;
+        case kSetMiterLimit: {
+            // Writers disagree: the system's recorder stores a float, the published layout
+            // an integer. A float in a sane range is the one; otherwise the integer.
+            const float f = r.f32(8);
+            s.miterLimit = std::max(1.0, std::isfinite(f) && f >= 1 && f <= 1e6 ? double(f) : double(u(0)));
+            break;
+        }
         case kSetBrushOrgEx: p_.setBrushOrigin(i(0), i(1)); break;
         case kSetTextJustification: s.breakExtra = i(0), s.breakCount = i(1); break;
         case kOffsetClipRgn: p_.offsetClip(i(0), i(1)); break;
@@ -261,7 +271,8 @@ private:
         return readPoints(r, kPointsAt, r.u32(24), shortPoints(r.type()));
     }
 
-    static std::vector<Figure> polyPoints(const MetafileRecord& r) {
+    // None when a figure has fewer than two points: the system refuses the whole call.
+    static std::optional<std::vector<Figure>> polyPoints(const MetafileRecord& r) {
         const uint32_t polys = r.u32(24), total = r.u32(28);
         constexpr size_t kCountsAt = 32;
         if (!r.holds(kCountsAt, polys, 4)) stopPlayback("polygon counts exceed their record");
@@ -276,6 +287,8 @@ private:
             figures.push_back(readPoints(r, at, n, shortForm));
             at += size_t(n) * (shortForm ? 4 : 8);
         }
+        for (const Figure& f : figures)
+            if (f.size() < 2) return std::nullopt;
         return figures;
     }
 

@@ -18,7 +18,8 @@
 //                              extended pens 4 per pixel their outline can touch
 //   text                       8,192, 256 per character, 2 per pixel of its box and
 //                              2 per pixel of each glyph's square within the target
-//   blits                      1 per destination pixel within the target
+//   blits                      1 per destination pixel within the target, and 1 per
+//                              pixel of a run-length coded source
 //   clip changes               1 per span (one band's x-run) of the clip before and
 //                              after, and of the region it meets (charged once done)
 //   object creations           1,024 and 1 per byte the object keeps (a pattern's
@@ -52,6 +53,8 @@ public:
     double figures(const std::vector<gdi::Figure>& figures, bool closed, bool filled, int penWidth) const;
     double text(double boxWidth, double boxHeight, size_t characters, double glyphSide) const;
     double blit(const gdi::RECT& destination) const;
+    // A bitmap of so many pixels decoded from run-length codes.
+    double bitmap(double pixels) const { return pixels; }
     // An extended pen's stroke, by the pixels it can touch (gdi::GeometricStrokePixels).
     double stroke(double pixels) const;
     double vertices(size_t count) const { return kPerVertex * double(count); }

@@ -134,6 +134,8 @@ public:
             size_t at = kParams + 2 + 2 * size_t(count);
             for (uint16_t i = 0; i < count; ++i) {
                 const uint16_t n = uw(1 + i);
+                // The system refuses the whole call for a polygon of fewer than two points.
+                if (n < 2) return true;
                 figures.push_back(points(r, at, n));
                 at += 4 * size_t(n);
             }

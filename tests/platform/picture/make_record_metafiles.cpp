@@ -449,11 +449,11 @@ std::vector<Case> emfCases() {
     add("emf_pen_caps_and_joins", [] {
         EmfBuilder b(W, H, 8);
         // index, bitmap offset and size, bits offset and size, style, width, brush style,
-        // colour, hatch
+        // colour, hatch, style entries
         constexpr int kGeometric = 0x10000;
         const int caps[] = {0x000, 0x100, 0x200}, joins[] = {0x0000, 0x1000, 0x2000};
         for (int i = 0; i < 3; ++i) {
-            b.record(emf::kExtCreatePen, {1 + i, 0, 0, 0, 0, kGeometric | caps[i] | joins[i], 14, 0, int32_t(rgb(60, 60, 200)), 0});
+            b.record(emf::kExtCreatePen, {1 + i, 0, 0, 0, 0, kGeometric | caps[i] | joins[i], 14, 0, int32_t(rgb(60, 60, 200)), 0, 0});
             b.record(emf::kSelectObject, {1 + i});
             points(b, emf::kPolyline, {{15 + 65 * i, 130}, {35 + 65 * i, 20}, {55 + 65 * i, 130}});
         }
@@ -463,7 +463,7 @@ std::vector<Case> emfCases() {
     });
     add("emf_pen_miter_limit", [] {
         EmfBuilder b(W, H, 8);
-        b.record(emf::kExtCreatePen, {1, 0, 0, 0, 0, 0x10000 | 0x200 | 0x2000, 10, 0, int32_t(rgb(0, 120, 0)), 0});
+        b.record(emf::kExtCreatePen, {1, 0, 0, 0, 0, 0x10000 | 0x200 | 0x2000, 10, 0, int32_t(rgb(0, 120, 0)), 0, 0});
         b.record(emf::kSelectObject, {1});
         const auto f = [](float v) { int32_t i; std::memcpy(&i, &v, 4); return i; };
         points(b, emf::kPolyline, {{10, 60}, {90, 40}, {10, 20}});
@@ -484,12 +484,12 @@ std::vector<Case> emfCases() {
         b.record(emf::kSelectObject, {2});
         b.record(emf::kMoveToEx, {10, 70});
         b.record(emf::kLineTo, {190, 70});
-        b.record(emf::kExtCreatePen, {3, 0, 0, 0, 0, 8, 1, 0, int32_t(rgb(0, 0, 0)), 0});  // PS_ALTERNATE
+        b.record(emf::kExtCreatePen, {3, 0, 0, 0, 0, 8, 1, 0, int32_t(rgb(0, 0, 0)), 0, 0});  // PS_ALTERNATE
         b.record(emf::kSelectObject, {3});
         b.record(emf::kMoveToEx, {10, 110});
         b.record(emf::kLineTo, {190, 110});
         for (int style = 1; style <= 4; ++style) {
-            b.record(emf::kExtCreatePen, {3 + style, 0, 0, 0, 0, 0x10000 | style | 0x200, 4, 0, int32_t(rgb(200, 60, 0)), 0});
+            b.record(emf::kExtCreatePen, {3 + style, 0, 0, 0, 0, 0x10000 | style | 0x200, 4, 0, int32_t(rgb(200, 60, 0)), 0, 0});
             b.record(emf::kSelectObject, {3 + style});
             b.record(emf::kMoveToEx, {10, 120 + 6 * style});
             b.record(emf::kLineTo, {190, 120 + 6 * style});
@@ -498,7 +498,7 @@ std::vector<Case> emfCases() {
     });
     add("emf_widen_path", [] {
         EmfBuilder b(W, H, 8);
-        b.record(emf::kExtCreatePen, {1, 0, 0, 0, 0, 0x10000 | 0x100 | 0x2000, 16, 0, 0, 0});
+        b.record(emf::kExtCreatePen, {1, 0, 0, 0, 0, 0x10000 | 0x100 | 0x2000, 16, 0, 0, 0, 0});
         b.record(emf::kSelectObject, {1});
         brush(b, 2, rgb(255, 120, 0));
         b.record(emf::kBeginPath, {});
