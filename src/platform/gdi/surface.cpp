@@ -15,6 +15,14 @@ void attachMemory(Surface& s, uint8_t* memory, bool topDown) {
     }
 }
 
+Surface copySurface(const Surface& s, std::vector<uint8_t>& copy) {
+    copy.assign(s.base, s.base + size_t(s.stride) * size_t(s.height));
+    Surface out = s;
+    out.base = copy.data();
+    out.top = copy.data() + (s.top - s.base);
+    return out;
+}
+
 namespace {
 
 bool describeMask(uint32_t mask, ChannelMask& out) {

@@ -51,6 +51,8 @@ struct Surface {
 
 // Points the row addressing at memory of `stride` bytes per row, bottom-up or top-down.
 void attachMemory(Surface& s, uint8_t* memory, bool topDown);
+// The same pixels, format and row order over a copy of the memory, which `copy` keeps.
+Surface copySurface(const Surface& s, std::vector<uint8_t>& copy);
 // Derives shift and width of each 16-bpp mask; false unless each is a contiguous run
 // of 1 to 8 bits and they do not overlap.
 bool setMasks(Surface& s, uint32_t red, uint32_t green, uint32_t blue);
