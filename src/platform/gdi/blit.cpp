@@ -9,7 +9,6 @@
 #include <immintrin.h>
 #endif
 
-#include "platform/gdi/division.h"
 #include "platform/gdi/objects.h"
 #include "platform/sys/row_bands.h"
 
@@ -167,7 +166,7 @@ bool blitSameSize(const BlitRequest& r) {
     int64_t mx = r.xMask, my = r.yMask;
     // Clips one axis of the rectangle to [0, limit) of the surface whose position `pos` is;
     // the positions on the other surfaces move along.
-    auto clip = [](int64_t& pos, int64_t& len, int64_t limit, std::initializer_list<int64_t*> others) {
+    auto clipAxis = [](int64_t& pos, int64_t& len, int64_t limit, std::initializer_list<int64_t*> others) {
         if (pos < 0) {
             for (int64_t* other : others) *other -= pos;
             len += pos;
@@ -175,11 +174,11 @@ bool blitSameSize(const BlitRequest& r) {
         }
         len = std::min(len, limit - pos);
     };
-    clip(x, w, dst.width, {&sx, &mx});
-    clip(y, h, dst.height, {&sy, &my});
+    clipAxis(x, w, dst.width, {&sx, &mx});
+    clipAxis(y, h, dst.height, {&sy, &my});
     if (src) {
-        clip(sx, w, src->width, {&x, &mx});
-        clip(sy, h, src->height, {&y, &my});
+        clipAxis(sx, w, src->width, {&x, &mx});
+        clipAxis(sy, h, src->height, {&y, &my});
     }
     if (w <= 0 || h <= 0) return true;
 
@@ -223,9 +222,7 @@ bool blitSameSize(const BlitRequest& r) {
 
     const size_t keptRow = keepsSome ? size_t(n) : 0;
     std::vector<uint32_t> sbuf(usesS ? n : 0), dbuf(n), pbuf(usesP ? n : 0), old(keptRow),
-        back(r.mask ? keptRow : 0), maskRow(r.mask ? size_t(r.mask->width) : 0);
-    // A mask smaller than the rectangle repeats, as the reference renderer does.
-    const int64_t maskX = r.mask ? floorMod(mx, r.mask->width) : 0;
+        back(r.mask ? keptRow : 0), maskBits(r.mask ? keptRow : 0);
     RowWriter writer(dst, partialClip);
     for (int64_t k = 0; k < h; ++k) {
         const int64_t i = upward ? h - 1 - k : k;
@@ -248,9 +245,10 @@ bool blitSameSize(const BlitRequest& r) {
         if (r.mask) {
             back = old;
             combineRow(backCode, back.data(), s, p, n, resultBits);
-            readRaw(*r.mask, int(floorMod(my + i, r.mask->height)), 0, r.mask->width, maskRow.data());
-            for (int j = 0, mj = int(maskX); j < n; ++j, mj = mj + 1 == r.mask->width ? 0 : mj + 1)
-                if (!(maskRow[size_t(mj)] & 1)) dbuf[size_t(j)] = back[size_t(j)];
+            // A mask smaller than the rectangle repeats, as the reference renderer has it.
+            readRepeated(*r.mask, my + i, mx, n, maskBits.data());
+            for (int j = 0; j < n; ++j)
+                if (!(maskBits[size_t(j)] & 1)) dbuf[size_t(j)] = back[size_t(j)];
         }
         if (gaps)
             for (int j = 0; j < n; ++j)
@@ -275,16 +273,11 @@ BlitRequest dcRequest(const Dc& dest, Surface* dst, const Dc* source, const Surf
     return r;
 }
 
-}  // namespace detail
-
-using namespace detail;
-
-
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
-            DWORD rop) {
+BOOL blitBetweenDcs(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop,
+                    const Surface* mask, int xMask, int yMask) {
     Dc* d = registry().get<Dc>(dest);
     if (!d || width < 0 || height < 0) return FALSE;
-    const bool usesS = ropUsesSource(ropCode(rop));
+    const bool usesS = ropUsesSource(ropCode(rop)) || (mask && ropUsesSource(uint8_t(rop >> 24)));
     Dc* s = usesS ? registry().get<Dc>(src) : nullptr;
     if (usesS && !s) return FALSE;
     Surface* dst = dcSurface(*d);
@@ -295,7 +288,18 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, in
     r.xDst = x, r.yDst = y, r.wDst = width, r.hDst = height;
     r.xSrc = xSrc, r.ySrc = ySrc, r.wSrc = width, r.hSrc = height;
     r.rop = rop;
+    r.mask = mask;
+    r.xMask = xMask, r.yMask = yMask;
     return blitSameSize(r) ? TRUE : FALSE;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
+            DWORD rop) {
+    return blitBetweenDcs(dest, x, y, width, height, src, xSrc, ySrc, rop, nullptr, 0, 0);
 }
 
 BOOL StretchBlt(HDC dest, int xDest, int yDest, int destWidth, int destHeight, HDC src, int xSrc,

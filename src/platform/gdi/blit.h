@@ -47,6 +47,12 @@ bool blitSameSize(const BlitRequest& request);
 // Differing extents or mirroring.
 bool blitStretched(const BlitRequest& request);
 
+// The same-size blit between DCs of BitBlt and MaskBlt (mask: as BlitRequest's, or
+// nullptr): FALSE for a bad DC or negative extents, TRUE without drawing where a DC
+// keeps no pixels.
+BOOL blitBetweenDcs(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop,
+                    const Surface* mask, int xMask, int yMask);
+
 // The request's brush as rows.
 Pattern requestPattern(const BlitRequest& request);
 

@@ -26,11 +26,11 @@
 //
 // Alpha-byte rule on 32-bpp surfaces: FillRect, PatBlt, SetPixel, GradientFill,
 // SetDIBitsToDevice from <= 24 bpp, BitBlt (and MaskBlt, PlgBlt, TransparentBlt) from a
-// <= 24-bpp source, the fills of the shapes and text write the colour and 0 into the
-// alpha byte of each pixel they touch; BitBlt 32 to 32 copies all four bytes (other
-// raster operations combine all 32 bits); 32 to 24 drops alpha. Pens (LineTo, Rectangle)
-// combine the colour bytes in the draw mode and leave the alpha byte alone. Only
-// AlphaBlend interprets alpha.
+// <= 24-bpp source, the fills of the shapes (Rectangle's included) and text write the
+// colour and 0 into the alpha byte of each pixel they touch; BitBlt 32 to 32 copies all
+// four bytes (other raster operations combine all 32 bits); 32 to 24 drops alpha. Pens
+// (LineTo, the outlines of the shapes) combine the colour bytes in the draw mode and
+// leave the alpha byte alone. Only AlphaBlend interprets alpha.
 //
 // Speed (4000x3000 at 32 bpp, Release build, bench/gdi): BitBlt SRCCOPY runs at memcpy
 // speed (row-wise memmove); AlphaBlend with per-pixel alpha takes about twice as long as

@@ -32,8 +32,9 @@ namespace {
 
 int penWidth(const LOGPEN& pen) { return std::max<int>(1, pen.lopnWidth.x); }
 
-// Fills [l, r) x [t, b) with the brush in the DC's draw mode; hatch gaps take the
-// background colour when the background mode is opaque and are skipped otherwise.
+// Fills [l, r) x [t, b) with the brush in the DC's draw mode, alpha 0 on 32 bpp as every
+// fill writes it; hatch gaps take the background colour when the background mode is
+// opaque and are skipped otherwise.
 void fillRop2(Surface& s, const Dc& d, const Brush& brush, int64_t l, int64_t t, int64_t r,
               int64_t b) {
     Pattern pattern(brush, s, brushContext(d));
@@ -43,6 +44,7 @@ void fillRop2(Surface& s, const Dc& d, const Brush& brush, int64_t l, int64_t t,
     if (l >= r || t >= b) return;
     Ink ink = inkFor(d, s, brush.log.lbColor);
     ink.clip = nullptr;  // each row keeps to the clip's spans instead
+    ink.clearBits = s.bpp == 32 ? 0xFF000000u : 0;
     std::vector<uint32_t> p(static_cast<size_t>(r - l));
     std::vector<std::pair<int, int>> spans;
     for (int64_t y = t; y < b; ++y) {

@@ -93,10 +93,9 @@ BOOL PlgBlt(HDC dest, const POINT points[3], HDC src, int xSrc, int ySrc, int wi
             const int64_t v = int64_t(floorDiv((b0 + b1 * x) * height, twiceArea));
             const int64_t sx = int64_t{xSrc} + u, sy = int64_t{ySrc} + v;
             if (!source->contains(sx, sy)) continue;
-            if (maskSurface &&
-                !(readPixel(*maskSurface, int(floorMod(int64_t{xMask} + u, maskSurface->width)),
-                            int(floorMod(int64_t{yMask} + v, maskSurface->height))) & 1))
-                continue;
+            uint32_t maskBit = 1;
+            if (maskSurface) readRepeated(*maskSurface, int64_t{yMask} + v, int64_t{xMask} + u, 1, &maskBit);
+            if (!(maskBit & 1)) continue;
             row[size_t(i)] = readPixel(*source, int(sx), int(sy));
             copied[size_t(i)] = 1;
         }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/gdi/division.h"
-
 namespace gdi::detail {
 
 void combineRow(uint8_t code, uint32_t* d, const uint32_t* s, const uint32_t* p, int n,
@@ -177,14 +175,7 @@ void Pattern::row(int y, int x, int n, uint32_t* out) {
         return;
     }
     case Kind::Image: {
-        const Surface& s = image_->surface();
-        const int py = int(floorMod(int64_t{y} - origin_.y, s.height));
-        int64_t px = floorMod(int64_t{x} - origin_.x, s.width);
-        for (int done = 0; done < n; px = 0) {
-            const int count = int(std::min<int64_t>(n - done, s.width - px));
-            readRaw(s, py, int(px), count, out + done);
-            done += count;
-        }
+        readRepeated(image_->surface(), int64_t{y} - origin_.y, int64_t{x} - origin_.x, n, out);
         if (converter_) {
             converter_->run(out, n, out);
         } else {

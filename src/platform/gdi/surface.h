@@ -65,6 +65,9 @@ bool sameFormat(const Surface& a, const Surface& b);
 uint32_t colorBits(const Surface& s);
 
 void readRaw(const Surface& s, int y, int x, int n, uint32_t* out);
+// n pixels from (x, y) of the surface repeated in both directions without end, as
+// patterns and masks tile.
+void readRepeated(const Surface& s, int64_t y, int64_t x, int n, uint32_t* out);
 void writeRaw(Surface& s, int y, int x, int n, const uint32_t* in);
 uint32_t readPixel(const Surface& s, int x, int y);
 void writePixel(Surface& s, int x, int y, uint32_t raw);
