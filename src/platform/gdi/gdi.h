@@ -19,10 +19,10 @@
 // logical palettes for colour look-ups; filled shapes (rectangles, rounded rectangles,
 // ellipses, chords, pies, polygons in both fill modes) and curves (arcs, Bezier curves)
 // in device coordinates; fonts from a LOGFONT and text rasterised through Qt. Everything
-// drawn on a DC keeps within its clip. Not supported: RLE-compressed DIBs, DIB_PAL_COLORS
-// colour tables (but for monochrome pattern brushes), file-mapped DIB sections, palette
-// realisation, mapping modes (every DC is MM_TEXT: logical = device; the metafile player
-// maps coordinates itself).
+// drawn on a DC but icons keeps within its clip. Not supported: RLE-compressed DIBs,
+// DIB_PAL_COLORS colour tables (but for monochrome pattern brushes), file-mapped DIB
+// sections, palette realisation, mapping modes (every DC is MM_TEXT: logical = device;
+// the metafile player maps coordinates itself).
 //
 // Alpha-byte rule on 32-bpp surfaces: FillRect, PatBlt, SetPixel, GradientFill,
 // SetDIBitsToDevice from <= 24 bpp, BitBlt (and MaskBlt, PlgBlt, TransparentBlt) from a
@@ -435,8 +435,9 @@ BOOL PolyPolygon(HDC dc, const POINT* points, const INT* counts, int polygons);
 BOOL PolyBezier(HDC dc, const POINT* points, DWORD count);      // 1 + 3n points
 
 // ---- clipping -------------------------------------------------------------------------
-// A DC clips everything drawn on it (shapes, curves, text, fills and blits) to its clip
-// rectangles (none: the whole surface). Results: NULLREGION, SIMPLEREGION, COMPLEXREGION, or 0 (ERROR).
+// A DC clips everything drawn on it (shapes, curves, text, fills and blits; not icons) to
+// its clip rectangles (none: the whole surface). Results: NULLREGION, SIMPLEREGION,
+// COMPLEXREGION, or 0 (ERROR).
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
 // The region's rectangles become the clip; region 0 removes clipping.
