@@ -168,13 +168,11 @@ BOOL AlphaBlend(HDC dest, int xDest, int yDest, int destWidth, int destHeight, H
     std::vector<uint8_t> copy;
     Surface sourceCopy;
     if (source->base == dst->base) {
-        copy.assign(source->base, source->base + size_t(source->stride) * size_t(source->height));
-        sourceCopy = *source;
-        sourceCopy.base = copy.data();
-        sourceCopy.top = copy.data() + (source->top - source->base);
+        sourceCopy = copySurface(*source, copy);
         source = &sourceCopy;
     }
 
+    const Clip* clip = dd->clip.covers(x0, y0, x1, y1) ? nullptr : &dd->clip;
     const bool sameWidth = srcWidth == destWidth;
     const bool direct = source->bpp == 32 && sameWidth;
     std::vector<int> mapX;
@@ -189,6 +187,8 @@ BOOL AlphaBlend(HDC dest, int xDest, int yDest, int destWidth, int destHeight, H
         std::vector<uint32_t> srow(direct ? 0 : static_cast<size_t>(srcWidth)),
             sbuf(direct ? 0 : static_cast<size_t>(n)), dbuf(dst->bpp == 32 ? 0 : size_t(n));
         ColorMatcher match(*dst);
+        // The parts of each row within the DC's clip; without one, the whole row.
+        std::vector<std::pair<int, int>> spans{{int(x0), int(x1)}};
         for (int64_t y = y0 + first; y < y0 + first + count; ++y) {
             const int sy = ySrc + int(srcHeight == destHeight
                                           ? y - yDest
@@ -203,16 +203,21 @@ BOOL AlphaBlend(HDC dest, int xDest, int yDest, int destWidth, int destHeight, H
                     sbuf[size_t(k)] = srow[size_t(sameWidth ? x0 - xDest + k : mapX[size_t(k)])];
                 s = sbuf.data();
             }
-            if (dst->bpp == 32) {
-                blendRow(reinterpret_cast<uint32_t*>(dst->row(int(y))) + x0, s, n, blend.SourceConstantAlpha,
-                         sourceAlpha);
-                continue;
+            if (clip) clip->spans(int(y), int(x0), int(x1), spans);
+            for (const auto& [from, to] : spans) {
+                const int count = to - from;
+                const uint32_t* sp = s + (from - x0);
+                if (dst->bpp == 32) {
+                    blendRow(reinterpret_cast<uint32_t*>(dst->row(int(y))) + from, sp, count, blend.SourceConstantAlpha,
+                             sourceAlpha);
+                    continue;
+                }
+                readRaw(*dst, int(y), from, count, dbuf.data());
+                rawRowToBgra(*dst, dbuf.data(), count, dbuf.data());
+                blendRow(dbuf.data(), sp, count, blend.SourceConstantAlpha, sourceAlpha);
+                for (int k = 0; k < count; ++k) dbuf[size_t(k)] = match(dbuf[size_t(k)] & 0x00FFFFFF);
+                writeRaw(*dst, int(y), from, count, dbuf.data());
             }
-            readRaw(*dst, int(y), int(x0), n, dbuf.data());
-            rawRowToBgra(*dst, dbuf.data(), n, dbuf.data());
-            blendRow(dbuf.data(), s, n, blend.SourceConstantAlpha, sourceAlpha);
-            for (int k = 0; k < n; ++k) dbuf[size_t(k)] = match(dbuf[size_t(k)] & 0x00FFFFFF);
-            writeRaw(*dst, int(y), int(x0), n, dbuf.data());
         }
     };
     sys::forEachRowBand(y1 - y0, sys::minimumBandRows(n), blendRows);

@@ -134,45 +134,74 @@ void copyColourBytes(const uint8_t* s, int sourceBytes, uint8_t* d, int destinat
 
 }  // namespace
 
+Pattern requestPattern(const BlitRequest& r) {
+    static const Brush black = [] {
+        Brush b;
+        b.log = {BS_SOLID, RGB(0, 0, 0), 0};
+        return b;
+    }();
+    return Pattern(r.brush ? *r.brush : black, *r.dst, r.brushContext);
+}
+
+void RowWriter::write(int y, int x, int n, const uint32_t* row) {
+    if (!clip_) {
+        writeRaw(dst_, y, x, n, row);
+        return;
+    }
+    clip_->spans(y, x, x + n, spans_);
+    for (const auto& [from, to] : spans_) writeRaw(dst_, y, from, to - from, row + (from - x));
+}
+
 bool blitSameSize(const BlitRequest& r) {
     Surface& dst = *r.dst;
     const uint8_t code = ropCode(r.rop);
-    const bool usesS = ropUsesSource(code), usesP = ropUsesPattern(code),
-               usesD = ropUsesDest(code);
+    // With a mask, each pixel takes one of two codes: the blit needs what either uses.
+    const uint8_t backCode = r.mask ? uint8_t(r.rop >> 24) : code;
+    const bool usesS = ropUsesSource(code) || ropUsesSource(backCode),
+               usesP = ropUsesPattern(code) || ropUsesPattern(backCode);
     const Surface* src = usesS ? r.src : nullptr;
     if (usesS && !src) return false;
 
     int64_t x = r.xDst, y = r.yDst, w = r.wDst, h = r.hDst, sx = r.xSrc, sy = r.ySrc;
-    auto clip = [](int64_t& pos, int64_t& other, int64_t& len, int64_t limit) {
+    int64_t mx = r.xMask, my = r.yMask;
+    // Clips one axis of the rectangle to [0, limit) of the surface whose position `pos` is;
+    // the positions on the other surfaces move along.
+    auto clipAxis = [](int64_t& pos, int64_t& len, int64_t limit, std::initializer_list<int64_t*> others) {
         if (pos < 0) {
-            other -= pos;
+            for (int64_t* other : others) *other -= pos;
             len += pos;
             pos = 0;
         }
         len = std::min(len, limit - pos);
     };
-    clip(x, sx, w, dst.width);
-    clip(y, sy, h, dst.height);
+    clipAxis(x, w, dst.width, {&sx, &mx});
+    clipAxis(y, h, dst.height, {&sy, &my});
     if (src) {
-        clip(sx, x, w, src->width);
-        clip(sy, y, h, src->height);
+        clipAxis(sx, w, src->width, {&x, &mx});
+        clipAxis(sy, h, src->height, {&y, &my});
     }
     if (w <= 0 || h <= 0) return true;
 
     std::optional<Pattern> pattern;
     if (usesP) {
-        pattern.emplace(r.brush ? *r.brush : LOGBRUSH{BS_SOLID, 0, 0}, dst, r.rules.dstBk);
+        pattern.emplace(requestPattern(r));
         if (pattern->empty()) return true;  // a hollow brush paints nothing
     }
+    const bool gaps = pattern && pattern->hasGaps();
+    // Pixels some of which keep their old value: the blit reads the destination first.
+    const bool keepsSome = r.mask || gaps;
+    const bool usesD = ropUsesDest(code) || ropUsesDest(backCode) || keepsSome;
 
     const int n = int(w);
     const bool keepAlpha = src && src->bpp == 32 && dst.bpp == 32;
-    const uint32_t mask = resultMask(dst, keepAlpha);
+    const uint32_t resultBits = resultMask(dst, keepAlpha);
     std::optional<Converter> conv;
     if (src) conv.emplace(*src, dst, r.rules);
+    const Clip* partialClip = r.clip && !r.clip->covers(x, y, x + w, y + h) ? r.clip : nullptr;
+    const bool plain = !partialClip && !keepsSome;
 
     // Whole-byte pixels of one format under SRCCOPY move as bytes.
-    const bool byteCopy = code == 0xCC && conv->identity() && dst.bpp >= 8;
+    const bool byteCopy = plain && code == 0xCC && conv->identity() && dst.bpp >= 8;
     const int bytesPerPixel = dst.bpp / 8;
 
     // Within one bitmap, rows are taken in the order that never reads a row already
@@ -182,7 +211,7 @@ bool blitSameSize(const BlitRequest& r) {
 
     // SRCCOPY between 24 and 32 bpp moves the colour bytes (alpha written 0), in place.
     // Large copies run in bands of rows side by side: each row is its own.
-    if (code == 0xCC && conv->trueColour() && !sameMemory) {
+    if (plain && code == 0xCC && conv->trueColour() && !sameMemory) {
         sys::forEachRowBand(h, sys::minimumBandRows(n), [&](int64_t first, int64_t count) {
             for (int64_t k = first; k < first + count; ++k)
                 copyColourBytes(src->row(int(sy + k)) + sx * (src->bpp / 8), src->bpp / 8,
@@ -191,7 +220,10 @@ bool blitSameSize(const BlitRequest& r) {
         return true;
     }
 
-    std::vector<uint32_t> sbuf(usesS ? n : 0), dbuf(n), pbuf(usesP ? n : 0);
+    const size_t keptRow = keepsSome ? size_t(n) : 0;
+    std::vector<uint32_t> sbuf(usesS ? n : 0), dbuf(n), pbuf(usesP ? n : 0), old(keptRow),
+        back(r.mask ? keptRow : 0), maskBits(r.mask ? keptRow : 0);
+    RowWriter writer(dst, partialClip);
     for (int64_t k = 0; k < h; ++k) {
         const int64_t i = upward ? h - 1 - k : k;
         const int dy = int(y + i);
@@ -206,50 +238,68 @@ bool blitSameSize(const BlitRequest& r) {
         }
         if (usesD) readRaw(dst, dy, int(x), n, dbuf.data());
         if (usesP) pattern->row(dy, int(x), n, pbuf.data());
-        combineRow(code, dbuf.data(), usesS ? sbuf.data() : nullptr, usesP ? pbuf.data() : nullptr,
-                   n, mask);
-        writeRaw(dst, dy, int(x), n, dbuf.data());
+        if (keepsSome) old = dbuf;
+        const uint32_t* s = usesS ? sbuf.data() : nullptr;
+        const uint32_t* p = usesP ? pbuf.data() : nullptr;
+        combineRow(code, dbuf.data(), s, p, n, resultBits);
+        if (r.mask) {
+            back = old;
+            combineRow(backCode, back.data(), s, p, n, resultBits);
+            // A mask smaller than the rectangle repeats, as the reference renderer has it.
+            readRepeated(*r.mask, my + i, mx, n, maskBits.data());
+            for (int j = 0; j < n; ++j)
+                if (!(maskBits[size_t(j)] & 1)) dbuf[size_t(j)] = back[size_t(j)];
+        }
+        if (gaps)
+            for (int j = 0; j < n; ++j)
+                if (!pattern->paints(int(x) + j, dy)) dbuf[size_t(j)] = old[size_t(j)];
+        writer.write(dy, int(x), n, dbuf.data());
     }
     return true;
 }
 
-}  // namespace detail
-
-using namespace detail;
-
-namespace {
-
-BlitRequest requestFor(Dc& dest, Surface* dst, const Dc* source, const Surface* src) {
+BlitRequest dcRequest(const Dc& dest, Surface* dst, const Dc* source, const Surface* src) {
     BlitRequest r;
     r.dst = dst;
     r.src = src;
     r.brush = &dcBrush(dest);
+    r.brushContext = brushContext(dest);
     r.stretchMode = dest.stretchMode;
     r.rules.dcRules = true;
     r.rules.srcBk = source ? source->bkColor : RGB(255, 255, 255);
     r.rules.dstText = dest.textColor;
     r.rules.dstBk = dest.bkColor;
+    r.clip = dest.clip.active() ? &dest.clip : nullptr;
     return r;
 }
 
-}  // namespace
-
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
-            DWORD rop) {
+BOOL blitBetweenDcs(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop,
+                    const Surface* mask, int xMask, int yMask) {
     Dc* d = registry().get<Dc>(dest);
     if (!d || width < 0 || height < 0) return FALSE;
-    const bool usesS = ropUsesSource(ropCode(rop));
+    const bool usesS = ropUsesSource(ropCode(rop)) || (mask && ropUsesSource(uint8_t(rop >> 24)));
     Dc* s = usesS ? registry().get<Dc>(src) : nullptr;
     if (usesS && !s) return FALSE;
     Surface* dst = dcSurface(*d);
     const Surface* source = s ? dcSurface(*s) : nullptr;
     // The virtual screen keeps no pixels: drawing on it or reading from it does nothing.
     if (!dst || (usesS && !source)) return TRUE;
-    BlitRequest r = requestFor(*d, dst, s, source);
+    BlitRequest r = dcRequest(*d, dst, s, source);
     r.xDst = x, r.yDst = y, r.wDst = width, r.hDst = height;
     r.xSrc = xSrc, r.ySrc = ySrc, r.wSrc = width, r.hSrc = height;
     r.rop = rop;
+    r.mask = mask;
+    r.xMask = xMask, r.yMask = yMask;
     return blitSameSize(r) ? TRUE : FALSE;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
+            DWORD rop) {
+    return blitBetweenDcs(dest, x, y, width, height, src, xSrc, ySrc, rop, nullptr, 0, 0);
 }
 
 BOOL StretchBlt(HDC dest, int xDest, int yDest, int destWidth, int destHeight, HDC src, int xSrc,
@@ -262,7 +312,7 @@ BOOL StretchBlt(HDC dest, int xDest, int yDest, int destWidth, int destHeight, H
     Surface* dst = dcSurface(*d);
     const Surface* source = s ? dcSurface(*s) : nullptr;
     if (!dst || (usesS && !source)) return TRUE;
-    BlitRequest r = requestFor(*d, dst, s, source);
+    BlitRequest r = dcRequest(*d, dst, s, source);
     r.xDst = xDest, r.yDst = yDest, r.wDst = destWidth, r.hDst = destHeight;
     r.xSrc = xSrc, r.ySrc = ySrc, r.wSrc = srcWidth, r.hSrc = srcHeight;
     r.rop = rop;
@@ -274,7 +324,7 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
     if (!d || ropUsesSource(ropCode(rop))) return FALSE;
     Surface* dst = dcSurface(*d);
     if (!dst) return TRUE;
-    BlitRequest r = requestFor(*d, dst, nullptr, nullptr);
+    BlitRequest r = dcRequest(*d, dst, nullptr, nullptr);
     r.xDst = x, r.yDst = y, r.wDst = width, r.hDst = height;
     r.rop = rop;
     return blit(r) ? TRUE : FALSE;

@@ -67,6 +67,14 @@ void writeTable(BITMAPINFO& info, const std::vector<RGBQUAD>& table) {
     std::copy(table.begin(), table.end(), info.bmiColors);
 }
 
+// A DIB drawn onto a DC: the DC's brush, stretch mode and clip; the DIB's colours speak
+// through its table, never the DC's monochrome rules.
+BlitRequest dibRequest(const Dc& d, Surface* dst, const Surface& view) {
+    BlitRequest r = dcRequest(d, dst, nullptr, &view);
+    r.rules = ColorRules{};
+    return r;
+}
+
 }  // namespace
 
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT startScan, UINT scanLines, void* bits,
@@ -153,9 +161,7 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, i
     // ySrc counts from the DIB's bottom edge for a bottom-up DIB, from its top otherwise.
     const int64_t uprightTop =
         layout->topDown ? int64_t{ySrc} : int64_t{layout->height} - ySrc - int64_t{height};
-    BlitRequest r;
-    r.dst = dst;
-    r.src = &view;
+    BlitRequest r = dibRequest(*d, dst, view);
     r.xDst = xDest, r.yDst = yDest, r.wDst = width, r.hDst = height;
     r.xSrc = xSrc, r.ySrc = uprightTop - bandTop, r.wSrc = width, r.hSrc = height;
     blitSameSize(r);
@@ -176,17 +182,13 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
     int64_t top = 0;
     Surface view;
     if (usesS) view = dibView(*layout, static_cast<const uint8_t*>(bits), 0, layout->height, top);
-    BlitRequest r;
-    r.dst = dst;
+    BlitRequest r = dibRequest(*d, dst, view);
     r.src = usesS ? &view : nullptr;
     r.xDst = xDest, r.yDst = yDest, r.wDst = destWidth, r.hDst = destHeight;
     r.xSrc = xSrc;
     r.ySrc = layout->topDown ? int64_t{ySrc} : int64_t{layout->height} - ySrc - srcHeight;
     r.wSrc = srcWidth, r.hSrc = srcHeight;
     r.rop = rop;
-    r.stretchMode = d->stretchMode;
-    r.brush = &dcBrush(*d);
-    r.rules.dstBk = d->bkColor;
     return blit(r) ? lines : 0;
 }
 

@@ -11,23 +11,27 @@
 // Supported: DIB sections of 1, 4, 8, 16 (5-5-5, or BI_BITFIELDS masks of up to 8 bits
 // each), 24 and 32 bpp, bottom-up and top-down, up to 2^31 - 1 bytes; device bitmaps of
 // 1 and 32 bpp (and of the format of a DC's bitmap through CreateCompatibleBitmap); all
-// 256 ternary raster operations; all 16 draw modes; pens solid, dashed, null, inside-frame
-// and wide, and extended pens with end caps, joins and user styles (geometric_pen.h);
-// solid, null and hatch brushes; icons and cursors (AND mask + XOR image, or 32 bpp with
-// alpha); logical palettes for colour look-ups; filled shapes (rectangles,
-// rounded rectangles, ellipses, chords, pies, polygons in both fill modes) and curves
-// (arcs, Bezier curves) in device coordinates, clipped by the DC's clip rectangles;
-// fonts from a LOGFONT and text rasterised through Qt. Not supported: RLE-compressed
-// DIBs, DIB_PAL_COLORS colour tables, file-mapped DIB sections, palette realisation,
-// mapping modes (every DC is MM_TEXT: logical = device; the metafile player maps
-// coordinates itself).
+// 256 ternary raster operations, also per pixel through a mask (MaskBlt); all 16 draw
+// modes; pens solid, dashed, null, inside-frame and wide, and extended pens with end caps,
+// joins and user styles (geometric_pen.h); solid, null, hatch and pattern brushes (from
+// bitmaps and packed DIBs, monochrome ones in the DC's colours) anchored at the brush
+// origin; gradient fills of rectangles and triangles; parallelogram and colour-keyed
+// blits; icons and cursors (AND mask + XOR image, or 32 bpp with alpha); logical palettes
+// for colour look-ups; filled shapes (rectangles, rounded rectangles, ellipses, chords,
+// pies, polygons in both fill modes) and curves (arcs, Bezier curves) in device
+// coordinates; fonts from a LOGFONT and text rasterised through Qt. Everything drawn on a
+// DC but icons keeps within its clip. Not supported: RLE-compressed DIBs, DIB_PAL_COLORS
+// colour tables (but for monochrome pattern brushes), file-mapped DIB sections, palette
+// realisation, mapping modes (every DC is MM_TEXT: logical = device; the metafile player
+// maps coordinates itself).
 //
-// Alpha-byte rule on 32-bpp surfaces: FillRect, PatBlt, SetPixel, SetDIBitsToDevice
-// from <= 24 bpp, BitBlt from a <= 24-bpp source, the fills of the shapes and text
-// write the colour and 0 into the alpha byte of each pixel they touch; BitBlt 32 to 32 copies all four bytes (other
-// raster operations combine all 32 bits); 32 to 24 drops alpha. Pens (LineTo, Rectangle)
-// combine the colour bytes in the draw mode and leave the alpha byte alone. Only
-// AlphaBlend interprets alpha.
+// Alpha-byte rule on 32-bpp surfaces: FillRect, PatBlt, SetPixel, GradientFill,
+// SetDIBitsToDevice from <= 24 bpp, BitBlt (and MaskBlt, PlgBlt, TransparentBlt) from a
+// <= 24-bpp source, the fills of the shapes (Rectangle's included) and text write the
+// colour and 0 into the alpha byte of each pixel they touch; BitBlt 32 to 32 copies all
+// four bytes (other raster operations combine all 32 bits); 32 to 24 drops alpha. Pens
+// (LineTo, the outlines of the shapes) combine the colour bytes in the draw mode and
+// leave the alpha byte alone. Only AlphaBlend interprets alpha.
 //
 // Speed (4000x3000 at 32 bpp, Release build, bench/gdi): BitBlt SRCCOPY runs at memcpy
 // speed (row-wise memmove); AlphaBlend with per-pixel alpha takes about twice as long as
@@ -59,6 +63,8 @@ using HWND = uint32_t;
 using HMETAFILE = uint32_t;
 using HENHMETAFILE = uint32_t;
 using INT = int32_t;
+using ULONG = uint32_t;
+using COLOR16 = uint16_t;
 
 constexpr COLORREF RGB(int r, int g, int b) {
     return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
@@ -198,6 +204,19 @@ struct LOGPALETTE {
     PALETTEENTRY palPalEntry[1];
 };
 
+// A vertex of a gradient fill: its 16-bit channels' top bytes are the colour drawn.
+struct TRIVERTEX {
+    LONG x, y;
+    COLOR16 Red, Green, Blue, Alpha;
+};
+static_assert(sizeof(TRIVERTEX) == 16);
+struct GRADIENT_RECT {
+    ULONG UpperLeft, LowerRight;  // vertex indices
+};
+struct GRADIENT_TRIANGLE {
+    ULONG Vertex1, Vertex2, Vertex3;
+};
+
 struct BLENDFUNCTION {
     BYTE BlendOp;      // AC_SRC_OVER
     BYTE BlendFlags;   // 0
@@ -217,6 +236,9 @@ constexpr DWORD OBJ_PEN = 1, OBJ_BRUSH = 2, OBJ_DC = 3, OBJ_PAL = 5, OBJ_FONT = 
                 OBJ_BITMAP = 7, OBJ_REGION = 8, OBJ_METAFILE = 9, OBJ_MEMDC = 10,
                 OBJ_ENHMETAFILE = 13;
 
+// A MaskBlt code: the foreground operation where the mask's bit is 1, the background
+// one where it is 0.
+constexpr DWORD MAKEROP4(DWORD fore, DWORD back) { return ((back << 8) & 0xFF000000) | fore; }
 // Raster operations (ternary codes)
 constexpr DWORD SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, SRCAND = 0x008800C6,
                 SRCINVERT = 0x00660046, SRCERASE = 0x00440328, NOTSRCCOPY = 0x00330008,
@@ -241,8 +263,9 @@ constexpr UINT PS_JOIN_ROUND = 0x0000, PS_JOIN_BEVEL = 0x1000, PS_JOIN_MITER = 0
                PS_JOIN_MASK = 0x0000F000;
 constexpr UINT PS_COSMETIC = 0x00000000, PS_GEOMETRIC = 0x00010000, PS_TYPE_MASK = 0x000F0000;
 // Brush styles
-constexpr UINT BS_SOLID = 0, BS_NULL = 1, BS_HOLLOW = 1, BS_HATCHED = 2, BS_PATTERN = 3, BS_DIBPATTERNPT = 6;
-// Hatch styles: one-pixel lines in 8x8 cells anchored at the surface origin
+constexpr UINT BS_SOLID = 0, BS_NULL = 1, BS_HOLLOW = 1, BS_HATCHED = 2, BS_PATTERN = 3,
+               BS_DIBPATTERNPT = 6;
+// Hatch styles: one-pixel lines in 8x8 cells anchored at the brush origin
 constexpr int HS_HORIZONTAL = 0, HS_VERTICAL = 1, HS_FDIAGONAL = 2, HS_BDIAGONAL = 3,
               HS_CROSS = 4, HS_DIAGCROSS = 5;
 
@@ -274,6 +297,8 @@ constexpr int HORZRES = 8, VERTRES = 10, BITSPIXEL = 12, PLANES = 14, LOGPIXELSX
 
 // AlphaBlend
 constexpr BYTE AC_SRC_OVER = 0, AC_SRC_ALPHA = 1;
+// GradientFill
+constexpr ULONG GRADIENT_FILL_RECT_H = 0, GRADIENT_FILL_RECT_V = 1, GRADIENT_FILL_TRIANGLE = 2;
 
 // DrawIconEx
 constexpr UINT DI_MASK = 1, DI_IMAGE = 2, DI_NORMAL = 3, DI_COMPAT = 4, DI_DEFAULTSIZE = 8;
@@ -365,8 +390,26 @@ BOOL GetCurrentPositionEx(HDC dc, POINT* position);
 HPEN CreatePen(int style, int width, COLORREF color);
 HPEN CreatePenIndirect(const LOGPEN* pen);
 HBRUSH CreateSolidBrush(COLORREF color);
-HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);  // BS_SOLID, BS_NULL, BS_HATCHED
+// BS_SOLID, BS_NULL, BS_HATCHED, BS_PATTERN (lbHatch: the bitmap) and BS_DIBPATTERNPT
+// (lbHatch: the packed DIB, lbColor: its usage).
+HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
 HBRUSH CreateHatchBrush(int hatch, COLORREF color);
+// Pattern brushes repeat their pixels from the brush origin over whatever they fill, of
+// any size up to 2^24 pixels; they copy the pixels, so the bitmap or DIB may go at once.
+// A 1-bpp bitmap draws its 0 bits in the DC's text colour and its 1 bits in the
+// background colour, as they are when the brush draws. GetObject gives {BS_PATTERN, 0,
+// the bitmap}.
+HBRUSH CreatePatternBrush(HBITMAP bitmap);
+// A packed DIB: BITMAPINFOHEADER, colour table, bits, which the caller vouches for as
+// DibInfoBytes and DibImageBytes say (with DIB_PAL_COLORS, 16-bit entries). Its colour
+// table speaks for itself, 1 bpp included; DIB_PAL_COLORS is taken for a 1-bpp DIB only,
+// as monochrome in the DC's colours. GetObject gives {BS_DIBPATTERNPT, usage, the brush's
+// own copy of the DIB}.
+HBRUSH CreateDIBPatternBrushPt(const void* packedDib, UINT usage);
+// The brush origin (device pixels, default 0, 0): the pixel where the top-left pixel of
+// every pattern and hatch cell falls.
+BOOL SetBrushOrgEx(HDC dc, int x, int y, POINT* previous);
+BOOL GetBrushOrgEx(HDC dc, POINT* origin);
 // Draws from the current position up to, not including, the end point, with the
 // selected pen in the DC's draw mode; the end point becomes the current position.
 BOOL LineTo(HDC dc, int x, int y);
@@ -400,8 +443,9 @@ BOOL PolyPolygon(HDC dc, const POINT* points, const INT* counts, int polygons);
 BOOL PolyBezier(HDC dc, const POINT* points, DWORD count);      // 1 + 3n points
 
 // ---- clipping -------------------------------------------------------------------------
-// A DC clips the shapes, curves and text drawn on it to its clip rectangles (none: the
-// whole surface). Results: NULLREGION, SIMPLEREGION, COMPLEXREGION, or 0 (ERROR).
+// A DC clips everything drawn on it (shapes, curves, text, fills and blits; not icons) to
+// its clip rectangles (none: the whole surface). Results: NULLREGION, SIMPLEREGION,
+// COMPLEXREGION, or 0 (ERROR).
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
 // The region's rectangles become the clip; region 0 removes clipping.
@@ -453,9 +497,42 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, in
 BOOL StretchBlt(HDC dest, int xDest, int yDest, int destWidth, int destHeight, HDC src, int xSrc,
                 int ySrc, int srcWidth, int srcHeight, DWORD rop);
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
+// Source over destination by the constant alpha, and with AC_SRC_ALPHA by the source's
+// premultiplied alpha (32-bpp sources only); all four bytes blended. Stretching takes the
+// nearest source pixel; negative extents and a source rectangle outside the source fail.
 BOOL AlphaBlend(HDC dest, int xDest, int yDest, int destWidth, int destHeight, HDC src, int xSrc,
                 int ySrc, int srcWidth, int srcHeight, BLENDFUNCTION blend);
+// rop holds two ternary codes (MAKEROP4): the foreground one (bits 16..23) draws where the
+// 1-bpp mask's bit is 1, the background one (bits 24..31) where it is 0. The mask's pixel
+// (xMask + i, yMask + j) goes with destination pixel (x + i, y + j), the mask repeated
+// when it is smaller. mask 0: BitBlt with the foreground code. src may be 0 when neither
+// code uses a source. Fails for a mask that is not 1 bpp and for negative extents.
+BOOL MaskBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
+             HBITMAP mask, int xMask, int yMask, DWORD rop);
+// The source rectangle (width, height > 0) mapped onto the parallelogram whose
+// upper-left, upper-right and lower-left corners are points[0..2]: each destination
+// pixel whose centre the inverse map takes into the rectangle copies the source pixel it
+// lands in, as SRCCOPY would; with a mask (1 bpp, repeated like MaskBlt's), only where
+// the mask's bit at (xMask, yMask) + that pixel's offset in the rectangle is 1.
+BOOL PlgBlt(HDC dest, const POINT points[3], HDC src, int xSrc, int ySrc, int width, int height,
+            HBITMAP mask, int xMask, int yMask);
+// A stretched copy (nearest source pixel, as COLORONCOLOR) that leaves the destination
+// alone wherever the source pixel's colour is `transparent`. Negative extents fail.
+BOOL TransparentBlt(HDC dest, int xDest, int yDest, int destWidth, int destHeight, HDC src,
+                    int xSrc, int ySrc, int srcWidth, int srcHeight, UINT transparent);
 BOOL GdiFlush();
+
+// ---- gradient fills ---------------------------------------------------------------------
+// mesh holds nMesh GRADIENT_RECTs (GRADIENT_FILL_RECT_H / _V) or GRADIENT_TRIANGLEs
+// (GRADIENT_FILL_TRIANGLE) whose indices must all be below nVertices, or nothing is drawn
+// and the call fails. A rectangle covers [left, right) x [top, bottom) of its two vertices
+// and runs from the colour of the one on the left (top) to the other's, linearly across
+// its width (height): channel = floor((c0 (x1 - x) + c1 (x - x0)) / (x1 - x0)) in 16 bits.
+// A triangle covers the pixels a Polygon of its vertices fills, each the barycentric mix
+// of the vertex colours at its centre, floored likewise. The top byte of each 16-bit
+// channel is drawn, alpha 0 on 32 bpp, whatever the draw mode, within the clip.
+BOOL GradientFill(HDC dc, const TRIVERTEX* vertices, ULONG nVertices, const void* mesh, ULONG nMesh,
+                  ULONG mode);
 
 // ---- icons and cursors ----------------------------------------------------------------
 // An icon keeps copies of the bitmaps it is made from; the caller still owns (and

@@ -32,17 +32,19 @@ namespace {
 
 int penWidth(const LOGPEN& pen) { return std::max<int>(1, pen.lopnWidth.x); }
 
-// Fills [l, r) x [t, b) with the brush in the DC's draw mode; hatch gaps take the
-// background colour when the background mode is opaque and are skipped otherwise.
-void fillRop2(Surface& s, const Dc& d, const LOGBRUSH& brush, int64_t l, int64_t t, int64_t r,
+// Fills [l, r) x [t, b) with the brush in the DC's draw mode, alpha 0 on 32 bpp as every
+// fill writes it; hatch gaps take the background colour when the background mode is
+// opaque and are skipped otherwise.
+void fillRop2(Surface& s, const Dc& d, const Brush& brush, int64_t l, int64_t t, int64_t r,
               int64_t b) {
-    Pattern pattern(brush, s, d.bkColor);
+    Pattern pattern(brush, s, brushContext(d));
     if (pattern.empty()) return;
     l = std::max<int64_t>(l, 0), t = std::max<int64_t>(t, 0);
     r = std::min<int64_t>(r, s.width), b = std::min<int64_t>(b, s.height);
     if (l >= r || t >= b) return;
-    Ink ink = inkFor(d, s, brush.lbColor);
+    Ink ink = inkFor(d, s, brush.log.lbColor);
     ink.clip = nullptr;  // each row keeps to the clip's spans instead
+    ink.clearBits = s.bpp == 32 ? 0xFF000000u : 0;
     std::vector<uint32_t> p(static_cast<size_t>(r - l));
     std::vector<std::pair<int, int>> spans;
     for (int64_t y = t; y < b; ++y) {
@@ -51,7 +53,7 @@ void fillRop2(Surface& s, const Dc& d, const LOGBRUSH& brush, int64_t l, int64_t
         pattern.row(int(y), int(l), int(r - l), p.data());
         for (const auto& [from, to] : spans)
             for (int64_t x = from; x < to; ++x) {
-                if (!pattern.on(int(x), int(y)) && !d.opaque()) continue;
+                if (!pattern.paints(int(x), int(y))) continue;
                 plot(s, x, y, p[size_t(x - l)], ink);
             }
     }
@@ -97,7 +99,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
     int64_t t = std::min(top, bottom), b = std::max(top, bottom);
     if (r - l < 1 || b - t < 1) return TRUE;
     const LOGPEN& pen = dcPen(*d);
-    const LOGBRUSH& brush = dcBrush(*d);
+    const Brush& brush = dcBrush(*d);
 
     if (pen.lopnStyle == PS_NULL) {
         fillRop2(*s, *d, brush, l, t, r - 1, b - 1);

@@ -53,7 +53,14 @@ std::unique_ptr<Font> stockFont(const char16_t* face, LONG weight) {
 }
 
 const LOGPEN kDefaultPen{PS_SOLID, {1, 0}, RGB(0, 0, 0)};
-const LOGBRUSH kDefaultBrush{BS_SOLID, RGB(255, 255, 255), 0};
+const Brush& defaultBrush() {
+    static const Brush brush = [] {
+        Brush b;
+        b.log = {BS_SOLID, RGB(255, 255, 255), 0};
+        return b;
+    }();
+    return brush;
+}
 
 }  // namespace
 
@@ -125,9 +132,9 @@ const LOGPEN& dcPen(const Dc& dc) {
     return p ? p->log : kDefaultPen;
 }
 
-const LOGBRUSH& dcBrush(const Dc& dc) {
+const Brush& dcBrush(const Dc& dc) {
     const Brush* b = registry().get<Brush>(dc.brush);
-    return b ? b->log : kDefaultBrush;
+    return b ? *b : defaultBrush();
 }
 
 const LOGFONTW& dcFont(const Dc& dc) {

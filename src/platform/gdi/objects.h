@@ -14,6 +14,7 @@
 
 #include "platform/gdi/clip.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/pattern_image.h"
 #include "platform/gdi/surface.h"
 
 namespace gdi::detail {
@@ -70,6 +71,7 @@ struct Pen : Object {
 struct Brush : Object {
     static bool accepts(DWORD kind) { return kind == OBJ_BRUSH; }
     LOGBRUSH log{};
+    std::shared_ptr<const PatternImage> pattern;  // BS_PATTERN and BS_DIBPATTERNPT
 };
 
 struct Font : Object {
@@ -103,6 +105,7 @@ struct Dc : Object {
     int bkMode = OPAQUE;
     int rop2 = R2_COPYPEN;
     POINT position{0, 0};
+    POINT brushOrigin{0, 0};  // where patterns and hatches are anchored
     int penPhase = 0;  // pixels into the pen's dash pattern
     UINT textAlign = TA_LEFT | TA_TOP;
     int polyFillMode = ALTERNATE;
@@ -144,7 +147,7 @@ Surface* dcSurface(const Dc& dc);
 Bitmap* dcBitmap(const Dc& dc);
 // The selected pen and brush; one deleted behind the DC's back reads as the default.
 const LOGPEN& dcPen(const Dc& dc);
-const LOGBRUSH& dcBrush(const Dc& dc);
+const Brush& dcBrush(const Dc& dc);
 const LOGFONTW& dcFont(const Dc& dc);
 
 // A bitmap with zeroed memory; nullptr when the size is out of range or memory is short.

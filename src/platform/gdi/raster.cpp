@@ -1,5 +1,7 @@
 #include "platform/gdi/raster.h"
 
+#include <algorithm>
+
 namespace gdi::detail {
 
 void combineRow(uint8_t code, uint32_t* d, const uint32_t* s, const uint32_t* p, int n,
@@ -114,9 +116,9 @@ void sourceToBgra(const Surface& src, const ColorRules& rules, const uint32_t* i
     rawRowToBgra(src, in, n, out);
 }
 
-// Hatch cells are anchored at the surface origin; each style is one-pixel lines.
-bool hatchBit(uintptr_t hatch, int x, int y) {
-    const int u = x & 7, v = y & 7;
+// Each style is one-pixel lines in cells of 8 x 8 from the brush origin.
+bool hatchBit(uintptr_t hatch, int64_t x, int64_t y) {
+    const int64_t u = x & 7, v = y & 7;
     switch (hatch) {
     case HS_HORIZONTAL: return v == 0;
     case HS_VERTICAL: return u == 0;
@@ -128,26 +130,62 @@ bool hatchBit(uintptr_t hatch, int x, int y) {
     }
 }
 
-Pattern::Pattern(const LOGBRUSH& brush, const Surface& dst, COLORREF gapColor) {
+BrushContext brushContext(const Dc& dc) { return {dc.textColor, dc.bkColor, dc.opaque(), dc.brushOrigin}; }
+
+Pattern::Pattern(const Brush& brush, const Surface& dst, const BrushContext& context)
+    : origin_(context.origin), opaque_(context.opaque), valueBits_(colorBits(dst)) {
     ColorMatcher m(dst);
-    switch (brush.lbStyle) {
-    case BS_SOLID: break;
-    case BS_HATCHED:
-        hatched_ = true;
-        hatch_ = brush.lbHatch;
-        gap_ = m(colorrefToBgra(gapColor));
+    const LOGBRUSH& log = brush.log;
+    switch (log.lbStyle) {
+    case BS_SOLID:
+        kind_ = Kind::Solid;
+        fg_ = m(colorrefToBgra(log.lbColor));
         break;
-    default: empty_ = true; break;
+    case BS_HATCHED:
+        kind_ = Kind::Hatch;
+        hatch_ = log.lbHatch;
+        fg_ = m(colorrefToBgra(log.lbColor));
+        gap_ = m(colorrefToBgra(context.bk));
+        break;
+    case BS_PATTERN:
+    case BS_DIBPATTERNPT:
+        if (!brush.pattern) break;
+        kind_ = Kind::Image;
+        image_ = brush.pattern;
+        if (image_->monochrome()) {
+            monochrome_[0] = m(colorrefToBgra(context.text));
+            monochrome_[1] = m(colorrefToBgra(context.bk));
+        } else {
+            converter_.emplace(image_->surface(), dst, ColorRules{});
+        }
+        break;
+    default: break;
     }
-    fg_ = m(colorrefToBgra(brush.lbColor));
 }
 
-void Pattern::row(int y, int x, int n, uint32_t* out) const {
-    if (!hatched_) {
-        for (int i = 0; i < n; ++i) out[i] = fg_;
+void Pattern::row(int y, int x, int n, uint32_t* out) {
+    switch (kind_) {
+    case Kind::Empty:
+    case Kind::Solid:
+        std::fill_n(out, n, fg_);
+        return;
+    case Kind::Hatch: {
+        const int64_t u = int64_t{x} - origin_.x, v = int64_t{y} - origin_.y;
+        for (int i = 0; i < n; ++i) out[i] = hatchBit(hatch_, u + i, v) ? fg_ : gap_;
         return;
     }
-    for (int i = 0; i < n; ++i) out[i] = hatchBit(hatch_, x + i, y) ? fg_ : gap_;
+    case Kind::Image: {
+        readRepeated(image_->surface(), int64_t{y} - origin_.y, int64_t{x} - origin_.x, n, out);
+        if (converter_) {
+            converter_->run(out, n, out);
+        } else {
+            for (int i = 0; i < n; ++i) out[i] = monochrome_[out[i] & 1];
+        }
+        // A 32-bpp pattern's alpha byte is not drawn.
+        for (int i = 0; i < n; ++i) out[i] &= valueBits_;
+        return;
+    }
+    }
 }
 
 }  // namespace gdi::detail

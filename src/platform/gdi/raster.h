@@ -3,9 +3,13 @@
 // format, brush patterns, and the binary (ROP2) and ternary (ROP3) raster operations.
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/pattern_image.h"
 #include "platform/gdi/surface.h"
 
 namespace gdi::detail {
@@ -68,25 +72,47 @@ private:
 void sourceToBgra(const Surface& src, const ColorRules& rules, const uint32_t* in, int n,
                   uint32_t* out);
 
-// 8x8 hatch cell: true where the hatch line runs.
-bool hatchBit(uintptr_t hatch, int x, int y);
+// 8x8 hatch cell, (x, y) relative to the brush origin: true where the hatch line runs.
+bool hatchBit(uintptr_t hatch, int64_t x, int64_t y);
 
-// One row of a brush in the destination's raw format; hatch gaps take `gapRaw`.
+// What a fill takes from its DC besides the brush.
+struct BrushContext {
+    COLORREF text = RGB(0, 0, 0);      // the 0 bits of a monochrome pattern
+    COLORREF bk = RGB(255, 255, 255);  // its 1 bits, and the gaps of a hatch
+    bool opaque = true;                // the background mode: hatch gaps drawn, or left alone
+    POINT origin{0, 0};                // the brush origin: where patterns and hatches start
+};
+BrushContext brushContext(const Dc& dc);
+
+// A brush as rows of the destination's raw pixels, the alpha byte 0 on 32 bpp: one colour,
+// a hatch, or a pattern of any size repeated from the brush origin.
 class Pattern {
 public:
-    Pattern(const LOGBRUSH& brush, const Surface& dst, COLORREF gapColor);
-    bool empty() const { return empty_; }
-    bool hatched() const { return hatched_; }
-    void row(int y, int x, int n, uint32_t* out) const;
-    // For hatch brushes: whether a pixel lies on the hatch line.
-    bool on(int x, int y) const { return !hatched_ || hatchBit(hatch_, x, y); }
+    Pattern(const Brush& brush, const Surface& dst, const BrushContext& context);
+    bool empty() const { return kind_ == Kind::Empty; }
+    // One colour everywhere.
+    bool solid() const { return kind_ == Kind::Solid; }
+    // Whether some pixels are left alone: the gaps of a hatch in the transparent
+    // background mode.
+    bool hasGaps() const { return kind_ == Kind::Hatch && !opaque_; }
+    // Whether the brush paints pixel (x, y), which it does but for those gaps.
+    bool paints(int x, int y) const {
+        return !hasGaps() || hatchBit(hatch_, int64_t{x} - origin_.x, int64_t{y} - origin_.y);
+    }
+    void row(int y, int x, int n, uint32_t* out);
 
 private:
-    bool empty_ = false;
-    bool hatched_ = false;
+    enum class Kind { Empty, Solid, Hatch, Image };
+    Kind kind_ = Kind::Empty;
+    POINT origin_{0, 0};
+    bool opaque_ = true;
     uintptr_t hatch_ = 0;
     uint32_t fg_ = 0;
     uint32_t gap_ = 0;
+    std::shared_ptr<const PatternImage> image_;
+    uint32_t monochrome_[2] = {0, 0};  // a monochrome image's 0 and 1 bits
+    std::optional<Converter> converter_;
+    uint32_t valueBits_ = 0;
 };
 
 }  // namespace gdi::detail

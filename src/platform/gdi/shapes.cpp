@@ -23,9 +23,9 @@ bool finite(const PointD& p) { return std::isfinite(p.x) && std::isfinite(p.y); 
 class SpanPainter {
 public:
     SpanPainter(Surface& s, const Dc& d)
-        : s_(s), d_(d), pattern_(dcBrush(d), s, d.bkColor), bits_(colorBits(s)),
-          clear_(s.bpp == 32 ? 0xFF000000u : 0), skipGaps_(pattern_.hatched() && !d.opaque()),
-          direct_(s.bpp == 32 && d.rop2 == R2_COPYPEN && !pattern_.hatched()) {
+        : s_(s), d_(d), pattern_(dcBrush(d), s, brushContext(d)), bits_(colorBits(s)),
+          clear_(s.bpp == 32 ? 0xFF000000u : 0), skipGaps_(pattern_.hasGaps()),
+          direct_(s.bpp == 32 && d.rop2 == R2_COPYPEN && pattern_.solid()) {
         if (direct_) pattern_.row(0, 0, 1, &solid_);
     }
 
@@ -44,7 +44,7 @@ public:
             pattern_.row(y, start, n, p_.data());
             readRaw(s_, y, start, n, dst_.data());
             for (int i = 0; i < n; ++i) {
-                if (skipGaps_ && !pattern_.on(start + i, y)) continue;
+                if (skipGaps_ && !pattern_.paints(start + i, y)) continue;
                 const uint32_t old = dst_[size_t(i)];
                 const uint32_t v = d_.rop2 == R2_COPYPEN ? p_[size_t(i)] : rop2(d_.rop2, p_[size_t(i)], old);
                 dst_[size_t(i)] = ((v & bits_) | (old & ~bits_)) & ~clear_;
@@ -78,7 +78,7 @@ BOOL FillFigures(HDC dc, const std::vector<Figure>& figures, int fillMode) {
     Dc* d = registry().get<Dc>(dc);
     if (!d) return FALSE;
     Surface* s = dcSurface(*d);
-    if (!s || dcBrush(*d).lbStyle == BS_NULL || d->rop2 == R2_NOP) return TRUE;
+    if (!s || dcBrush(*d).log.lbStyle == BS_NULL || d->rop2 == R2_NOP) return TRUE;
     for (const Figure& figure : figures)
         if (!std::all_of(figure.begin(), figure.end(), finite)) return FALSE;
     SpanPainter painter(*s, *d);

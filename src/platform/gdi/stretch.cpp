@@ -149,27 +149,13 @@ void halftoneTaps(const Axis& a, int64_t i, std::vector<Tap>& taps) {
         for (Tap& t : taps) t.index = S - 1 - t.index;
 }
 
-// A private copy of the source bitmap, for stretching within one bitmap.
-struct SourceCopy {
-    Surface surface;
-    std::vector<uint8_t> memory;
-};
-
-void copySurface(const Surface& src, SourceCopy& c) {
-    const size_t bytes = size_t(src.stride) * size_t(src.height);
-    c.memory.assign(src.base, src.base + bytes);
-    c.surface = src;
-    c.surface.base = c.memory.data();
-    c.surface.top = c.memory.data() + (src.top - src.base);
-}
-
 }  // namespace
 
 bool blitStretched(const BlitRequest& r) {
     Surface& dst = *r.dst;
     const Surface* src = r.src;
     const uint8_t code = ropCode(r.rop);
-    const bool usesP = ropUsesPattern(code), usesD = ropUsesDest(code);
+    const bool usesP = ropUsesPattern(code);
 
     Axis ax, ay;
     if (!makeAxis(r.xDst, r.wDst, r.xSrc, r.wSrc, dst.width, src->width, ax)) return true;
@@ -182,17 +168,24 @@ bool blitStretched(const BlitRequest& r) {
 
     // Source columns that any tap may read.
     const int64_t sx0 = ax.srcStart + ax.srcLo, sx1 = ax.srcStart + ax.srcHi;
-    SourceCopy copy;
+    // Stretching within one bitmap reads from a private copy of it.
+    std::vector<uint8_t> copyMemory;
+    Surface copy;
     if (src->base == dst.base) {
-        copySurface(*src, copy);
-        src = &copy.surface;
+        copy = copySurface(*src, copyMemory);
+        src = &copy;
     }
 
     std::optional<Pattern> pattern;
     if (usesP) {
-        pattern.emplace(r.brush ? *r.brush : LOGBRUSH{BS_SOLID, 0, 0}, dst, r.rules.dstBk);
+        pattern.emplace(requestPattern(r));
         if (pattern->empty()) return true;
     }
+    const bool gaps = pattern && pattern->hasGaps();
+    // Only the nearest source pixel has a colour of its own to compare.
+    const bool keyed = r.transparentColour && !halftone && !blockMode;
+    const bool keepsSome = gaps || keyed;
+    const bool usesD = ropUsesDest(code) || keepsSome;
 
     const int n = int(ax.last - ax.first);
     const int spanW = int(sx1 - sx0);
@@ -220,6 +213,12 @@ bool blitStretched(const BlitRequest& r) {
         acc(halftone ? size_t(spanW) * 4 : 0);
     std::vector<Tap> tapsY;
     int64_t cachedRow = -1;
+    std::vector<uint32_t> old(keepsSome ? size_t(n) : 0);
+    std::vector<uint8_t> transparent(keyed ? size_t(n) : 0);
+    const int x = int(ax.dstStart + ax.first);
+    const Clip* partialClip =
+        r.clip && !r.clip->covers(x, ay.dstStart + ay.first, x + n, ay.dstStart + ay.last) ? r.clip : nullptr;
+    RowWriter writer(dst, partialClip);
 
     for (int64_t iy = ay.first; iy < ay.last; ++iy) {
         const int dy = int(ay.dstStart + iy);
@@ -274,13 +273,18 @@ bool blitStretched(const BlitRequest& r) {
                 cachedRow = sy;
             }
             for (int k = 0; k < n; ++k) sbuf[size_t(k)] = srow[size_t(mapX[size_t(k)])];
+            if (keyed)
+                for (int k = 0; k < n; ++k)
+                    transparent[size_t(k)] = (rawToBgra(*src, sbuf[size_t(k)]) & 0x00FFFFFF) == *r.transparentColour;
             conv.run(sbuf.data(), n, sbuf.data());
         }
-        const int x = int(ax.dstStart + ax.first);
         if (usesD) readRaw(dst, dy, x, n, dbuf.data());
         if (usesP) pattern->row(dy, x, n, pbuf.data());
+        if (keepsSome) old = dbuf;
         combineRow(code, dbuf.data(), sbuf.data(), usesP ? pbuf.data() : nullptr, n, mask);
-        writeRaw(dst, dy, x, n, dbuf.data());
+        for (int k = 0; keepsSome && k < n; ++k)
+            if ((keyed && transparent[size_t(k)]) || (gaps && !pattern->paints(x + k, dy))) dbuf[size_t(k)] = old[size_t(k)];
+        writer.write(dy, x, n, dbuf.data());
     }
     return true;
 }

@@ -1,6 +1,9 @@
 #include "platform/gdi/surface.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "platform/gdi/division.h"
 
 namespace gdi::detail {
 
@@ -13,6 +16,14 @@ void attachMemory(Surface& s, uint8_t* memory, bool topDown) {
         s.top = memory + static_cast<ptrdiff_t>(s.stride) * (s.height - 1);
         s.step = -static_cast<ptrdiff_t>(s.stride);
     }
+}
+
+Surface copySurface(const Surface& s, std::vector<uint8_t>& copy) {
+    copy.assign(s.base, s.base + size_t(s.stride) * size_t(s.height));
+    Surface out = s;
+    out.base = copy.data();
+    out.top = copy.data() + (s.top - s.base);
+    return out;
 }
 
 namespace {
@@ -156,6 +167,16 @@ void writeRaw(Surface& s, int y, int x, int n, const uint32_t* in) {
         }
         break;
     case 32: std::memcpy(r + ptrdiff_t{x} * 4, in, size_t(n) * 4); break;
+    }
+}
+
+void readRepeated(const Surface& s, int64_t y, int64_t x, int n, uint32_t* out) {
+    const int row = int(floorMod(y, s.height));
+    int64_t column = floorMod(x, s.width);
+    for (int done = 0; done < n; column = 0) {
+        const int count = int(std::min<int64_t>(n - done, s.width - column));
+        readRaw(s, row, int(column), count, out + done);
+        done += count;
     }
 }
 

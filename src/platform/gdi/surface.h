@@ -51,6 +51,8 @@ struct Surface {
 
 // Points the row addressing at memory of `stride` bytes per row, bottom-up or top-down.
 void attachMemory(Surface& s, uint8_t* memory, bool topDown);
+// The same pixels, format and row order over a copy of the memory, which `copy` keeps.
+Surface copySurface(const Surface& s, std::vector<uint8_t>& copy);
 // Derives shift and width of each 16-bpp mask; false unless each is a contiguous run
 // of 1 to 8 bits and they do not overlap.
 bool setMasks(Surface& s, uint32_t red, uint32_t green, uint32_t blue);
@@ -63,6 +65,9 @@ bool sameFormat(const Surface& a, const Surface& b);
 uint32_t colorBits(const Surface& s);
 
 void readRaw(const Surface& s, int y, int x, int n, uint32_t* out);
+// n pixels from (x, y) of the surface repeated in both directions without end, as
+// patterns and masks tile.
+void readRepeated(const Surface& s, int64_t y, int64_t x, int n, uint32_t* out);
 void writeRaw(Surface& s, int y, int x, int n, const uint32_t* in);
 uint32_t readPixel(const Surface& s, int x, int y);
 void writePixel(Surface& s, int x, int y, uint32_t raw);

@@ -1,25 +1,14 @@
-// BitBlt, StretchBlt: raster operations, format conversions, alpha byte, clipping.
+// BitBlt, StretchBlt: raster operations, format conversions, alpha byte, clipping; every
+// blit and fill within the DC's clip.
 
+#include <functional>
 #include <random>
 
 #include "canvas.h"
+#include "truth_table.h"
 
 using namespace gdi;
 using namespace gdi::test;
-
-namespace {
-
-// One result bit per (P, S, D) bit triple: bit (P << 2 | S << 1 | D) of the code.
-uint32_t ternary(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
-    uint32_t r = 0;
-    for (int bit = 0; bit < 32; ++bit) {
-        const int index = int(((p >> bit) & 1) << 2 | ((s >> bit) & 1) << 1 | ((d >> bit) & 1));
-        r |= uint32_t((code >> index) & 1) << bit;
-    }
-    return r;
-}
-
-}  // namespace
 
 TEST(BitBlt, AlphaByteCopiedFrom32ZeroedFrom24DroppedInto24) {
     Canvas src32(2, 1, 32), src24(2, 1, 24), dst32(2, 1, 32), dst24(2, 1, 24);
@@ -297,4 +286,58 @@ TEST(StretchBlt, BlackOnWhiteKeepsBlackWhenShrinkingMonochrome) {
     DeleteObject(dstBmp);
     DeleteDC(s);
     DeleteDC(d);
+}
+
+// Every blit and fill keeps within the DC's clip, a rectangle with a hole here: outside
+// it no pixel changes, inside it every pixel the call covers does.
+TEST(Blits, EveryOneKeepsWithinTheClip) {
+    Canvas src(12, 8, 24);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x) src.set(x, y, 0x0A0B0C + 0x010000u * uint32_t(x) + 0x000100u * uint32_t(y));
+    const BITMAPINFO srcInfo = dibInfo(12, -8, 24);
+    const HBITMAP mask = CreateBitmap(12, 8, 1, 1, nullptr);  // all 0: the background operation
+    const struct {
+        const char* name;
+        std::function<BOOL(HDC)> draw;
+    } calls[] = {
+        {"BitBlt", [&](HDC dc) { return BitBlt(dc, 0, 0, 12, 8, src.dc(), 0, 0, SRCCOPY); }},
+        {"StretchBlt", [&](HDC dc) { return StretchBlt(dc, 0, 0, 12, 8, src.dc(), 0, 0, 6, 4, NOTSRCCOPY); }},
+        {"PatBlt", [](HDC dc) { return PatBlt(dc, 0, 0, 12, 8, DSTINVERT); }},
+        {"FillRect", [](HDC dc) {
+             const RECT r{0, 0, 12, 8};
+             return BOOL(FillRect(dc, &r, HBRUSH(GetStockObject(GRAY_BRUSH))));
+         }},
+        {"StretchDIBits", [&](HDC dc) {
+             return BOOL(StretchDIBits(dc, 0, 0, 12, 8, 0, 0, 12, 8, src.bits(), &srcInfo, DIB_RGB_COLORS, SRCCOPY) != 0);
+         }},
+        {"SetDIBitsToDevice", [&](HDC dc) {
+             return BOOL(SetDIBitsToDevice(dc, 0, 0, 12, 8, 0, 0, 0, 8, src.bits(), &srcInfo, DIB_RGB_COLORS) != 0);
+         }},
+        {"AlphaBlend", [&](HDC dc) { return AlphaBlend(dc, 0, 0, 12, 8, src.dc(), 0, 0, 12, 8, {AC_SRC_OVER, 0, 128, 0}); }},
+        {"MaskBlt", [&](HDC dc) { return MaskBlt(dc, 0, 0, 12, 8, src.dc(), 0, 0, mask, 0, 0, MAKEROP4(BLACKNESS, SRCCOPY)); }},
+        {"PlgBlt", [&](HDC dc) {
+             const POINT p[3] = {{0, 0}, {12, 0}, {0, 8}};
+             return PlgBlt(dc, p, src.dc(), 0, 0, 12, 8, 0, 0, 0);
+         }},
+        {"TransparentBlt", [&](HDC dc) { return TransparentBlt(dc, 0, 0, 12, 8, src.dc(), 0, 0, 12, 8, RGB(1, 2, 3)); }},
+        {"GradientFill", [](HDC dc) {
+             const TRIVERTEX v[2] = {{0, 0, 0x1000, 0x2000, 0x3000, 0}, {12, 8, 0x9000, 0xA000, 0xB000, 0}};
+             const GRADIENT_RECT r{0, 1};
+             return GradientFill(dc, v, 2, &r, 1, GRADIENT_FILL_RECT_H);
+         }},
+    };
+    constexpr uint32_t kUntouched = 0xFF123456;
+    for (const auto& call : calls) {
+        Canvas dst(12, 8, 32);
+        dst.fill(kUntouched);
+        IntersectClipRect(dst.dc(), 2, 1, 11, 7);
+        ExcludeClipRect(dst.dc(), 4, 3, 7, 5);
+        ASSERT_TRUE(call.draw(dst.dc())) << call.name;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 12; ++x) {
+                const bool inClip = x >= 2 && x < 11 && y >= 1 && y < 7 && !(x >= 4 && x < 7 && y >= 3 && y < 5);
+                ASSERT_EQ(dst.at(x, y) != kUntouched, inClip) << call.name << " at " << x << "," << y;
+            }
+    }
+    DeleteObject(mask);
 }

@@ -29,6 +29,31 @@ inline BITMAPINFO dibInfo(int width, int height, int bpp, const std::vector<RGBQ
 
 inline int dibStride(int width, int bpp) { return (width * bpp + 31) / 32 * 4; }
 
+// Pixel x of a DIB row: 32 bpp 0xAARRGGBB, 24 bpp 0x00RRGGBB, 16 bpp the packed value,
+// up to 8 bpp the index.
+inline uint32_t getPixel(const uint8_t* p, int bpp, int x) {
+    switch (bpp) {
+    case 32: { uint32_t v; std::memcpy(&v, p + 4 * x, 4); return v; }
+    case 24: return p[3 * x] | (p[3 * x + 1] << 8) | (p[3 * x + 2] << 16);
+    case 16: return p[2 * x] | (p[2 * x + 1] << 8);
+    case 8: return p[x];
+    case 4: return (x & 1) ? (p[x / 2] & 15) : (p[x / 2] >> 4);
+    case 1: return (p[x / 8] >> (7 - x % 8)) & 1;
+    }
+    return 0;
+}
+
+inline void putPixel(uint8_t* p, int bpp, int x, uint32_t v) {
+    switch (bpp) {
+    case 32: std::memcpy(p + 4 * x, &v, 4); break;
+    case 24: p[3 * x] = uint8_t(v); p[3 * x + 1] = uint8_t(v >> 8); p[3 * x + 2] = uint8_t(v >> 16); break;
+    case 16: p[2 * x] = uint8_t(v); p[2 * x + 1] = uint8_t(v >> 8); break;
+    case 8: p[x] = uint8_t(v); break;
+    case 4: p[x / 2] = (x & 1) ? uint8_t((p[x / 2] & 0xF0) | v) : uint8_t((p[x / 2] & 0x0F) | (v << 4)); break;
+    case 1: p[x / 8] = uint8_t(v ? p[x / 8] | (0x80 >> x % 8) : p[x / 8] & ~(0x80 >> x % 8)); break;
+    }
+}
+
 class Canvas {
 public:
     Canvas(int width, int height, int bpp, bool topDown = true, std::vector<RGBQUAD> table = {})
@@ -61,28 +86,9 @@ public:
     uint8_t* row(int y) const {
         return bits_ + size_t(topDown_ ? y : height_ - 1 - y) * size_t(stride_);
     }
-    // 32 bpp: 0xAARRGGBB; 24 bpp: 0x00RRGGBB; 8 bpp: the index.
-    uint32_t at(int x, int y) const {
-        const uint8_t* p = row(y);
-        switch (bpp_) {
-        case 32: { uint32_t v; std::memcpy(&v, p + 4 * x, 4); return v; }
-        case 24: return p[3 * x] | (p[3 * x + 1] << 8) | (p[3 * x + 2] << 16);
-        case 8: return p[x];
-        case 4: return (x & 1) ? (p[x / 2] & 15) : (p[x / 2] >> 4);
-        case 1: return (p[x / 8] >> (7 - x % 8)) & 1;
-        }
-        return 0;
-    }
-    void set(int x, int y, uint32_t v) {
-        uint8_t* p = row(y);
-        switch (bpp_) {
-        case 32: std::memcpy(p + 4 * x, &v, 4); break;
-        case 24: p[3 * x] = uint8_t(v); p[3 * x + 1] = uint8_t(v >> 8); p[3 * x + 2] = uint8_t(v >> 16); break;
-        case 8: p[x] = uint8_t(v); break;
-        case 4: p[x / 2] = (x & 1) ? uint8_t((p[x / 2] & 0xF0) | v) : uint8_t((p[x / 2] & 0x0F) | (v << 4)); break;
-        case 1: p[x / 8] = uint8_t(v ? p[x / 8] | (0x80 >> x % 8) : p[x / 8] & ~(0x80 >> x % 8)); break;
-        }
-    }
+    // As getPixel reads it.
+    uint32_t at(int x, int y) const { return getPixel(row(y), bpp_, x); }
+    void set(int x, int y, uint32_t v) { putPixel(row(y), bpp_, x, v); }
     void fill(uint32_t v) {
         for (int y = 0; y < height_; ++y)
             for (int x = 0; x < width_; ++x) set(x, y, v);
