@@ -114,7 +114,7 @@ public:
             // index, usage, offBmi, cbBmi, offBits, cbBits
             const uint32_t usage = u(1);
             const auto info = r.span(u(2), u(3)), bits = r.span(u(4), u(5));
-            p_.put(u(0), patternBrush(info, bits, r.type() == kCreateMonoBrush || usage == DIB_PAL_COLORS));
+            p_.put(u(0), p_.patternBrush(info, bits, r.type() == kCreateMonoBrush || usage == DIB_PAL_COLORS));
             break;
         }
         case kCreatePalette: {
@@ -192,6 +192,36 @@ public:
         case kFrameRgn:
         case kInvertRgn:
         case kPaintRgn: paintRegion(r); break;
+        case kGradientFill: gradientFill(r); break;
+        case kAlphaBlend:
+        case kTransparentBlt: {
+            // bounds, destination, blend function or transparent colour, source origin,
+            // transform, background, usage, offBmi, cbBmi, offBits, cbBits, source size
+            const Playback::SourceBlit::Kind kind =
+                r.type() == kAlphaBlend ? Playback::SourceBlit::Kind::Alpha : Playback::SourceBlit::Kind::Transparent;
+            p_.sourceBlit({kind, double(i(4)), double(i(5)), double(i(6)), double(i(7)), i(9), i(10), i(23), i(24), u(8),
+                           r.span(u(19), u(20)), r.span(u(21), u(22)), u(18)});
+            break;
+        }
+        case kMaskBlt: {
+            // bounds, destination, rop, source origin, transform, background, usage, offBmi,
+            // cbBmi, offBits, cbBits, mask origin, mask usage, offBmiMask, cbBmiMask,
+            // offBitsMask, cbBitsMask
+            const double x = i(4), y = i(5), cx = i(6), cy = i(7);
+            p_.maskedBlit({false, {{x, y}, {x + cx, y + cy}, {x, y + cy}}, i(9), i(10), i(6), i(7), u(8),
+                           r.span(u(19), u(20)), r.span(u(21), u(22)), u(18), i(23), i(24), r.span(u(26), u(27)),
+                           r.span(u(28), u(29))});
+            break;
+        }
+        case kPlgBlt: {
+            // bounds, three corners, source origin and size, transform, background, usage,
+            // offBmi, cbBmi, offBits, cbBits, mask origin, mask usage, offBmiMask, cbBmiMask,
+            // offBitsMask, cbBitsMask
+            p_.maskedBlit({true, {{double(i(4)), double(i(5))}, {double(i(6)), double(i(7))}, {double(i(8)), double(i(9))}},
+                           i(10), i(11), i(12), i(13), SRCCOPY, r.span(u(22), u(23)), r.span(u(24), u(25)), u(21), i(26),
+                           i(27), r.span(u(29), u(30)), r.span(u(31), u(32))});
+            break;
+        }
         case kBeginPath: p_.beginPath(); break;
         case kEndPath: p_.endPath(); break;
         case kCloseFigure: p_.closeFigure(); break;
@@ -401,17 +431,23 @@ private:
         }
     }
 
-    // A pattern brush from a record's bitmap: its header and colour table, then its bits.
-    static LogicalObject patternBrush(std::span<const uint8_t> info, std::span<const uint8_t> bits, bool monochrome) {
-        LogicalObject o;
-        o.kind = LogicalObject::Kind::Brush;
-        auto pattern = std::make_shared<PatternBitmap>();
-        pattern->dib.assign(info.begin(), info.end());
-        pattern->dib.insert(pattern->dib.end(), bits.begin(), bits.end());
-        pattern->monochrome = monochrome;
-        o.pattern = std::move(pattern);
-        o.brush = {BS_DIBPATTERNPT, 0, 0};
-        return o;
+    // EMR_GRADIENTFILL: bounds, vertex and mesh counts, mode, then the vertices (x, y and
+    // four 16-bit channels) and the mesh's indices.
+    void gradientFill(const MetafileRecord& r) {
+        constexpr size_t kVerticesAt = 36;
+        const uint32_t n = r.u32(24), meshes = r.u32(28), mode = r.u32(32);
+        if (!r.holds(kVerticesAt, n, 16)) stopPlayback("gradient vertices exceed their record");
+        std::vector<TRIVERTEX> vertices(n);
+        for (uint32_t k = 0; k < n; ++k) {
+            const size_t at = kVerticesAt + 16 * size_t(k);
+            vertices[k] = {r.i32(at), r.i32(at + 4), r.u16(at + 8), r.u16(at + 10), r.u16(at + 12), r.u16(at + 14)};
+        }
+        const size_t each = mode == GRADIENT_FILL_TRIANGLE ? 3 : 2;
+        const size_t meshAt = kVerticesAt + 16 * size_t(n);
+        if (!r.holds(meshAt, meshes, 4 * each)) stopPlayback("gradient mesh exceeds its record");
+        std::vector<ULONG> mesh(size_t(meshes) * each);
+        for (size_t k = 0; k < mesh.size(); ++k) mesh[k] = r.u32(meshAt + 4 * k);
+        p_.gradientFill(vertices, mesh, mode);
     }
 
     void selectClipRegion(const MetafileRecord& r) {

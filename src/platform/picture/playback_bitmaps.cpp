@@ -2,6 +2,7 @@
 // DIBs among them, and pattern blits.
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -74,7 +75,187 @@ std::vector<uint8_t> decodedRows(std::span<const uint8_t> codes, const BITMAPINF
     return out;
 }
 
+// A bitmap of a record selected into a memory DC, for the blits that take their source
+// from a DC; and a 1-bpp mask as a bitmap of its own.
+class RecordBitmap {
+public:
+    RecordBitmap(const BITMAPINFO& info, std::span<const uint8_t> bits) {
+        void* pixels = nullptr;
+        bitmap_ = CreateDIBSection(0, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+        if (!bitmap_ || !pixels) return;
+        const int64_t bytes = DibImageBytes(info.bmiHeader);
+        if (bytes <= 0 || bytes > int64_t(bits.size())) return;
+        std::memcpy(pixels, bits.data(), size_t(bytes));
+        dc_ = CreateCompatibleDC(0);
+        old_ = SelectObject(dc_, bitmap_);
+    }
+    ~RecordBitmap() {
+        if (dc_) {
+            SelectObject(dc_, old_);
+            DeleteDC(dc_);
+        }
+        if (bitmap_) DeleteObject(bitmap_);
+    }
+    RecordBitmap(const RecordBitmap&) = delete;
+    RecordBitmap& operator=(const RecordBitmap&) = delete;
+    HDC dc() const { return dc_; }
+    // The bitmap alone, for use as a mask: deselected from its DC.
+    HBITMAP release() {
+        if (dc_) {
+            SelectObject(dc_, old_);
+            DeleteDC(dc_);
+            dc_ = 0;
+        }
+        return bitmap_;
+    }
+
+private:
+    HBITMAP bitmap_ = 0;
+    HDC dc_ = 0;
+    HGDIOBJ old_ = 0;
+};
+
 }  // namespace
+
+std::optional<BITMAPINFO> Playback::recordBitmapInfo(std::span<const uint8_t> info, std::span<const uint8_t> bits,
+                                                     UINT usage) {
+    const auto header = checkedInfo(info, usage);
+    if (!header) return std::nullopt;
+    if (DibImageBytes(header->bmiHeader) > int64_t(bits.size())) stopPlayback("bitmap bits end early");
+    spend(budget_.bitmap(double(header->bmiHeader.biWidth) * std::fabs(double(header->bmiHeader.biHeight))));
+    return header;
+}
+
+LogicalObject Playback::patternBrush(std::span<const uint8_t> info, std::span<const uint8_t> bits, bool monochrome) {
+    LogicalObject o;
+    o.kind = LogicalObject::Kind::Brush;
+    o.brush = {BS_NULL, 0, 0};  // a bitmap gdi does not draw fills nothing
+    // Monochrome patterns take the DC's colours: their table names none.
+    BITMAPINFO mono{};
+    if (monochrome) {
+        if (info.size() < sizeof(BITMAPINFOHEADER)) stopPlayback("bitmap header ends early");
+        std::memcpy(&mono.bmiHeader, info.data(), sizeof(BITMAPINFOHEADER));
+        if (mono.bmiHeader.biBitCount != 1) monochrome = false;
+    }
+    std::optional<BITMAPINFO> header;
+    if (monochrome) {
+        mono.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        mono.bmiHeader.biClrUsed = 0;
+        const int64_t w = mono.bmiHeader.biWidth, h = std::llabs(int64_t{mono.bmiHeader.biHeight});
+        if (w < 1 || h < 1 || w * h > pixelLimit() || mono.bmiHeader.biCompression != BI_RGB) return o;
+        if (DibImageBytes(mono.bmiHeader) > int64_t(bits.size())) stopPlayback("bitmap bits end early");
+        header = mono;
+    } else {
+        header = recordBitmapInfo(info, bits, DIB_RGB_COLORS);
+        if (!header) return o;
+    }
+    // The form the gdi layer takes: a 40-byte header, the table (two palette indices for
+    // a monochrome pattern), the rows.
+    const BITMAPINFOHEADER& h = header->bmiHeader;
+    const int64_t table = monochrome ? 4 : DibInfoBytes(h, DIB_RGB_COLORS) - int64_t{sizeof(BITMAPINFOHEADER)};
+    auto pattern = std::make_shared<PatternBitmap>();
+    pattern->monochrome = monochrome;
+    const auto* head = reinterpret_cast<const uint8_t*>(&h);
+    pattern->dib.assign(head, head + sizeof(BITMAPINFOHEADER));
+    if (monochrome) {
+        pattern->dib.insert(pattern->dib.end(), {0, 0, 1, 0});
+    } else {
+        const auto* colours = reinterpret_cast<const uint8_t*>(header->bmiColors);
+        pattern->dib.insert(pattern->dib.end(), colours, colours + table);
+    }
+    pattern->dib.insert(pattern->dib.end(), bits.begin(), bits.begin() + DibImageBytes(h));
+    o.pattern = std::move(pattern);
+    o.brush = {BS_DIBPATTERNPT, 0, 0};
+    return o;
+}
+
+void Playback::gradientFill(const std::vector<TRIVERTEX>& logical, std::span<const ULONG> mesh, ULONG mode) {
+    if (mode > GRADIENT_FILL_TRIANGLE) return;
+    const size_t each = mode == GRADIENT_FILL_TRIANGLE ? 3 : 2;
+    std::vector<TRIVERTEX> device = logical;
+    for (TRIVERTEX& v : device) {
+        const PointD p = toDevice(v.x, v.y);
+        v.x = roundedCoordinate(p.x), v.y = roundedCoordinate(p.y);
+    }
+    // Each rectangle or triangle by the target area its box touches.
+    for (size_t m = 0; m + each <= mesh.size(); m += each) {
+        RECT box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        for (size_t k = 0; k < each; ++k) {
+            if (mesh[m + k] >= device.size()) return;  // the system refuses the call
+            const TRIVERTEX& v = device[mesh[m + k]];
+            box = {std::min(box.left, v.x), std::min(box.top, v.y), std::max(box.right, v.x), std::max(box.bottom, v.y)};
+        }
+        spend(budget_.blit(box));
+    }
+    apply();
+    GradientFill(dc_, device.data(), ULONG(device.size()), mesh.data(), ULONG(mesh.size() / each), mode);
+    release();
+}
+
+namespace {
+
+RECT orderedRect(LONG x0, LONG y0, LONG x1, LONG y1) {
+    return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+}
+
+}  // namespace
+
+void Playback::sourceBlit(const SourceBlit& b) {
+    const auto header = recordBitmapInfo(b.info, b.bits, b.usage);
+    if (!header) return;
+    const PointD p = toDevice(b.x, b.y), q = toDevice(b.x + b.cx, b.y + b.cy);
+    const LONG x0 = roundedCoordinate(p.x), y0 = roundedCoordinate(p.y);
+    const LONG x1 = roundedCoordinate(q.x), y1 = roundedCoordinate(q.y);
+    if (x0 == x1 || y0 == y1) return;
+    RecordBitmap source(*header, b.bits);
+    if (!source.dc()) return;
+    blit(orderedRect(x0, y0, x1, y1), [&] {
+        if (b.kind == SourceBlit::Kind::Alpha) {
+            BLENDFUNCTION f{};
+            std::memcpy(&f, &b.operation, sizeof(f));
+            AlphaBlend(dc_, x0, y0, x1 - x0, y1 - y0, source.dc(), b.xSrc, b.ySrc, b.cxSrc, b.cySrc, f);
+        } else {
+            TransparentBlt(dc_, x0, y0, x1 - x0, y1 - y0, source.dc(), b.xSrc, b.ySrc, b.cxSrc, b.cySrc,
+                           b.operation & 0x00FFFFFF);
+        }
+    });
+}
+
+void Playback::maskedBlit(const MaskedBlit& b) {
+    std::optional<BITMAPINFO> sourceInfo;
+    if (!b.info.empty() && !(sourceInfo = recordBitmapInfo(b.info, b.bits, b.usage))) return;
+    std::optional<BITMAPINFO> maskInfo;
+    if (!b.maskInfo.empty() && !(maskInfo = recordBitmapInfo(b.maskInfo, b.maskBits, DIB_RGB_COLORS))) return;
+    if (maskInfo && maskInfo->bmiHeader.biBitCount != 1) return;
+    std::optional<RecordBitmap> source, mask;
+    if (sourceInfo) source.emplace(*sourceInfo, b.bits);
+    if (maskInfo) mask.emplace(*maskInfo, b.maskBits);
+    const HDC sourceDc = source ? source->dc() : 0;
+    const HBITMAP maskBitmap = mask ? mask->release() : 0;
+    POINT corners[3];
+    RECT box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (size_t k = 0; k < 3; ++k) {
+        const PointD p = toDevice(b.corners[k].x, b.corners[k].y);
+        corners[k] = {roundedCoordinate(p.x), roundedCoordinate(p.y)};
+    }
+    if (b.parallelogram) {
+        // The fourth corner completes the parallelogram.
+        const POINT fourth{corners[1].x + corners[2].x - corners[0].x, corners[1].y + corners[2].y - corners[0].y};
+        for (const POINT& c : {corners[0], corners[1], corners[2], fourth})
+            box = {std::min(box.left, c.x), std::min(box.top, c.y), std::max(box.right, c.x), std::max(box.bottom, c.y)};
+    } else {
+        box = orderedRect(corners[0].x, corners[0].y, corners[1].x, corners[1].y);
+    }
+    if (box.left >= box.right || box.top >= box.bottom) return;
+    blit(box, [&] {
+        if (b.parallelogram)
+            PlgBlt(dc_, corners, sourceDc, b.xSrc, b.ySrc, b.cxSrc, b.cySrc, maskBitmap, b.xMask, b.yMask);
+        else
+            MaskBlt(dc_, box.left, box.top, box.right - box.left, box.bottom - box.top, sourceDc, b.xSrc, b.ySrc,
+                    maskBitmap, b.xMask, b.yMask, b.rop);
+    });
+    if (maskBitmap) DeleteObject(maskBitmap);
+}
 
 void Playback::blit(const RECT& bounds, const std::function<void()>& drawBlit, bool clearAlpha) {
     spend(budget_.blit(bounds));

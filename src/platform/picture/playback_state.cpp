@@ -127,6 +127,7 @@ Playback::Playback(HDC dc, const Affine& outer, const RECT& bounds, size_t objec
 
 Playback::~Playback() {
     release();
+    if (patternBrush_) DeleteObject(patternBrush_);
     SetClipBands(dc_, nullptr);
     SetStrokesClearAlpha(dc_, strokesClearedAlpha_);
 }
@@ -391,14 +392,19 @@ void Playback::apply() {
         pen_ = CreatePen(int(style), penWidth(), pen.lopnColor);
     }
     if (state_.brush.kind == LogicalObject::Kind::Brush) {
-        if (state_.brush.pattern) {
-            const LOGBRUSH none{BS_NULL, 0, 0};
-            brush_ = CreateBrushIndirect(&none);
+        if (const auto& pattern = state_.brush.pattern) {
+            if (pattern != patternMade_) {
+                if (patternBrush_) DeleteObject(patternBrush_);
+                patternBrush_ = CreateDIBPatternBrushPt(pattern->dib.data(),
+                                                        pattern->monochrome ? DIB_PAL_COLORS : DIB_RGB_COLORS);
+                patternMade_ = pattern;
+            }
         } else {
             brush_ = CreateBrushIndirect(&state_.brush.brush);
         }
     }
-    if (!brush_) brush_ = CreateSolidBrush(RGB(255, 255, 255));
+    const bool pattern = state_.brush.kind == LogicalObject::Kind::Brush && state_.brush.pattern && patternBrush_;
+    if (!brush_ && !pattern) brush_ = CreateSolidBrush(RGB(255, 255, 255));
     LOGFONTW font = state_.font.font;
     const double sy = std::hypot(t.c, t.d), sx = std::hypot(t.a, t.b);
     const auto scaled = [](LONG v, double s) {
@@ -410,7 +416,8 @@ void Playback::apply() {
     font.lfWidth = scaled(font.lfWidth, sx);
     font_ = CreateFontIndirectW(&font);
     if (pen_) oldPen_ = SelectObject(dc_, pen_);
-    oldBrush_ = SelectObject(dc_, brush_);
+    oldBrush_ = SelectObject(dc_, pattern ? patternBrush_ : brush_);
+    SetBrushOrgEx(dc_, brushOrigin().x, brushOrigin().y, nullptr);
     oldFont_ = SelectObject(dc_, font_);
     SetTextColor(dc_, state_.textColor);
     SetBkColor(dc_, state_.bkColor);
@@ -430,10 +437,8 @@ void Playback::release() {
         SelectObject(dc_, oldPen_);
         DeleteObject(pen_);
     }
-    if (brush_) {
-        SelectObject(dc_, oldBrush_);
-        DeleteObject(brush_);
-    }
+    if (oldBrush_) SelectObject(dc_, oldBrush_);
+    if (brush_) DeleteObject(brush_);
     if (font_) {
         SelectObject(dc_, oldFont_);
         DeleteObject(font_);

@@ -7,7 +7,9 @@
 // Every pixel playback draws gets its colour and alpha 0 (the gdi layer's alpha-byte
 // rule for playback); pixels it does not draw keep their bytes.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -222,6 +224,36 @@ public:
                         uint32_t startScan, uint32_t scans, std::span<const uint8_t> info,
                         std::span<const uint8_t> bits, gdi::UINT usage);
     void patBlt(double x, double y, double cx, double cy, gdi::DWORD rop);
+    // AlphaBlend (operation: the blend function's four bytes) and TransparentBlt
+    // (operation: the transparent colour) of a record's bitmap onto a logical rectangle.
+    struct SourceBlit {
+        enum class Kind { Alpha, Transparent } kind;
+        double x, y, cx, cy;
+        int32_t xSrc, ySrc, cxSrc, cySrc;
+        gdi::DWORD operation;
+        std::span<const uint8_t> info, bits;
+        gdi::UINT usage;
+    };
+    void sourceBlit(const SourceBlit& blit);
+    // MaskBlt (corners: the destination's two corners) and PlgBlt (corners: the
+    // parallelogram's upper left, upper right and lower left), each with an optional
+    // source and 1-bpp mask from the record.
+    struct MaskedBlit {
+        bool parallelogram;
+        gdi::PointD corners[3];
+        int32_t xSrc, ySrc, cxSrc, cySrc;
+        gdi::DWORD rop;
+        std::span<const uint8_t> info, bits;
+        gdi::UINT usage;
+        int32_t xMask, yMask;
+        std::span<const uint8_t> maskInfo, maskBits;
+    };
+    void maskedBlit(const MaskedBlit& blit);
+    // Vertices in logical units; the mesh's indices in twos (rectangles) or threes
+    // (triangles); a bad index draws nothing, as the system refuses the call.
+    void gradientFill(const std::vector<gdi::TRIVERTEX>& vertices, std::span<const gdi::ULONG> mesh, gdi::ULONG mode);
+    // A brush of a record's bitmap; a null brush for a bitmap gdi does not draw.
+    LogicalObject patternBrush(std::span<const uint8_t> info, std::span<const uint8_t> bits, bool monochrome);
 
     // ---- paths (EMF) --------------------------------------------------------------------
     void beginPath();
@@ -265,6 +297,11 @@ private:
     gdi::Figure arcFigure(double l, double t, double r, double b, gdi::PointD start, gdi::PointD end,
                           gdi::ArcKind kind);
     void apply();
+    // The brush origin in the destination's pixels.
+    gdi::POINT brushOrigin() const {
+        const gdi::PointD p = outer_.map({double(state_.brushOrigin.x), double(state_.brushOrigin.y)});
+        return {gdi::LONG(std::clamp(std::round(p.x), -1e9, 1e9)), gdi::LONG(std::clamp(std::round(p.y), -1e9, 1e9))};
+    }
     void applyClip();
     void release();
     double lengthScale();
@@ -276,7 +313,10 @@ private:
     // The selected pen's width in device pixels, as drawn.
     int penWidth();
     std::optional<std::array<double, 4>> axisAlignedBox(double l, double t, double r, double b);
-    void blit(const gdi::RECT& bounds, const std::function<void()>& draw, bool clearAlpha);
+    void blit(const gdi::RECT& bounds, const std::function<void()>& draw, bool clearAlpha = true);
+    // A record's bitmap header, checked and charged; none for a kind gdi does not draw.
+    std::optional<gdi::BITMAPINFO> recordBitmapInfo(std::span<const uint8_t> info, std::span<const uint8_t> bits,
+                                                    gdi::UINT usage);
 
     gdi::HDC dc_;
     Affine outer_;
@@ -298,6 +338,10 @@ private:
     bool drawnClipValid_ = false;
     // The device objects made for the current drawing call and what they replaced.
     gdi::HGDIOBJ pen_ = 0, brush_ = 0, font_ = 0, oldPen_ = 0, oldBrush_ = 0, oldFont_ = 0;
+    // The device brush of the pattern last drawn with, kept while the pattern is: making
+    // one copies the pattern's bitmap.
+    std::shared_ptr<const PatternBitmap> patternMade_;
+    gdi::HBRUSH patternBrush_ = 0;
     bool inPath_ = false;
     std::vector<PathFigure> path_;
     bool pathWidened_ = false;

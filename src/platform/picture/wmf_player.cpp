@@ -101,10 +101,7 @@ public:
                                           data.subspan(std::min<size_t>(10, data.size())))));
                 break;
             }
-            PatternBitmap pattern;
-            pattern.dib.assign(data.begin(), data.end());
-            pattern.monochrome = uw(1) == DIB_PAL_COLORS;
-            add(patternBrush(std::move(pattern)));
+            add(p_.patternBrush(data, bitsAfterInfo(data), uw(1) == DIB_PAL_COLORS));
             break;
         }
         case kCreateRegion: add(region(r)); break;
@@ -285,12 +282,8 @@ private:
         }
     }
 
-    static LogicalObject patternBrush(PatternBitmap pattern) {
-        LogicalObject o;
-        o.kind = LogicalObject::Kind::Brush;
-        o.brush = {BS_DIBPATTERNPT, 0, 0};
-        o.pattern = std::make_shared<const PatternBitmap>(std::move(pattern));
-        return o;
+    LogicalObject patternBrush(const PatternBitmap& pattern) {
+        return p_.patternBrush(pattern.dib, bitsAfterInfo(pattern.dib), pattern.monochrome);
     }
 
     // An old device-dependent bitmap (type, width, height, bytes per row, planes, bits
