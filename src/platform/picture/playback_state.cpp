@@ -498,9 +498,18 @@ void Playback::draw(std::vector<Figure> figures, bool closed, bool filled) {
     }
     spendOnFigures(figures, closed, filled, true);
     apply();
-    if (filled) FillFigures(dc_, figures, state_.polyFillMode == WINDING ? WINDING : ALTERNATE);
+    if (filled) FillFigures(dc_, onPixels(figures), state_.polyFillMode == WINDING ? WINDING : ALTERNATE);
     stroke(figures, closed);
     release();
+}
+
+std::vector<Figure> Playback::onPixels(std::vector<Figure> figures) {
+    // The system's device coordinates are whole pixels: a figure's vertices land on the
+    // nearest before it is filled, so a sliver thinner than a pixel still fills the row
+    // its edges round to.
+    for (Figure& f : figures)
+        for (PointD& p : f) p = {std::floor(p.x + 0.5), std::floor(p.y + 0.5)};
+    return figures;
 }
 
 void Playback::moveTo(double x, double y) {
@@ -793,7 +802,7 @@ void Playback::fillPath(bool fill, bool stroked) {
     for (const PathFigure& f : path_) all.push_back(f.points);
     spendOnFigures(all, true, fill, stroked);
     apply();
-    if (fill) FillFigures(dc_, all, pathFillMode());
+    if (fill) FillFigures(dc_, onPixels(all), pathFillMode());
     if (stroked) {
         // Closed and open figures each as they are: one call for each kind, so that an
         // extended pen's outline is filled once where figures overlap.

@@ -272,6 +272,8 @@ private:
         bool closed = false;
     };
     void draw(std::vector<gdi::Figure> deviceFigures, bool closed, bool filled);
+    // Figures to fill, their vertices on whole pixels.
+    static std::vector<gdi::Figure> onPixels(std::vector<gdi::Figure> figures);
     // The figures stroked with the selected pen, extended or not.
     void stroke(const std::vector<gdi::Figure>& figures, bool closed);
     // Takes the units from the budget, or ends playback.

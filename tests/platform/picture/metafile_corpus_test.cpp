@@ -37,7 +37,40 @@ struct ReferenceWrong {
     const char* file;
     const char* why;
 };
-const std::vector<ReferenceWrong> kReferenceWrong = {};
+// The reference keeps the current brush or pen where META_RESTOREDC brings back one that was
+// deleted while the saved state held it. The system keeps such an object alive until the state
+// is restored, and for each of these drawings the reference's own rendering of its EMF export
+// agrees with our rendering of the WMF (within 2.3 %).
+constexpr const char* kRestoredObject = "the reference drops a brush or pen that META_RESTOREDC restores";
+
+const std::vector<ReferenceWrong> kReferenceWrong = {
+    {"real/charts/donut.libreoffice.wmf", kRestoredObject},
+    {"real/clipart/australia_capital_territory.libreoffice.wmf", kRestoredObject},
+    {"real/clipart/bus_lane.libreoffice.wmf", kRestoredObject},
+    {"real/clipart/do_not_enter_sign_01.libreoffice.wmf", kRestoredObject},
+    {"real/clipart/eraser.libreoffice.wmf", kRestoredObject},
+    {"real/clipart/fancy_red_button_matt_to_01.libreoffice.wmf", kRestoredObject},
+    {"real/clipart/pen_01.libreoffice.wmf", kRestoredObject},
+    {"real/clipart/san_marino.libreoffice.wmf", kRestoredObject},
+    {"real/clipart/spain.libreoffice.wmf", kRestoredObject},
+    {"real/clipart/wizard.libreoffice.wmf", kRestoredObject},
+    {"real/clipart/yet_another_chess_game_01.libreoffice.wmf", kRestoredObject},
+    {"real/drawings/gradients.libreoffice.wmf", kRestoredObject},
+    {"real/drawings/hatches-bitmaps.libreoffice.wmf", kRestoredObject},
+    {"real/clipart/barcode_ean13.libreoffice.wmf", "the reference drops restored brushes and draws one black block; the drawing's bars are there"},
+    {"real/clipart/pattern-puzzle-jigsaw-2.libreoffice.wmf", "the reference drops the restored pen and draws one piece of the drawing's grid"},
+    {"records/emf_text_small.emf", "the reference plays no EMR_SMALLTEXTOUT"},
+    {"records/emf_transparentblt.emf", "the reference plays no EMR_TRANSPARENTBLT"},
+    {"records/emf_plgblt.emf", "the reference fills the parallelogram's box black instead of mapping the bitmap"},
+    {"records/emf_pattern_brushes.emf", "the reference draws EMR_CREATEMONOBRUSH in its bitmap's colours, not the text and background colours"},
+    {"records/emf_text_a_symbol.emf", "the reference has no Symbol font and draws boxes for its characters"},
+    {"records/emf_text_a_thai.emf", "the reference decodes Thai text by the Western code page when the face is missing"},
+    {"records/wmf_old_bitmap_blits.wmf", "the reference plays no META_BITBLT or META_STRETCHBLT with a device-dependent bitmap"},
+    {"records/wmf_pattern_brushes.wmf", "the reference plays no META_CREATEPATTERNBRUSH, so the ellipse keeps the DIB brush"},
+    {"records/wmf_region_clip_and_offset.wmf", "the reference plays no META_SELECTCLIPREGION"},
+    {"records/wmf_regions.wmf", "the reference plays no META_FILLREGION or META_FRAMEREGION"},
+    {"records/wmf_text_spacing.wmf", "the reference plays no META_SETTEXTJUSTIFICATION"},
+};
 
 const char* referenceWrong(const std::string& relative) {
     for (const ReferenceWrong& r : kReferenceWrong)
@@ -181,7 +214,11 @@ TEST(MetafileCorpus, RealFilesMatchTheReferenceRenderer) {
         groups[fs::path(r.file).parent_path().filename().string() + "/"].add(ok);
         if (r.share > kFarthest) farthest.push_back(&r);
     }
-    std::printf("real files within 2 %%: %d of %d (%.1f %%)\n", all.within, all.total, all.share() * 100);
+    int everyWithin = 0;
+    for (const FileResult& r : results) everyWithin += r.share <= kWithin;
+    std::printf("real files within 2 %%: %d of %d (%.1f %%); of all %zu, the reference wrong in %zu too: %d (%.1f %%)\n",
+                all.within, all.total, all.share() * 100, results.size(), results.size() - size_t(all.total),
+                everyWithin, 100.0 * everyWithin / double(results.size()));
     for (const auto& [name, tally] : groups)
         std::printf("  %-18s within 2 %%: %d of %d (%.1f %%)\n", name.c_str(), tally.within, tally.total,
                     tally.share() * 100);
