@@ -803,7 +803,11 @@ void Playback::fillPath(bool fill, bool stroked) {
     spendOnFigures(all, true, fill, stroked);
     apply();
     if (fill) FillFigures(dc_, onPixels(all), pathFillMode());
-    if (stroked) {
+    if (stroked && pathWidened_ && strokesOnePixel()) {
+        // A widened path is one outline on the system, whose pieces overlap here: stroke the
+        // edge of their union, not each piece.
+        strokeEdgeOf(all);
+    } else if (stroked) {
         // Closed and open figures each as they are: one call for each kind, so that an
         // extended pen's outline is filled once where figures overlap.
         for (const bool closed : {true, false}) {
@@ -815,6 +819,31 @@ void Playback::fillPath(bool fill, bool stroked) {
     }
     release();
     clearPath();
+}
+
+bool Playback::strokesOnePixel() {
+    if (state_.pen.kind != LogicalObject::Kind::Pen || (state_.pen.pen.lopnStyle & PS_STYLE_MASK) == PS_NULL) return false;
+    if (const std::optional<GeometricPen> g = extendedPen()) return g->cosmetic || g->width < 1.5;
+    return penWidth() == 1;
+}
+
+void Playback::strokeEdgeOf(const std::vector<Figure>& figures) {
+    const Bands area = gdi::detail::polygonBands(onPixels(figures), true, visible_);
+    Bands inner = area;
+    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+        const auto moved = area.offset(dx, dy);
+        inner = moved ? Bands::combine(inner, *moved, Bands::Op::And) : Bands{};
+    }
+    spend(budget_.clip(6 * area.rectCount()));
+    const Bands edge = Bands::combine(area, inner, Bands::Op::Diff);
+    if (edge.empty()) return;
+    const LogicalObject kept = state_.brush;
+    state_.brush.kind = LogicalObject::Kind::Brush;
+    state_.brush.brush = {BS_SOLID, state_.pen.pen.lopnColor, 0};
+    state_.brush.pattern.reset();
+    const RECT b = edge.bound();
+    drawWithin(edge, [&] { blit(b, [&] { PatBlt(dc_, b.left, b.top, b.right - b.left, b.bottom - b.top, PATCOPY); }); });
+    state_.brush = kept;
 }
 
 int Playback::pathFillMode() const {

@@ -310,6 +310,10 @@ private:
     // The selected pen as an extended pen in device units; none for a pen of CreatePen
     // (drawn by the DC's own pen) or a null pen.
     std::optional<gdi::GeometricPen> extendedPen();
+    // Whether the selected pen draws lines one pixel wide.
+    bool strokesOnePixel();
+    // The one-pixel edge of the figures' union, in the pen's colour.
+    void strokeEdgeOf(const std::vector<gdi::Figure>& figures);
     // The fill mode of the path: a widened path's outlines overlap and fill by winding.
     int pathFillMode() const;
     // The selected pen's width in device pixels, as drawn.
