@@ -441,6 +441,11 @@ BOOL Polygon(HDC dc, const POINT* points, int count);           // at least 2 po
 BOOL Polyline(HDC dc, const POINT* points, int count);          // at least 2 points
 BOOL PolyPolygon(HDC dc, const POINT* points, const INT* counts, int polygons);
 BOOL PolyBezier(HDC dc, const POINT* points, DWORD count);      // 1 + 3n points
+// Fills with the DC's brush, in its draw mode and within its clip, the pixels connected to
+// (x, y) (four ways) that are not the colour (FLOODFILLBORDER) or that are the colour
+// (FLOODFILLSURFACE); FALSE when (x, y) itself is not such a pixel.
+constexpr UINT FLOODFILLBORDER = 0, FLOODFILLSURFACE = 1;
+BOOL ExtFloodFill(HDC dc, int x, int y, COLORREF color, UINT type);
 
 // ---- clipping -------------------------------------------------------------------------
 // A DC clips everything drawn on it (shapes, curves, text, fills and blits; not icons) to

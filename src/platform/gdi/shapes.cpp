@@ -214,4 +214,52 @@ BOOL PolyBezier(HDC dc, const POINT* points, DWORD count) {
     return StrokeFigures(dc, {BezierFigure(p.data(), p.size(), window)}, false);
 }
 
+BOOL ExtFloodFill(HDC dc, int x, int y, COLORREF color, UINT type) {
+    Dc* d = registry().get<Dc>(dc);
+    if (!d || (type != FLOODFILLBORDER && type != FLOODFILLSURFACE)) return FALSE;
+    Surface* s = dcSurface(*d);
+    if (!s || x < 0 || y < 0 || x >= s->width || y >= s->height || !d->clip.contains(x, y)) return FALSE;
+    // Which pixels the fill may spread over, read once: the border's colour stops it, or
+    // anything but the surface's colour does.
+    const uint32_t key = colorrefToBgra(color) & 0xFFFFFF;
+    const size_t w = size_t(s->width);
+    std::vector<uint8_t> open(w * size_t(s->height));
+    std::vector<uint32_t> row(w);
+    for (int yy = 0; yy < s->height; ++yy) {
+        readRaw(*s, yy, 0, s->width, row.data());
+        for (size_t xx = 0; xx < w; ++xx) {
+            const bool same = (rawToBgra(*s, row[xx]) & 0xFFFFFF) == key;
+            open[size_t(yy) * w + xx] = type == FLOODFILLSURFACE ? same : !same;
+        }
+    }
+    if (!open[size_t(y) * w + size_t(x)]) return FALSE;
+    // Runs from seeds: each run is taken whole and closed, and seeds the open runs above and
+    // below it, so each pixel is visited a bounded number of times.
+    struct Run {
+        int y, x0, x1;
+    };
+    std::vector<Run> runs;
+    std::vector<std::pair<int, int>> seeds{{x, y}};
+    while (!seeds.empty()) {
+        const auto [sx, sy] = seeds.back();
+        seeds.pop_back();
+        uint8_t* line = &open[size_t(sy) * w];
+        if (!line[sx]) continue;
+        int x0 = sx, x1 = sx + 1;
+        while (x0 > 0 && line[x0 - 1]) --x0;
+        while (x1 < s->width && line[x1]) ++x1;
+        std::fill(line + x0, line + x1, 0);
+        runs.push_back({sy, x0, x1});
+        for (const int ny : {sy - 1, sy + 1}) {
+            if (ny < 0 || ny >= s->height) continue;
+            const uint8_t* next = &open[size_t(ny) * w];
+            for (int nx = x0; nx < x1; ++nx)
+                if (next[nx] && (nx == x0 || !next[nx - 1])) seeds.push_back({nx, ny});
+        }
+    }
+    SpanPainter painter(*s, *d);
+    for (const Run& r : runs) painter.paint(r.y, r.x0, r.x1);
+    return TRUE;
+}
+
 }  // namespace gdi

@@ -90,7 +90,7 @@ private:
         along_ = direction(a, b);
         const auto part = detail::clippedSegment(a, b, visible_);
         if (!part) return skip(distance(a, b));
-        const auto [from, to] = *part;
+        const PointD from = part->first, to = part->second;
         if (from.x != a.x || from.y != a.y) skip(distance(a, from));
         // Measured from where the part begins, so that steps stay exact far from the start.
         const double length = distance(from, to);

@@ -193,6 +193,7 @@ public:
         case kInvertRgn:
         case kPaintRgn: paintRegion(r); break;
         case kGradientFill: gradientFill(r); break;
+        case kExtFloodFill: p_.floodFill(i(0), i(1), u(2) & 0x00FFFFFF, u(3)); break;
         case kAlphaBlend:
         case kTransparentBlt: {
             // bounds, destination, blend function or transparent colour, source origin,

@@ -658,6 +658,8 @@ void Playback::arcTo(double l, double t, double r, double b, PointD start, Point
 }
 
 void Playback::angleArc(double x, double y, double radius, double start, double sweep) {
+    if (!std::isfinite(start) || !std::isfinite(sweep)) stopPlayback("arc angle out of range");
+    start = std::fmod(start, 360.0);
     // The circle is logical; enough segments that no chord strays a tenth of a pixel.
     const double deviceRadius = std::fabs(radius) * lengthScale();
     const double sweepRadians = std::clamp(sweep, -360.0, 360.0) * M_PI / 180;
@@ -749,6 +751,17 @@ void Playback::paintRegion(const RegionRects& region, RegionPaint how, const Log
              false);
     });
     state_.brush = kept;
+}
+
+void Playback::floodFill(double x, double y, COLORREF color, UINT mode) {
+    const PointD p = toDevice(x, y);
+    const LONG px = roundedCoordinate(p.x), py = roundedCoordinate(p.y);
+    if (!drawnClip()->contains(px, py)) return;
+    // The fill reads the whole target and may cover it.
+    spend(2 * budget_.blit(visible_));
+    apply();
+    ExtFloodFill(dc_, px, py, color, mode);
+    release();
 }
 
 void Playback::setPixel(double x, double y, COLORREF color) {

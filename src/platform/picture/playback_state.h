@@ -187,6 +187,9 @@ public:
     // position moves to the arc's end.
     void arcTo(double l, double t, double r, double b, gdi::PointD start, gdi::PointD end);
     void setPixel(double x, double y, gdi::COLORREF color);
+    // The selected brush over the pixels connected to the point, as far as the colour
+    // bounds them (FLOODFILLBORDER) or as they have it (FLOODFILLSURFACE).
+    void floodFill(double x, double y, gdi::COLORREF color, gdi::UINT mode);
     // The line from the current position to the circle's point at `start` degrees, then
     // `sweep` degrees of it (counter-clockwise for positive sweeps, whatever the arc
     // direction); the position moves to the arc's end.

@@ -30,7 +30,7 @@ enum Type : uint32_t {
     kSelectClipPath = 67, kFillRgn = 71, kFrameRgn = 72, kInvertRgn = 73, kPaintRgn = 74,
     kMaskBlt = 78, kPlgBlt = 79, kExtTextOutA = 83, kPolyDraw16 = 92, kPolyTextOutA = 96,
     kPolyTextOutW = 97, kSmallTextOut = 108, kAlphaBlend = 114, kTransparentBlt = 116,
-    kGradientFill = 118, kSetTextJustification = 120,
+    kGradientFill = 118, kSetTextJustification = 120, kExtFloodFill = 53,
 };
 
 }  // namespace emf
@@ -55,6 +55,7 @@ enum Function : uint16_t {
     kCreateBrushIndirect = 0x02FC, kCreateRegion = 0x06FF, kBitBlt = 0x0922, kStretchBlt = 0x0B23,
     kSetTextCharExtra = 0x0108, kSetTextJustification = 0x020A, kOffsetClipRgn = 0x0220,
     kFillRegion = 0x0228, kFrameRegion = 0x0429, kInvertRegion = 0x012A, kPaintRegion = 0x012B,
+    kFloodFill = 0x0419, kExtFloodFill = 0x0548,
 };
 
 }  // namespace wmf

@@ -159,6 +159,8 @@ public:
         }
         case kExtTextOut: extTextOut(r); break;
         case kPatBlt: p_.patBlt(w(5), w(4), w(3), w(2), r.u32(kParams)); break;
+        case kFloodFill: p_.floodFill(w(3), w(2), color(0), FLOODFILLBORDER); break;  // colour, y, x
+        case kExtFloodFill: p_.floodFill(w(4), w(3), color(1), uw(0)); break;        // mode, colour, y, x
         case kDibBitBlt:
         case kDibStretchBlt:
         case kBitBlt:

@@ -513,6 +513,22 @@ std::vector<Case> emfCases() {
         return b.bytes();
     });
 
+    add("emf_flood_fill", [] {
+        EmfBuilder b(W, H, 8);
+        pen(b, 1, 0, 3, rgb(0, 0, 0));
+        b.record(emf::kSelectObject, {kNullBrush});
+        b.record(emf::kEllipse, {10, 10, 100, 140});
+        // Painted white: the surface fill looks for drawn white, not the page's.
+        b.record(emf::kSelectObject, {kStock | 0});
+        rectangle(b, 110, 20, 190, 130);
+        brush(b, 2, rgb(0, 160, 255));
+        // start point, colour, mode: bounded by black, then the white surface
+        b.record(emf::kExtFloodFill, {55, 75, int32_t(rgb(0, 0, 0)), gdi::FLOODFILLBORDER});
+        brush(b, 3, rgb(255, 180, 0));
+        b.record(emf::kExtFloodFill, {150, 75, int32_t(rgb(255, 255, 255)), gdi::FLOODFILLSURFACE});
+        return b.bytes();
+    });
+
     // ---- raster operations
     add("emf_rop2_modes", [] {
         EmfBuilder b(W, H, 8);
@@ -783,6 +799,20 @@ std::vector<Case> wmfCases() {
             b.record(wmf::kExtTextOut, t);
             b.record(wmf::kDeleteObject, {0});
         }
+        return b.bytes();
+    });
+    add("wmf_flood_fill", [] {
+        WmfBuilder b = page();
+        b.record(wmf::kCreatePenIndirect, {0, 3, 0, 0, 0});  // black, 3 wide: slot 0
+        wmfSelect(b, 0);
+        b.record(wmf::kRectangle, {140, 100, 10, 10});
+        b.record(wmf::kEllipse, {130, 190, 30, 110});
+        wmfBrush(b, rgb(0, 200, 80));  // 1
+        wmfSelect(b, 1);
+        b.record(wmf::kFloodFill, {0, 0, 75, 50});  // colour, y, x
+        wmfBrush(b, rgb(200, 0, 160));  // 2
+        wmfSelect(b, 2);
+        b.record(wmf::kExtFloodFill, {int32_t(gdi::FLOODFILLSURFACE), 0xFFFF, 0x00FF, 75, 150});  // mode, colour, y, x
         return b.bytes();
     });
     add("wmf_rop3_dibbitblt", [] {
