@@ -4,18 +4,22 @@
 //
 // Played: mapping modes, window and viewport origins and extents (and their offsets and
 // scalings), EMF world transforms; saving and restoring the DC state; background colour
-// and mode, text colour and alignment, draw mode, polygon fill mode, stretch mode; clip
-// rectangles (intersect, exclude) and EMF clip-region selection in every mode (and, or,
-// xor, diff, copy), the clip kept as bands of spans whose size follows its shape;
-// pens (cosmetic and geometric, five styles, null), brushes (solid, hatched, null),
-// fonts, stock objects, selection and deletion; lines, polylines, polygons and
-// poly-polygons (EMF's 16- and 32-bit forms), Bezier curves, rectangles, rounded
-// rectangles, ellipses, arcs, chords, pies, EMF paths; TextOut, ExtTextOut (WMF) and
-// ExtTextOutW (EMF) with their options and spacing; pattern blits; DIB blits (WMF
-// DIBBitBlt, DIBStretchBlt, StretchDIB, SetDIBitsToDevice; EMF BitBlt, StretchBlt,
-// StretchDIBits, SetDIBitsToDevice). Skipped by their size: comments (EMF+ included),
-// escapes, palettes, pattern brushes (they fill as null brushes), region objects, and
-// every record the player does not know.
+// and mode, text colour, alignment, character extra and justification, draw mode,
+// polygon fill mode, stretch mode, arc direction, miter limit, brush origin; clip
+// rectangles (intersect, exclude, offset), clip regions and clip paths in every mode
+// (and, or, xor, diff, copy) and the meta region, the clip kept as bands of spans whose
+// size follows its shape; pens (cosmetic and geometric, extended ones with end caps,
+// joins and user styles), brushes (solid, hatched, null, DIB and monochrome patterns),
+// fonts, regions, stock objects, selection and deletion; lines, polylines, polygons and
+// poly-polygons (EMF's 16- and 32-bit forms), Bezier curves, PolyDraw, rectangles,
+// rounded rectangles, ellipses, arcs, chords, pies, angle arcs, EMF paths (flattened,
+// widened, filled, stroked, selected as the clip); region fills, frames, paints and
+// inversions; gradient fills; flood fills; text (TextOut, ExtTextOut, EMF's ANSI and
+// Unicode, small and poly forms, glyph indices) in the code page of the font's character
+// set; pattern blits; DIB blits with every raster operation (run-length coded DIBs too),
+// WMF's old device-dependent bitmaps, AlphaBlend, TransparentBlt, MaskBlt, PlgBlt. Skipped
+// by their size: comments (EMF+ included, as the system's own playback skips them),
+// escapes, palettes, and every record the player does not know.
 //
 // Every record's size and contents are checked before use; a record that fails ends
 // playback with what was drawn so far (the play functions then answer false with the
