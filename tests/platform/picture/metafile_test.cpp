@@ -335,6 +335,7 @@ TEST(Metafile, CostlyDrawingEndsAtTheWorkBudget) {
         {"huge font text", hugeFontTextEmf, true},    {"spaced text", spacedTextEmf, false},
         {"lacking characters text", lackingCharactersTextEmf, true},
         {"one-pixel stretches", onePixelStretchesEmf, true}, {"halftoned bitmap", halftonedBitmapEmf, false},
+        {"short lines with a wide pen", shortWidePenLinesEmf, true}, {"object flood", objectFloodEmf, false},
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> bytes = c.make(400, 256 * 1024);
@@ -353,6 +354,11 @@ TEST(Metafile, CostlyDrawingEndsAtTheWorkBudget) {
     EXPECT_FALSE(detail::playWmf(s.dc(), std::span<const uint8_t>(wmf).subspan(detail::WmfHeader::kPlaceableBytes),
                                  detail::readWmfHeader(wmf), {0, 0, 400, 400, {0, 0, 400, 400}}, &reason));
     EXPECT_NE(reason.find("work budget"), std::string::npos) << reason;
+    // Tens of thousands of objects, each in the lowest free slot of a large table.
+    const std::vector<uint8_t> flood = objectFloodWmf(400, 256 * 1024);
+    EXPECT_TRUE(detail::playWmf(s.dc(), std::span<const uint8_t>(flood).subspan(detail::WmfHeader::kPlaceableBytes),
+                                detail::readWmfHeader(flood), {0, 0, 400, 400, {0, 0, 400, 400}}, &reason))
+        << reason;
 }
 
 TEST(Metafile, GoodFilesPlayToTheirEndAtAnySize) {
