@@ -266,15 +266,7 @@ void decodeRle(Reader& r, const Header& h, size_t offset, DibBuilder* dib) {
     r.seek(offset);
     walkRleCodes(
         r, h.width, rows, rle4, dib != nullptr,
-        [&](int64_t x, int64_t y, uint8_t index) {
-            uint8_t* row = dib->rowFromTop(rows - 1 - y);
-            if (!rle4) {
-                row[x] = index;
-            } else {
-                uint8_t& b = row[x / 2];
-                b = (x & 1) ? uint8_t((b & 0xF0) | index) : uint8_t((b & 0x0F) | (index << 4));
-            }
-        },
+        [&](int64_t x, int64_t y, uint8_t index) { putIndex(dib->rowFromTop(rows - 1 - y), x, index, rle4); },
         [](const char* why) { refuseBmp(why); });
 }
 

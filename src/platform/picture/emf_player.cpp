@@ -506,24 +506,28 @@ bool playEmf(HDC dc, std::span<const uint8_t> emf, const PlayTarget& target, std
     EmfPlayer player(p);
     const size_t end = std::min<size_t>(emf.size(), h.bytes);
     size_t at = 0;
+    std::string skipped;
     try {
         for (uint32_t n = 0; at < end; ++n) {
-            if (end - at < 8) stopPlayback("truncated record");
+            if (end - at < 8) endPlayback("truncated record");
             const uint32_t type = uint32_t(emf[at]) | (uint32_t(emf[at + 1]) << 8) |
                                   (uint32_t(emf[at + 2]) << 16) | (uint32_t(emf[at + 3]) << 24);
             const uint32_t size = uint32_t(emf[at + 4]) | (uint32_t(emf[at + 5]) << 8) |
                                   (uint32_t(emf[at + 6]) << 16) | (uint32_t(emf[at + 7]) << 24);
-            if (size < 8 || size % 4) stopPlayback("record of size " + std::to_string(size));
-            if (size > end - at) stopPlayback("record runs past the end");
+            if (size < 8 || size % 4) endPlayback("record of size " + std::to_string(size));
+            if (size > end - at) endPlayback("record runs past the end");
             p.recordPlayed();
-            if (!player.play(MetafileRecord(emf.subspan(at, size), type))) break;
+            const MetafileRecord record(emf.subspan(at, size), type);
+            if (!playRecord([&] { return player.play(record); }, skipped)) break;
             at += size;
         }
     } catch (const StopPlayback& stop) {
         if (reason) *reason = "EMF: " + stop.reason;
         return false;
     }
-    return true;
+    if (skipped.empty()) return true;
+    if (reason) *reason = "EMF: " + skipped;
+    return false;
 }
 
 }  // namespace picture::detail

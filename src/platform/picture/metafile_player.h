@@ -21,11 +21,13 @@
 // by their size: comments (EMF+ included, as the system's own playback skips them),
 // escapes, palettes, and every record the player does not know.
 //
-// Every record's size and contents are checked before use; a record that fails ends
-// playback with what was drawn so far (the play functions then answer false with the
-// reason). The walk is bounded by the data and each record advances by its size, and
-// the drawing by a budget of work in proportion to the file and the target
-// (playback_budget.h): a drawing call that would exceed it ends playback the same way.
+// Every record's size and contents are checked before use. A record whose contents fail
+// is skipped and playback goes on, as the system's does; a record stream that breaks (a
+// size that runs past the data) ends playback with what was drawn so far. Either way the
+// play functions then answer false with the first reason. The walk is bounded by the
+// data and each record advances by its size, and the drawing by a budget of work in
+// proportion to the file and the target (playback_budget.h): a drawing call that would
+// exceed it ends playback.
 //
 // Speed (Release, bench/metafile): 10,000 filled polygons and lines into a 1920x1080 DIB
 // in about 1.8x the time QPainter takes to draw the same shapes without antialiasing; a

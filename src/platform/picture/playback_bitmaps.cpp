@@ -62,15 +62,7 @@ std::vector<uint8_t> decodedRows(std::span<const uint8_t> codes, const BITMAPINF
     const bool rle4 = rle == BI_RLE4;
     walkRleCodes(
         r, width, rows, rle4, true,
-        [&](int64_t x, int64_t y, uint8_t index) {
-            uint8_t* row = out.data() + size_t(y) * stride;
-            if (!rle4) {
-                row[x] = index;
-            } else {
-                uint8_t& b = row[x / 2];
-                b = (x & 1) ? uint8_t((b & 0xF0) | index) : uint8_t((b & 0x0F) | (index << 4));
-            }
-        },
+        [&](int64_t x, int64_t y, uint8_t index) { putIndex(out.data() + size_t(y) * stride, x, index, rle4); },
         [](const char* why) { stopPlayback(why); });
     return out;
 }

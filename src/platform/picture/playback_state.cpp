@@ -449,7 +449,7 @@ void Playback::release() {
 // ---- drawing ---------------------------------------------------------------------------
 
 void Playback::spend(double units) {
-    if (!budget_.take(units)) stopPlayback("drawing would exceed the work budget");
+    if (!budget_.take(units)) endPlayback("drawing would exceed the work budget");
 }
 
 void Playback::spendOnFigures(const std::vector<Figure>& figures, bool closed, bool filled, bool stroked) {
@@ -777,7 +777,7 @@ void Playback::setPixel(double x, double y, COLORREF color) {
 void Playback::addPathPoints(size_t count) {
     spend(budget_.vertices(count));
     pathPoints_ += count;
-    if (pathPoints_ > kMaxPathPoints) stopPlayback("path too long");
+    if (pathPoints_ > kMaxPathPoints) endPlayback("path too long");
 }
 
 void Playback::clearPath() {
@@ -876,7 +876,7 @@ void Playback::widenPath() {
         for (Figure& outline : StrokeOutline(f.points, f.closed, g, window)) {
             points += outline.size();
             spend(budget_.vertices(outline.size()));
-            if (points > kMaxPathPoints) stopPlayback("path too long");
+            if (points > kMaxPathPoints) endPlayback("path too long");
             widened.push_back({std::move(outline), true});
         }
     }

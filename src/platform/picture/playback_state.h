@@ -27,11 +27,28 @@
 
 namespace picture::detail {
 
-// A record that fails its checks ends playback; what was drawn stays.
+// A record that fails its checks is skipped and playback goes on with the next, as the
+// system's does; what ends the whole playback (the work budget, the length of a path, a
+// broken record stream) ends it, and what was drawn stays.
 struct StopPlayback {
     std::string reason;
+    bool wholeFile = false;
 };
 [[noreturn]] inline void stopPlayback(std::string reason) { throw StopPlayback{std::move(reason)}; }
+[[noreturn]] inline void endPlayback(std::string reason) { throw StopPlayback{std::move(reason), true}; }
+
+// Plays one record by `play` (false at the end-of-file record). A record that fails its
+// checks is skipped; the first such reason is kept in `skipped`.
+template <class Play>
+bool playRecord(Play play, std::string& skipped) {
+    try {
+        return play();
+    } catch (const StopPlayback& stop) {
+        if (stop.wholeFile) throw;
+        if (skipped.empty()) skipped = stop.reason;
+        return true;
+    }
+}
 
 // Mapping modes
 constexpr int MM_TEXT = 1, MM_LOMETRIC = 2, MM_HIMETRIC = 3, MM_LOENGLISH = 4, MM_HIENGLISH = 5,

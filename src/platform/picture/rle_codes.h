@@ -7,6 +7,16 @@
 
 namespace picture::detail {
 
+// Writes one index into a row of 8 bits (or, with rle4, 4 bits) a pixel.
+inline void putIndex(uint8_t* row, int64_t x, uint8_t index, bool rle4) {
+    if (!rle4) {
+        row[x] = index;
+        return;
+    }
+    uint8_t& b = row[x / 2];
+    b = (x & 1) ? uint8_t((b & 0xF0) | index) : uint8_t((b & 0x0F) | (index << 4));
+}
+
 // Calls put(x, y, index) for each pixel the codes describe (y from the bottom row), unless
 // `draw` is false; calls refuse(why), which must not return, for codes that would run
 // outside the picture and for data that ends before the end-of-bitmap code while pixels

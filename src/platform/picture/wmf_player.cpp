@@ -400,23 +400,27 @@ bool playWmf(HDC dc, std::span<const uint8_t> records, const WmfHeader& box, con
     p.mappingChanged();
     WmfPlayer player(p);
     size_t at = kHeaderBytes;
+    std::string skipped;
     try {
         while (at < records.size()) {
-            if (records.size() - at < kParams) stopPlayback("truncated record");
+            if (records.size() - at < kParams) endPlayback("truncated record");
             const uint64_t bytes = uint64_t(uint32_t(records[at] | (records[at + 1] << 8) |
                                                      (records[at + 2] << 16) | (uint32_t(records[at + 3]) << 24))) * 2;
-            if (bytes < kParams) stopPlayback("record of size " + std::to_string(bytes / 2));
-            if (bytes > records.size() - at) stopPlayback("record runs past the end");
+            if (bytes < kParams) endPlayback("record of size " + std::to_string(bytes / 2));
+            if (bytes > records.size() - at) endPlayback("record runs past the end");
             const uint16_t function = uint16_t(records[at + 4] | (records[at + 5] << 8));
             p.recordPlayed();
-            if (!player.play(MetafileRecord(records.subspan(at, size_t(bytes)), function))) break;
+            const MetafileRecord record(records.subspan(at, size_t(bytes)), function);
+            if (!playRecord([&] { return player.play(record); }, skipped)) break;
             at += size_t(bytes);
         }
     } catch (const StopPlayback& stop) {
         if (reason) *reason = "WMF: " + stop.reason;
         return false;
     }
-    return true;
+    if (skipped.empty()) return true;
+    if (reason) *reason = "WMF: " + skipped;
+    return false;
 }
 
 }  // namespace picture::detail

@@ -34,6 +34,11 @@ constexpr int32_t kNullBrush = kStock | 5, kNullPen = kStock | 8, kBlackPen = kS
 
 constexpr uint32_t rgb(int r, int g, int b) { return uint32_t(r | (g << 8) | (b << 16)); }
 
+// The raster operations each blit record is drawn with, one per cell of a grid.
+constexpr uint32_t rops[] = {gdi::SRCCOPY,   gdi::SRCPAINT,    gdi::SRCAND,     gdi::SRCINVERT,  gdi::SRCERASE,
+                             gdi::NOTSRCCOPY, gdi::NOTSRCERASE, gdi::MERGECOPY,  gdi::MERGEPAINT, gdi::PATCOPY,
+                             gdi::PATPAINT,  gdi::PATINVERT,   gdi::DSTINVERT,  gdi::BLACKNESS,  gdi::WHITENESS};
+
 // ---- EMF pieces ---------------------------------------------------------------------------
 
 void pen(EmfBuilder& b, int slot, int style, int width, uint32_t colour) {
@@ -549,12 +554,9 @@ std::vector<Case> emfCases() {
         }
         return b.bytes();
     });
-    const uint32_t rops[] = {gdi::SRCCOPY,   gdi::SRCPAINT,    gdi::SRCAND,     gdi::SRCINVERT,  gdi::SRCERASE,
-                             gdi::NOTSRCCOPY, gdi::NOTSRCERASE, gdi::MERGECOPY,  gdi::MERGEPAINT, gdi::PATCOPY,
-                             gdi::PATPAINT,  gdi::PATINVERT,   gdi::DSTINVERT,  gdi::BLACKNESS,  gdi::WHITENESS};
     for (const uint32_t type : {uint32_t(emf::kBitBlt), uint32_t(emf::kStretchBlt), uint32_t(emf::kStretchDiBits)}) {
         const std::string name = type == emf::kBitBlt ? "bitblt" : type == emf::kStretchBlt ? "stretchblt" : "stretchdibits";
-        add("emf_rop3_" + name, [type, rops] {
+        add("emf_rop3_" + name, [type] {
             EmfBuilder b(W, H, 8);
             // A background of stripes to combine with, and a hatched brush as the pattern.
             b.record(emf::kSelectObject, {kNullPen});
@@ -823,9 +825,6 @@ std::vector<Case> wmfCases() {
         wmfBrush(b, rgb(180, 0, 200), 2, 5);
         wmfSelect(b, 1);
         const Fields src = words(picture24(16, 16));
-        const uint32_t rops[] = {gdi::SRCCOPY,   gdi::SRCPAINT,    gdi::SRCAND,     gdi::SRCINVERT,  gdi::SRCERASE,
-                                 gdi::NOTSRCCOPY, gdi::NOTSRCERASE, gdi::MERGECOPY,  gdi::MERGEPAINT, gdi::PATCOPY,
-                                 gdi::PATPAINT,  gdi::PATINVERT,   gdi::DSTINVERT,  gdi::BLACKNESS,  gdi::WHITENESS};
         for (size_t i = 0; i < std::size(rops); ++i) {
             const int x = 5 + int(i % 5) * 39, y = 5 + int(i / 5) * 48;
             // rop, source size and origin, destination size and origin, DIB

@@ -319,6 +319,33 @@ TEST(Metafile, PlaybackStopsWhenItsWorkBudgetIsSpent) {
     }
 }
 
+TEST(Metafile, ARecordThatFailsItsChecksIsSkipped) {
+    // A polygon whose point count runs past its record, between a red and a blue fill: the
+    // blue one is drawn all the same, and the play reports the bad record.
+    EmfBuilder e(64, 64, 3);
+    e.record(39, {1, 0, 0x0000FF, 0}).record(37, {1});
+    e.record(43, {0, 0, 64, 64});
+    e.record(3, {0, 0, 63, 63, 1000, 1, 1, 2, 2});  // EMR_POLYGON of 1000 points, holding 2
+    e.record(39, {2, 0, 0xFF0000, 0}).record(37, {2});
+    e.record(43, {10, 10, 20, 20});
+    DibSurface s(64, 64, 32);
+    std::string reason;
+    EXPECT_FALSE(detail::playEmf(s.dc(), e.bytes(), {0, 0, 64, 64, {0, 0, 64, 64}}, &reason));
+    EXPECT_NE(reason.find("point count"), std::string::npos) << reason;
+    EXPECT_EQ(reinterpret_cast<const uint32_t*>(s.row(15))[15] & 0xFFFFFF, kBlue);
+    EXPECT_EQ(reinterpret_cast<const uint32_t*>(s.row(40))[40] & 0xFFFFFF, kRed);
+
+    WmfBuilder w(0, 0, 64, 64, 96, 2);
+    wmfSolidFill(w, 0x0000FF);
+    w.record(0x0324, {1000, 1, 1, 2, 2});  // META_POLYGON of 1000 points, holding 2
+    wmfRectangle(w, 10, 10, 20, 20);
+    const std::vector<uint8_t> wmf = w.bytes();
+    DibSurface t(64, 64, 32);
+    EXPECT_FALSE(detail::playWmf(t.dc(), std::span<const uint8_t>(wmf).subspan(detail::WmfHeader::kPlaceableBytes),
+                                 detail::readWmfHeader(wmf), {0, 0, 64, 64, {0, 0, 64, 64}}, &reason));
+    EXPECT_EQ(reinterpret_cast<const uint32_t*>(t.row(15))[15] & 0xFFFFFF, kRed);
+}
+
 TEST(Metafile, CostlyDrawingEndsAtTheWorkBudget) {
     // Files whose drawing costs far more than their size, at 256 KB and 400 pixels: each
     // plays to its end or stops at the budget, never for another reason.
