@@ -38,6 +38,9 @@
 //                                   advances, at a 3,000-pixel font turned by 33 degrees
 //   emf_1mb_one_pixel_stretches     8,450 StretchDIBits of one pixel onto the whole picture
 //   emf_1mb_halftoned_bitmap        one 2880 x 2880 1-bpp bitmap halftoned onto it
+//   emf_1mb_short_wide_pen_lines    65,000 one-pixel LineTo records with a pen 1,000 units wide
+//   emf_1mb_object_flood            43,000 brushes created at slots spread over 65,535
+//   wmf_1mb_object_flood            75,000 brushes, each in the lowest free of 65,535 slots
 // Measured (Release, 8 shared cores; time, peak above the base). Before: these shapes
 // played at a load of 8 to 11, before curves were flattened for what shows, fills were
 // scanned by our own code and playback had its work budget; after: at a load of 3 to 6.
@@ -60,6 +63,15 @@
 //   emf_1mb_halftoned_bitmap           101 ms     6 MB        45 ms    4 MB
 //   wmf_1mb_plain_1000px                                     168 ms    4 MB
 //   wmf_1mb_whole_rectangles        114580 ms     7 MB       216 ms    4 MB  stopped
+// The last three, measured later, before and after each in a run of its own at a load of
+// 5 to 7. Before: each call of a wide pen was charged for its segments but not its round
+// ends, objects were placed by searching the table from slot 0, and the table of the
+// declared size was allocated and cleared for every playback; after: the ends and joins
+// charged, the table holding only the objects that exist and the lowest free slot found
+// through bit masks.
+//   emf_1mb_short_wide_pen_lines     70635 ms     5 MB        92 ms    6 MB  stopped
+//   emf_1mb_object_flood               118 ms     9 MB        36 ms   11 MB
+//   wmf_1mb_object_flood              4585 ms    10 MB        46 ms   16 MB
 
 #include <QImage>
 #include <QPainter>
