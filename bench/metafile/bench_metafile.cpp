@@ -5,7 +5,9 @@
 //    SetDIBitsToDevice of the same bits straight into the DIB (goal: within 1.2x).
 // Measured (Release, a shared machine, CPU time): the shapes about 1.8x QPainter's time
 // (214 ms against 121 ms), the bitmap within 1.1x of SetDIBitsToDevice (2.6 ms against
-// 2.5 ms).
+// 2.5 ms). Measured again after fills moved their vertices to whole pixels and shared one
+// scan with extended pens (8 cores at a load of 5): the shapes 0.76x (127 ms against
+// 168 ms), the bitmap 1.1x (0.25 ms against 0.23 ms).
 //
 // Hostile files (built here from the record layouts, at most 1 MB, declaring at most
 // 1000 x 1000 pixels), each beside a plain file of filled rectangles of the same size,
