@@ -245,6 +245,74 @@ TEST(MetafileCorpus, RecordFilesMatchTheReferenceRenderer) {
     std::printf("record files within 2 %%: %d of %d (%.1f %%)\n", all.within, all.total, all.share() * 100);
 }
 
+// The record files whose reference is wrong are held to what the format documents say
+// instead: a few pixels each, from the coordinates the files were made with.
+struct Probe {
+    int x, y;
+    uint32_t rgb;  // 0xRRGGBB
+};
+struct OwnCheck {
+    const char* file;
+    std::vector<Probe> probes;
+};
+
+uint32_t rgbAt(const Rgba& image, int x, int y) {
+    const uint8_t* p = image.at(x, y);
+    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+}
+
+// The pixels of [l, r) x [t, b) that are none of the colours.
+int othersIn(const Rgba& image, int l, int t, int r, int b, std::initializer_list<uint32_t> colours) {
+    int n = 0;
+    for (int y = t; y < b; ++y)
+        for (int x = l; x < r; ++x)
+            n += std::find(colours.begin(), colours.end(), rgbAt(image, x, y)) == colours.end();
+    return n;
+}
+
+Rgba renderRecordFile(const std::string& name) {
+    const Picture picture = TryLoadPictureFromBytes(readBytes(corpusFolder() + "/records/" + name));
+    std::string trouble;
+    EXPECT_TRUE(picture) << name;
+    return picture ? render(picture, 200, 150, trouble) : white(200, 150);
+}
+
+TEST(MetafileCorpus, RecordsWhoseReferenceIsWrongDrawAsTheFormatsSay) {
+    constexpr uint32_t kWhite = 0xFFFFFF;
+    const OwnCheck checks[] = {
+        // The opaque rectangle of the third small text, beside its letters.
+        {"emf_text_small.emf", {{140, 135, 0xFFFF00}}},
+        // The blue quarter of the bitmap is the transparent colour: the page shows there.
+        {"emf_transparentblt.emf", {{30, 50, 0xFF0000}, {160, 40, 0xFFD000}, {40, 120, 0x7878FF}, {150, 100, 0x00C000}}},
+        // The bitmap's quarters at their places in the parallelogram (60,10) (180,50) (20,110).
+        {"emf_plgblt.emf", {{82, 43, 0xFF0000}, {140, 64, 0xFFD000}, {60, 97, 0x0000FF}, {5, 5, kWhite}}},
+        // The old monochrome bitmap: yellow (the background) for its 1 bits, blue (the text
+        // colour) for its 0 bits.
+        {"wmf_old_bitmap_blits.wmf", {{12, 22, 0xFFFF00}, {16, 22, 0x0000C0}}},
+        // The region clips the ellipse; moved by (30, -5) it clips the rectangle.
+        {"wmf_region_clip_and_offset.wmf", {{50, 30, 0x009650}, {150, 20, kWhite}, {150, 80, 0xC800C8}, {140, 20, kWhite}}},
+        // A filled T and the inside of a framed one.
+        {"wmf_regions.wmf", {{50, 20, 0x0080FF}, {15, 65, kWhite}, {150, 25, kWhite}}},
+    };
+    for (const OwnCheck& c : checks) {
+        ASSERT_TRUE(referenceWrong(std::string("records/") + c.file)) << c.file;
+        const Rgba image = renderRecordFile(c.file);
+        for (const Probe& p : c.probes)
+            EXPECT_EQ(rgbAt(image, p.x, p.y), p.rgb) << c.file << " at " << p.x << "," << p.y;
+    }
+    // Monochrome patterns take the text and background colours of the moment they fill.
+    const Rgba emfPatterns = renderRecordFile("emf_pattern_brushes.emf");
+    EXPECT_EQ(othersIn(emfPatterns, 110, 85, 190, 140, {0xC80000, 0xFFF096}), 0);
+    EXPECT_GT(othersIn(emfPatterns, 110, 85, 190, 140, {0xC80000}), 1000);
+    const Rgba wmfPatterns = renderRecordFile("wmf_pattern_brushes.wmf");
+    EXPECT_EQ(othersIn(wmfPatterns, 130, 100, 170, 125, {0xC80000, 0xFFFFA0}), 0);
+    EXPECT_GT(othersIn(wmfPatterns, 130, 100, 170, 125, {0xC80000}), 300);
+    // Justification spreads the line's 60 extra units over its two spaces.
+    const Rgba spacing = renderRecordFile("wmf_text_spacing.wmf");
+    EXPECT_LT(othersIn(spacing, 150, 88, 200, 120, {kWhite}), othersIn(spacing, 150, 88, 200, 120, {}));
+    EXPECT_GT(othersIn(spacing, 180, 88, 200, 120, {kWhite}), 0);
+}
+
 // The comparison itself: what it must forgive and what it must count.
 struct DifferenceCase {
     const char* what;
