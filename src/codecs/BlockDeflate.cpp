@@ -30,6 +30,8 @@ constexpr size_t kFlushRoom = 8;
 constexpr size_t kLead = 2;
 constexpr uint8_t kEmptyStoredBlock[4] = {0, 0, 0xFF, 0xFF};  // LEN 0 and its complement
 
+std::atomic<bool> failEveryCoder{false};  // testing::failBlockDeflate
+
 }  // namespace
 
 struct BlockDeflate::Zlib {
@@ -299,7 +301,7 @@ int64_t BlockDeflate::Compress(const uint8_t* source, size_t n, size_t blockByte
             coder = std::make_unique<LibdeflateCoder>(*libdeflate_, level, std::min(blockBytes, n));
         else
             coder = std::make_unique<ZlibCoder>(zlib, level);
-        if (!coder->ready()) {
+        if (!coder->ready() || failEveryCoder.load(std::memory_order_relaxed)) {
             failed = true;
             return;
         }
@@ -329,5 +331,9 @@ int64_t BlockDeflate::Compress(const uint8_t* source, size_t n, size_t blockByte
     for (int shift = 24; shift >= 0; shift -= 8) destination[end++] = uint8_t(adler >> shift);
     return int64_t(end);
 }
+
+namespace testing {
+void failBlockDeflate(bool on) { failEveryCoder.store(on, std::memory_order_relaxed); }
+}  // namespace testing
 
 }  // namespace codecs

@@ -68,4 +68,10 @@ private:
     sys::LibraryHandle zlibLibrary_ = 0, libdeflateLibrary_ = 0;
 };
 
+namespace testing {
+// Every worker's coder fails to set up (as when its memory is refused), so that Compress
+// returns -1 while on.
+void failBlockDeflate(bool on);
+}  // namespace testing
+
 }  // namespace codecs

@@ -201,11 +201,18 @@ struct cPNGwriter::Save {
         LargeBuffer chunk(size_t(4 + capacity));
         std::memcpy(chunk.data(), "IDAT", 4);
         int64_t length = -1;
-        if (blocks) {
+        if (blocks)
             length = blocks->Compress(filtered.data(), filtered.size(), blockBytes, engine, level, chunk.data() + 4,
                                       size_t(capacity));
-        } else {
-            int32_t compressed = int32_t(capacity);
+        if (length < 0) {
+            // No blocks, or a block that failed (memory in a worker, a stream that would not
+            // join): the scan lines in one call, which needs no more than zlib's own room.
+            const int64_t room = std::min<int64_t>(compressCapacity(int64_t(filtered.size())), INT32_MAX - 4);
+            if (chunk.size() < size_t(4 + room)) {
+                chunk = LargeBuffer(size_t(4 + room));
+                std::memcpy(chunk.data(), "IDAT", 4);
+            }
+            int32_t compressed = int32_t(room);
             if (ZlibCompress(chunk.data() + 4, compressed, filtered.data(), filtered.size())) length = compressed;
         }
         return length >= 0 && WriteChunk({chunk.data(), size_t(4 + length)});

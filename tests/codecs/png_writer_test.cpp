@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <random>
 
+#include "codecs/BlockDeflate.h"
 #include "codecs/PngScanlineFilters.h"
 #include "codecs/cPNGwriter.h"
 #include "codecs/libpng_memory_io.h"
@@ -378,6 +379,31 @@ TEST_F(PngWriter, ScanLinesDeflateInBlocksOfWholeRowsWithTheSameBytesOnAnyThread
             }
             EXPECT_EQ(syncMarkers(png), c.blocks - 1);
         }
+    }
+    sys::clearAbsentLibraries();
+}
+
+TEST_F(PngWriter, AFailedBlockDeflateFallsBackToOneZlibStream) {
+    // Three blocks' worth of scan lines; when the blocks fail, the save is the one compress2
+    // stream a library without deflate of its own gets, byte for byte.
+    cImage32 image;
+    makeImage(image, repeatingRows(1000, 400), cImage32::AlphaOpaque);
+    Bytes single;
+    {
+        StandInZlib zlib(true, false);
+        single = savePng(image);
+    }
+    ASSERT_FALSE(single.empty());
+    for (const bool libdeflate : {true, false}) {
+        SCOPED_TRACE(libdeflate ? "libdeflate" : "zlib");
+        sys::setLibraryAbsent("libdeflate.dll", !libdeflate);
+        EXPECT_NE(savePng(image), single);  // blocks, when they work
+        codecs::testing::failBlockDeflate(true);
+        const Bytes png = savePng(image);
+        codecs::testing::failBlockDeflate(false);
+        EXPECT_EQ(png, single);
+        std::string first;
+        EXPECT_EQ(pngtest::differences(inspect(png).straight, pngtest::straightRowsOf(image), &first), 0u) << first;
     }
     sys::clearAbsentLibraries();
 }
