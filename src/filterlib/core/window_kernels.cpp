@@ -16,14 +16,24 @@
 #undef QM_LANES_NAMESPACE
 
 #if defined(__x86_64__)
+// Every function of the 32-byte copy is compiled for AVX2, and only those; clang spells
+// that with its own pragma, which puts the same target attribute on each function.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 #define QM_LANE_BYTES 32
 #define QM_LANES_NAMESPACE lanes32
 #include "filterlib/core/window_kernels.inc"
 #undef QM_LANE_BYTES
 #undef QM_LANES_NAMESPACE
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 #endif
 
 namespace filterlib {
