@@ -382,13 +382,13 @@ public:
     // an image (CopyImageTo, Resize, TrimImage) raise Out of memory (7) when it cannot be
     // made; this image is then left as it was.
 
-    // Copies the image, scaled or mirrored, into cDIBclass at |newWidth| x |newHeight|. An
-    // empty cDIBclass receives a new object with this image's gdiToken, GDI+ setting and
+    // Copies the image, scaled or mirrored, into target at |newWidth| x |newHeight|. An
+    // empty target receives a new object with this image's gdiToken, GDI+ setting and
     // HighQualityInterpolation; an existing one keeps its settings but takes gdiToken, and
     // is made anew when its size differs. The target takes Alpha and ImageType, and with
     // CopyOriginalFormat a copy of the kept bytes. Painted by GDI+ when it is on, else by
     // the own mirror and resampler. Nothing happens without an image.
-    void CopyImageTo(std::unique_ptr<cImage32>& cDIBclass, int32_t newWidth = 0,
+    void CopyImageTo(std::unique_ptr<cImage32>& target, int32_t newWidth = 0,
                      int32_t newHeight = 0, bool CopyOriginalFormat = false);
     // Resamples the image in place to |newWidth| x |newHeight|, keeping ImageType, Alpha,
     // the kept bytes, settings and Tag. The current size: True, nothing done. False

@@ -61,36 +61,36 @@ void cImage32::copyIntoWithPipeline(cImage32& target, int32_t newWidth, int32_t 
         runtime::raise(runtime::kErrOutOfMemory);
 }
 
-void cImage32::CopyImageTo(std::unique_ptr<cImage32>& cDIBclass, int32_t newWidth, int32_t newHeight,
+void cImage32::CopyImageTo(std::unique_ptr<cImage32>& target, int32_t newWidth, int32_t newHeight,
                            bool CopyOriginalFormat) {
-    if (!dib_ || cDIBclass.get() == this) return;
+    if (!dib_ || target.get() == this) return;
     if (newWidth == 0) newWidth = width_;
     if (newHeight == 0) newHeight = height_;
     const int64_t w = magnitude(newWidth), h = magnitude(newHeight);
 
     std::unique_ptr<cImage32> made;
-    if (!cDIBclass) {
+    if (!target) {
         made = std::make_unique<cImage32>();
         made->isGDIplusEnabled(isGDIplusEnabled());
         made->HighQualityInterpolation(highQualityInterpolation_);
     }
-    cImage32& target = made ? *made : *cDIBclass;
-    target.gdiToken(gdiToken_);
-    const bool keptPixels = target.dib_ && target.width_ == w && target.height_ == h;
-    if (!keptPixels) initializeOrRaise(target, w, h);
-    if (made) cDIBclass = std::move(made);
-    target.alpha_ = alpha_;
-    target.imageType_ = imageType_;
+    cImage32& copy = made ? *made : *target;
+    copy.gdiToken(gdiToken_);
+    const bool keptPixels = copy.dib_ && copy.width_ == w && copy.height_ == h;
+    if (!keptPixels) initializeOrRaise(copy, w, h);
+    if (made) target = std::move(made);
+    copy.alpha_ = alpha_;
+    copy.imageType_ = imageType_;
 
     if (newWidth == width_ && newHeight == height_) {
-        std::memcpy(target.bits_, bits_, size_t(width_) * size_t(height_) * 4);
+        std::memcpy(copy.bits_, bits_, size_t(width_) * size_t(height_) * 4);
     } else {
-        // GDI+ draws over what is there: a copy must not show the target's old pixels.
-        if (keptPixels) std::memset(target.bits_, 0, size_t(w) * size_t(h) * 4);
-        if (!isGDIplusEnabled() || !drawIntoWithGDIplus(target, newWidth, newHeight))
-            copyIntoWithPipeline(target, newWidth, newHeight);
+        // GDI+ draws over what is there: the copy must not show the target's old pixels.
+        if (keptPixels) std::memset(copy.bits_, 0, size_t(w) * size_t(h) * 4);
+        if (!isGDIplusEnabled() || !drawIntoWithGDIplus(copy, newWidth, newHeight))
+            copyIntoWithPipeline(copy, newWidth, newHeight);
     }
-    if (CopyOriginalFormat) target.SetDIBOriginalFormat(originalFormat_);
+    if (CopyOriginalFormat) copy.SetDIBOriginalFormat(originalFormat_);
 }
 
 bool cImage32::Resize(int32_t newWidth, int32_t newHeight) {

@@ -22,8 +22,8 @@ namespace db::detail {
 // True when something moved. Raises kErrEngine, naming the table, when the move fails.
 bool moveLongBinariesOut(sqlite3* db);
 
-// For tests: called after each table's bytes are copied (step 1) and after its rebuild
-// (step 2), inside the transaction. Empty: no hook.
+// For tests: called with 1 after each table's bytes are copied and with 2 after its
+// rebuild, inside the transaction. Empty: no hook.
 void setLayoutMoveHook(std::function<void(int step)> hook);
 
 }  // namespace db::detail
