@@ -1,8 +1,6 @@
 #include "catalogue/temporary_files.h"
 
-#include <filesystem>
 #include <string>
-#include <vector>
 
 #include "catalogue/catalogue_schema.h"
 #include "platform/sys/files.h"
@@ -41,16 +39,9 @@ bool IsTemporaryFileName(const QString& name) {
 }
 
 void DeleteTemporaryFiles() {
-    const std::filesystem::path folder = Module1::text(Module1::ProgramFolder).toStdString();
-    std::vector<std::string> doomed;  // gathered first: the folder is not changed while it is read
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code statusError;
-        if (it->is_directory(statusError)) continue;
-        if (IsTemporaryFileName(QString::fromStdString(it->path().filename().string())))
-            doomed.push_back(it->path().string());
-    }
-    for (const std::string& path : doomed) sys::deleteFile(path);
+    sys::deleteFilesMatching(Module1::text(Module1::ProgramFolder).toStdString(), [](const std::string& name) {
+        return IsTemporaryFileName(QString::fromStdString(name));
+    });
 }
 
 }  // namespace catalogue

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "catalogue/catalogue_schema.h"
+#include "catalogue/gallery_folder.h"
 #include "catalogue/main_window.h"
 #include "catalogue/temporary_files.h"
 #include "platform/db/connection.h"
@@ -70,8 +71,9 @@ void Main() {
         ProgramFolder = programFolderWithoutTrailingSlash();
         DatabasePassword = QString::fromStdString(resources::loadResString(resources::kDatabasePasswordResource));
 
-        // Plain copies of records that a killed run left behind.
+        // Plain copies of records, and partial gallery pictures, that a killed run left behind.
         runtime::resumeNext([] { catalogue::DeleteTemporaryFiles(); });
+        runtime::resumeNext([] { catalogue::DeletePartialGalleryFiles(catalogue::GalleryFolderPath()); });
 
         const QString cataloguePath = catalogue::CataloguePath();
         recoverCompactedCopy(cataloguePath, catalogue::CompactedCataloguePath());

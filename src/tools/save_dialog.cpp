@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include "catalogue/catalogue_schema.h"
+#include "catalogue/gallery_folder.h"
 #include "catalogue/main_window.h"
 #include "catalogue/temporary_files.h"
 #include "platform/db/errors.h"
@@ -29,8 +30,6 @@
 #include "tools/modRotate1.h"
 
 namespace {
-
-const char* const kTypes[5] = {".bmp", ".jpg", ".gif", ".png", ".tif"};
 
 // Only "/" separates folders on this system: a backslash, and dots inside a name, are
 // ordinary characters of a file name.
@@ -106,7 +105,7 @@ void FormSaveAs::createControls() {
     const double widths[5] = {852, 756, 696, 780, 672};
     for (int i = 0; i < 5; ++i) {
         ui::CheckBox* box = create(CheckFileExt, i, 4164, tops[i], widths[i], 300, Picture1);
-        box->setCaption(kTypes[i]);
+        box->setCaption(catalogue::kGalleryFileTypes[i]);
     }
     CheckFileExt.bind(&ui::CheckBox::MouseDown, [this](int Index, int b, int s, double x, double y) {
         CheckFileExt_MouseDown(Index, b, s, x, y);
@@ -129,10 +128,12 @@ void FormSaveAs::createControls() {
 void FormSaveAs::Form_Load() {
     runtime::resumeNext([] { modRotate1::StartGdiPlusForSave(1); });
     runtime::resumeNext([&] {
-        GalleryFolder = Module1::text(Module1::ProgramFolder) + "/QuillmereGallery";
+        GalleryFolder = catalogue::GalleryFolderPath();
         if (!sys::folderExists(GalleryFolder.toStdString()))
             std::filesystem::create_directory(GalleryFolder.toStdString());
     });
+    // What a save cut off by a kill since the start left in the folder the user is shown.
+    runtime::resumeNext([&] { catalogue::DeletePartialGalleryFiles(GalleryFolder); });
     runtime::resumeNext([&] { showGalleryFolder(); });
     runtime::resumeNext([&] { setBackColor(ScaledGrey(100, 0.65, 0.65, 0.75)); });
     runtime::resumeNext([&] {

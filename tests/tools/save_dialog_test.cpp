@@ -18,6 +18,7 @@
 #include "platform/ui/screen.h"
 #include "shell/module1.h"
 #include "support/hourglass_watch.h"
+#include "support/killed_write.h"
 #include "support/program_folder_test.h"
 #include "tools/save_dialog.h"
 
@@ -120,6 +121,29 @@ TEST_F(SaveDialog, TheGalleryGetsAFileAndAsksBeforeReplacingIt) {
     EXPECT_TRUE(services.msgBoxes[1].prompt.startsWith("The picture could not be written to " +
                                                        QString::fromStdString(folder.file("TmpFile.png"))))
         << services.msgBoxes[1].prompt.toStdString();
+}
+
+// A copy into the gallery killed before its rename leaves the writer's hidden file there;
+// the dialog, opening on the folder, removes it and keeps everything else, look-alikes too.
+TEST_F(SaveDialog, OpeningOnTheGalleryRemovesWhatAKilledSaveLeft) {
+    open().Unload();
+    const std::string gallery = folder.file("QuillmereGallery");
+    const std::string partial =
+        testsupport::leaveKilledWrite(gallery + "/holiday.png", std::vector<uint8_t>(4096, 0x5a));
+    ASSERT_FALSE(partial.empty()) << "the killed write left its hidden file";
+    const char* const kept[] = {"holiday.jpg", ".hidden.png", "name.png.tmp", ".holiday.png.Ab12C", ".notes.txt.Ab12Cd"};
+    for (const char* name : kept) sys::writeFile(gallery + "/" + name, std::vector<uint8_t>{1});
+
+    FormSaveAs& dialog = open();
+    EXPECT_FALSE(std::filesystem::exists(partial));
+    for (const char* name : kept) EXPECT_TRUE(sys::fileExists(gallery + "/" + name)) << name;
+    EXPECT_TRUE(services.msgBoxes.empty());
+
+    // The picture the killed save was writing can be saved again.
+    choose(dialog, 3, 1, "holiday");
+    dialog.LabelButtomMenu_Click(0);
+    EXPECT_TRUE(sys::fileExists(gallery + "/holiday.png"));
+    EXPECT_TRUE(services.msgBoxes.empty());
 }
 
 TEST_F(SaveDialog, GalleryNamesAreRefusedOnlyWhenTheyCouldLeaveTheFolder) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
@@ -199,6 +200,17 @@ bool deleteFile(const std::string& path) {
     return errno == ENOENT;
 }
 
+void deleteFilesMatching(const std::string& folder, const std::function<bool(const std::string&)>& matches) {
+    std::vector<std::string> doomed;  // gathered first: the folder is not changed while it is read
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code statusError;
+        if (it->is_directory(statusError)) continue;
+        if (matches(it->path().filename().string())) doomed.push_back(it->path().string());
+    }
+    for (const std::string& path : doomed) deleteFile(path);
+}
+
 void syncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) raiseErrno(errno, folder);
@@ -226,13 +238,10 @@ FileWriter::FileWriter(std::string targetPath, Access access) : target_(std::mov
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd_ < 0) raiseErrno(errno, target_);
     tempPath_ = name.data();
-    // mkostemp makes the file 0600, which private files keep; a saved picture should be
-    // as readable as any file the user makes.
-    if (access == Access::Shared && !isScratchFile(target_)) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd_, 0666 & ~mask);
-    }
+    // mkostemp makes the file 0600, and so it stays while it is written: a write cut off
+    // by a kill leaves it behind, readable by the user alone. A shared file gets its
+    // final mode only when it is complete (commit).
+    shared_ = access == Access::Shared && !isScratchFile(target_);
 }
 
 FileWriter::~FileWriter() { abandon(); }
@@ -270,6 +279,13 @@ void FileWriter::write(const void* data, size_t length) {
 void FileWriter::commit() {
     if (fd_ < 0) throw runtime::Error(runtime::kErrPathFileAccess, "File is not open for writing");
     const bool durable = !isScratchFile(target_);
+    // A saved picture should be as readable as any file the user makes; set before the
+    // flush, so that the mode reaches the disk with the bytes.
+    if (shared_) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd_, 0666 & ~mask);
+    }
     if (durable && ::fsync(fd_) != 0) {
         const int err = errno;
         abandon();

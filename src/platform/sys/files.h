@@ -4,6 +4,7 @@
 // interrupted write leaves the old file as it was.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -47,6 +48,9 @@ bool folderExists(const std::string& path);
 uint64_t fileSize(const std::string& path);
 // Deletes a file; true when it is gone afterwards (also when it never existed).
 bool deleteFile(const std::string& path);
+// Deletes every file directly in `folder` (not a subfolder) whose name (without folder)
+// `matches`; one that cannot be deleted is skipped, and a missing folder has none.
+void deleteFilesMatching(const std::string& folder, const std::function<bool(const std::string&)>& matches);
 // Renames atomically within one file system and flushes the folder.
 void renameFile(const std::string& from, const std::string& to);
 // Flushes the folder's entries to disk, so a rename or create inside it survives a crash.
@@ -79,7 +83,8 @@ private:
 class FileWriter {
 public:
     // Raises when the folder is not writable, or Permission denied (70) when the target
-    // is read-only.
+    // is read-only. The temporary file is the user's alone until commit() gives a shared
+    // file its mode.
     explicit FileWriter(std::string targetPath, Access access = Access::Shared);
     ~FileWriter();
     FileWriter(const FileWriter&) = delete;
@@ -100,6 +105,7 @@ private:
     std::string tempPath_;
     int fd_ = -1;
     uint64_t written_ = 0;
+    bool shared_ = false;  // gets the umask's mode at commit()
 };
 
 namespace testing {

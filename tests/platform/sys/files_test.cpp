@@ -147,6 +147,39 @@ TEST_F(Files, PrivateAndScratchFilesAreForTheUserAloneOthersFollowTheUmask) {
     ::umask(mask);
 }
 
+// A write cut off by a kill leaves its temporary file behind: whatever the target's mode
+// will be, the partial bytes are readable by the user alone until the write completes.
+TEST_F(Files, AFileBeingWrittenIsTheUsersAloneUntilItIsComplete) {
+    const mode_t mask = ::umask(022);
+    const struct { const char* name; sys::Access access; mode_t mode; } cases[] = {
+        {"picture.png", sys::Access::Shared, 0644},
+        {"catalogue.mdb", sys::Access::OwnerOnly, 0600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sys::FileWriter writer(dir.file(c.name), c.access);
+        writer.write(bytes("partial"));
+        EXPECT_EQ(testsupport::modeOf(writer.temporaryPath()), 0600u);
+        writer.write(bytes(" and the rest"));
+        writer.commit();
+        EXPECT_EQ(testsupport::modeOf(dir.file(c.name)), c.mode);
+    }
+    ::umask(mask);
+}
+
+// Only the matching files go; a folder of a matching name, and every other file, stay.
+TEST_F(Files, DeletingByNameTakesOnlyTheMatchingFiles) {
+    for (const char* name : {"a.old", "b.old", "c.new"}) sys::writeFile(dir.file(name), bytes("x"));
+    std::filesystem::create_directory(dir.file("d.old"));
+    const auto isOld = [](const std::string& name) { return name.ends_with(".old"); };
+    sys::deleteFilesMatching(dir.path(), isOld);
+    EXPECT_FALSE(sys::fileExists(dir.file("a.old")));
+    EXPECT_FALSE(sys::fileExists(dir.file("b.old")));
+    EXPECT_TRUE(sys::fileExists(dir.file("c.new")));
+    EXPECT_TRUE(sys::folderExists(dir.file("d.old")));
+    sys::deleteFilesMatching(dir.file("no such folder"), isOld);  // nothing to do, nothing raised
+}
+
 TEST_F(Files, TheWritersHiddenNameLeadsBackToItsTarget) {
     {
         sys::FileWriter writer(dir.file("TmpFile1.png"));
