@@ -132,7 +132,8 @@ void FormSaveAs::Form_Load() {
         if (!sys::folderExists(GalleryFolder.toStdString()))
             std::filesystem::create_directory(GalleryFolder.toStdString());
     });
-    // What a save cut off by a kill since the start left in the folder the user is shown.
+    // A save cut off by a kill, of this copy of the program or another, leaves its partial
+    // file here; the start removes it too, but a copy may be killed while this one runs.
     runtime::resumeNext([&] { catalogue::DeletePartialGalleryFiles(GalleryFolder); });
     runtime::resumeNext([&] { showGalleryFolder(); });
     runtime::resumeNext([&] { setBackColor(ScaledGrey(100, 0.65, 0.65, 0.75)); });
