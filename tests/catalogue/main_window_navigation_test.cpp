@@ -133,12 +133,47 @@ TEST_F(Navigation, FindByIdTakesNumbersOnly) {
 // its size and position as they were, and the find row says "Not found" until a search
 // lands again.
 TEST_F(Navigation, ASearchThatFindsNothingStaysOnTheRecordShown) {
+    // Long enough to run past any field's width; it starts with a name that exists.
+    const QString longName = QString("harbour ").repeated(38).left(300);
+    const QString longId = QString(300, '9');
+    const auto onRecord2 = [](Form1& f) { f.ComdADOMove_Click(2); };
+    const auto typed = [](const QString& text) { return [text](Form1& f) { f.TextFind->setText(text); }; };
     const struct {
         const char* search;
         std::function<void(Form1&)> before, miss;
     } searches[] = {
-        {"a name that matches nothing", [](Form1& f) { f.ComdADOMove_Click(2); },
-         [](Form1& f) { f.TextFind->setText("harbour wall at night"); }},
+        {"a name that matches nothing", onRecord2, typed("harbour wall at night")},
+        {"a 300-character name", onRecord2, typed(longName)},
+        {"blanks only", onRecord2, typed("   ")},
+        {"a quote where no name has one", onRecord2, typed("harbour's")},
+        {"a name in single quotes", onRecord2, typed("'boats'")},
+        {"a doubled quote", onRecord2, typed("Anne''s")},
+        {"double quotes", onRecord2, typed("\"boats\"")},
+        {"a digit wildcard of other databases", onRecord2, typed("h#rbour")},
+        {"a character range of other databases", onRecord2, typed("[a-z]arbour")},
+        {"an open bracket", onRecord2, typed("[")},
+        {"a close bracket", onRecord2, typed("]")},
+        {"Find Next with a 300-character name",
+         [](Form1& f) {
+             f.TextFind->setText("harbour");
+             f.ImageFindNext_Click();
+         },
+         [longName](Form1& f) {
+             f.TextFind->setText(longName);
+             f.ImageFindNext_Click();
+         }},
+        {"a 300-digit ID",
+         [](Form1& f) {
+             f.CheckFindID->setValue(1);
+             f.TextFind->setText("3");
+         },
+         typed(longId)},
+        {"a 300-character ID that does not parse",
+         [](Form1& f) {
+             f.CheckFindID->setValue(1);
+             f.TextFind->setText("3");
+         },
+         typed("3" + longName.left(299))},
         {"Find Next past the last match",
          [](Form1& f) {
              f.TextFind->setText("harbour");

@@ -33,13 +33,18 @@ constexpr int kExposureWaitMs = 500;
 Form* g_active = nullptr;
 
 // A window just shown reaches the screen when the platform exposes it; a paint before
-// that has nowhere to go. Lets the platform's events through until then, for a short
-// while at most (a minimised window is never exposed).
+// that has nowhere to go. Lets the platform's window events through until then, for a
+// short while at most (a minimised window is never exposed). Timers, input and sockets
+// stay held: a slide show's tick or a click must not run inside the code that waits,
+// which goes on straight through as if nothing had happened meanwhile.
 void waitForExposure(QWidget* window) {
+    constexpr QEventLoop::ProcessEventsFlags kWindowEventsOnly =
+        QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
+        QEventLoop::X11ExcludeTimers;
     QPointer<QWindow> handle = window ? window->windowHandle() : nullptr;
     QDeadlineTimer deadline(kExposureWaitMs);
     while (handle && !handle->isExposed() && handle->isVisible() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::processEvents(kWindowEventsOnly);
         if (handle && !handle->isExposed()) QThread::msleep(2);
     }
 }

@@ -67,7 +67,7 @@ TEST(WaitCursor, PaintsWhatIsPendingAndRunsNothingElseBeforeTheWork) {
     window.show();
     QApplication::processEvents();
     bool timerRan = false;
-    QTimer::singleShot(0, [&] { timerRan = true; });
+    QTimer::singleShot(0, &window, [&] { timerRan = true; });
 
     label->setText("Loading Please Wait...");
     const int paintsBefore = label->paints;

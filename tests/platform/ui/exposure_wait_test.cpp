@@ -1,0 +1,60 @@
+// Refresh and Move of a window just shown wait for the platform to put it on the
+// screen. Nothing of the program's own may run inside that wait: a timer due before
+// the call fires after it, in the caller's event loop, never in the middle of it.
+
+#include <functional>
+
+#include <QApplication>
+#include <QTimer>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include "platform/ui/forms.h"
+
+namespace {
+
+class Shown : public ui::Form {
+public:
+    Shown() : Form("Shown") {}
+
+protected:
+    void createControls() override { setClientSize(3000, 2000); }
+};
+
+struct WaitingCall {
+    const char* name;
+    std::function<void(Shown&)> call;
+};
+
+TEST(ExposureWait, ATimerDueBeforeTheCallFiresOnlyAfterIt) {
+    const WaitingCall calls[] = {
+        {"Refresh", [](Shown& f) { f.Refresh(); }},
+        {"Move", [](Shown& f) { f.Move(1500, 1200); }},
+        {"Left", [](Shown& f) { f.setLeft(1800); }},
+    };
+    for (const WaitingCall& c : calls) {
+        SCOPED_TRACE(c.name);
+        Shown& f = ui::loaded<Shown>();
+        f.Show();
+        ASSERT_NE(f.window()->windowHandle(), nullptr);
+        ASSERT_FALSE(f.window()->windowHandle()->isExposed()) << "the wait would have nothing to wait for";
+
+        int ticks = 0;
+        QTimer due;
+        due.setSingleShot(true);
+        due.setInterval(0);
+        QObject::connect(&due, &QTimer::timeout, [&] { ++ticks; });
+        due.start();
+
+        c.call(f);
+        EXPECT_TRUE(f.window()->windowHandle()->isExposed()) << "the call did not wait for the screen";
+        EXPECT_EQ(ticks, 0) << "the timer fired inside the call";
+
+        QApplication::processEvents();
+        EXPECT_EQ(ticks, 1) << "the timer was lost";
+        f.Unload();
+        QApplication::processEvents();
+    }
+}
+
+}  // namespace
