@@ -83,7 +83,7 @@ bool FileHandle::Close() {
     auto writer = std::move(writer_);
     if (writeFailed_) return false;
     try {
-        if (hasKeepMode_) ::chmod(writer->temporaryPath().c_str(), mode_t(keepMode_));
+        if (hasKeepMode_) writer->keepMode(unsigned(keepMode_));
         writer->commit();
         return true;
     } catch (const std::exception&) {

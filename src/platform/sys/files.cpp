@@ -281,7 +281,9 @@ void FileWriter::commit() {
     const bool durable = !isScratchFile(target_);
     // A saved picture should be as readable as any file the user makes; set before the
     // flush, so that the mode reaches the disk with the bytes.
-    if (shared_) {
+    if (keptMode_ >= 0) {
+        ::fchmod(fd_, mode_t(keptMode_));
+    } else if (shared_) {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         ::fchmod(fd_, 0666 & ~mask);

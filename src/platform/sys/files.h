@@ -99,6 +99,9 @@ public:
     void abandon();
 
     const std::string& temporaryPath() const { return tempPath_; }
+    // The mode the file gets at commit(), instead of the one its access gives (a save that
+    // keeps the mode of the file it replaces).
+    void keepMode(unsigned mode) { keptMode_ = int(mode & 07777); }
 
 private:
     std::string target_;
@@ -106,6 +109,7 @@ private:
     int fd_ = -1;
     uint64_t written_ = 0;
     bool shared_ = false;  // gets the umask's mode at commit()
+    int keptMode_ = -1;     // or this one, when set
 };
 
 namespace testing {
