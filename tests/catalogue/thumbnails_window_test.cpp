@@ -17,6 +17,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/picture_conversion.h"
 #include "shell/module1.h"
+#include "support/event_waits.h"
 #include "support/png_entry_icon.h"
 #include "support/program_folder_test.h"
 
@@ -244,25 +245,26 @@ TEST_F(Thumbnails, AnIdlePageDoesNotPaint) {
     startWith(12);
     Form28& view = switchAt(1);
     ASSERT_TRUE(view.Visible());
+    // The page's first paints: it is on the screen, and rounds of the event loop no longer
+    // paint anything, however long a loaded machine took to get there.
+    ASSERT_TRUE(testsupport::waitForExposure(view.window()));
     {
-        // The page's first paints, however long a loaded machine takes over them: until
-        // 300 ms pass without one.
         PaintCounter settling;
-        for (int quiet = 0, seen = -1, waited = 0; quiet < 3 && waited < 100; ++waited) {
-            QTest::qWait(100);
-            quiet = settling.paints == seen ? quiet + 1 : 0;
+        for (int quietRounds = 0, seen = -1; quietRounds < 3;) {
+            QCoreApplication::processEvents();
+            quietRounds = settling.paints == seen ? quietRounds + 1 : 0;
             seen = settling.paints;
         }
     }
 
+    // Nothing that repaints on its own (a timer, a paint that asks for another) may run.
     PaintCounter counter;
     QTest::qWait(1000);
     EXPECT_EQ(counter.paints, 0);
 
     // A change still shows.
     view.Label1[1]->setCaption("renamed");
-    QTest::qWait(100);
-    EXPECT_GT(counter.paints, 0);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return counter.paints > 0; }));
 }
 
 TEST_F(Thumbnails, IconsOfPngEntriesShowTheirPictures) {

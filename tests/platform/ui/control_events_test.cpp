@@ -29,6 +29,7 @@
 #include "platform/ui/text_box.h"
 #include "platform/ui/testing.h"
 #include "platform/ui/timer.h"
+#include "support/event_waits.h"
 
 namespace {
 
@@ -364,13 +365,19 @@ TEST(ControlEvents, ATimerFiresOnlyWhenEnabledWithAnInterval) {
     ui::Timer* timers[3] = {f.addTimer("TimerOn", 5, true), f.addTimer("TimerZero", 0, true),
                             f.addTimer("TimerOff", 5, false)};
     for (int i = 0; i < 3; ++i) timers[i]->Tick = [&ticks, i] { ++ticks[i]; };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks[0] >= 3; }, 5000));
-    EXPECT_EQ(ticks[1], 0);
-    EXPECT_EQ(ticks[2], 0);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ticks[0] >= 3; }));
     timers[0]->setEnabled(false);
     const int stopped = ticks[0];
-    QTest::qWait(30);
+
+    // A timer of the same interval ticking three times is long enough for any of the
+    // others to have ticked, however slowly the machine runs.
+    int witnessTicks = 0;
+    ui::Timer* witness = f.addTimer("TimerWitness", 5, true);
+    witness->Tick = [&] { ++witnessTicks; };
+    EXPECT_TRUE(testsupport::waitUntil([&] { return witnessTicks >= 3; }));
     EXPECT_EQ(ticks[0], stopped);
+    EXPECT_EQ(ticks[1], 0);
+    EXPECT_EQ(ticks[2], 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/timer.h"
+#include "support/event_waits.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST(ExampleForm, ALabelATimerAndAButton) {
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->FontBold());
     ui::forms<Form2>().Timer1->setInterval(5);
-    EXPECT_TRUE(QTest::qWaitFor([] { return ui::forms<Form2>().Ticks > 0; }, 5000));
+    EXPECT_TRUE(testsupport::waitUntil([] { return ui::forms<Form2>().Ticks > 0; }));
     EXPECT_TRUE(label->Caption().startsWith("Ticks: "));
     QTest::mouseClick(ui::forms<Form2>().Command1.data(), Qt::LeftButton);
     EXPECT_FALSE(ui::isLoaded<Form2>());

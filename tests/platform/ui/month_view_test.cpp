@@ -14,6 +14,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/month_view.h"
 #include "platform/ui/text_box.h"
+#include "support/event_waits.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ TEST(MonthView, LostFocusOnlyWhenTheFocusLeavesTheWholeCalendar) {
     DateForm& f = ui::loaded<DateForm>();
     f.Show();
     QApplication::setActiveWindow(f.window());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window()));
+    ASSERT_TRUE(testsupport::waitForActivation(f.window()));
     ui::MonthView& calendar = *f.MonthView1;
     calendar.setVisible(true);
     int lost = 0, got = 0;

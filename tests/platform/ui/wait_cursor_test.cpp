@@ -13,6 +13,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/wait_cursor.h"
+#include "support/event_waits.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST(WaitCursor, PaintsWhatIsPendingAndRunsNothingElseBeforeTheWork) {
     QWidget window;
     auto* label = new CountingLabel("ready", &window);
     window.show();
-    QApplication::processEvents();
+    ASSERT_TRUE(testsupport::waitForExposure(&window));
     bool timerRan = false;
     QTimer::singleShot(0, &window, [&] { timerRan = true; });
 
