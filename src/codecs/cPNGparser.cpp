@@ -27,6 +27,7 @@ constexpr std::array<uint8_t, 32> kDistanceExtra = {
 constexpr std::array<uint8_t, 19> kCodeLengthOrder = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 constexpr unsigned kMaxCodeLength = 15;
+constexpr unsigned kMaxLengthPlusOne = kMaxCodeLength + 1;
 constexpr unsigned kMaxLiteralCodes = 288;
 constexpr unsigned kMaxDistanceCodes = 32;
 
@@ -80,13 +81,17 @@ using LiteralTable = InflateCodeTable<kLiteralCapacity>;
 using DistanceTable = InflateCodeTable<kDistanceCapacity>;
 using CodeLengthTable = InflateCodeTable<kCodeLengthCapacity>;
 
-uint32_t InflateReverseBits(uint32_t value, unsigned n) {
-    uint32_t result = 0;
-    for (unsigned i = 0; i < n; ++i) {
-        result = (result << 1) | (value & 1);
-        value >>= 1;
-    }
-    return result;
+// The low n bits of value (n at most 16) in reverse order, a byte at a time.
+constexpr std::array<uint8_t, 256> kReversedBytes = [] {
+    std::array<uint8_t, 256> t{};
+    for (unsigned v = 0; v < 256; ++v)
+        for (unsigned i = 0; i < 8; ++i) t[v] |= uint8_t(((v >> i) & 1) << (7 - i));
+    return t;
+}();
+
+inline uint32_t InflateReverseBits(uint32_t value, unsigned n) {
+    const uint32_t reversed16 = uint32_t(kReversedBytes[value & 0xFF]) << 8 | kReversedBytes[(value >> 8) & 0xFF];
+    return reversed16 >> (16 - n);
 }
 
 uint32_t makeEntry(TableKind kind, unsigned symbol, unsigned drop) {
@@ -142,40 +147,38 @@ int InflateBuildHuffman(InflateCodeTable<Capacity>& table, const uint8_t* length
     const uint32_t rootMask = rootSize - 1;
     if (left > 0) std::fill_n(table.entries.begin(), rootSize, kInvalid);
 
-    // Canonical codes, bit-reversed because the stream sends a code's first bit in bit 0.
-    std::array<uint32_t, kMaxCodeLength + 2> next{};
-    uint32_t code = 0;
-    counts[0] = 0;
-    for (unsigned n = 1; n <= table.largest; ++n) {
-        code = (code + counts[n - 1]) << 1;
-        next[n] = code;
-    }
-    std::array<uint16_t, kMaxLiteralCodes> reversed{};
+    // The symbols in (length, symbol) order, in which canonical codes ascend: each code is
+    // the one before plus one, shifted left where the length grows. Bit-reversed because
+    // the stream sends a code's first bit in bit 0.
+    std::array<uint16_t, kMaxLengthPlusOne> offsets{};
+    for (unsigned n = 1; n < kMaxCodeLength; ++n) offsets[n + 1] = uint16_t(offsets[n] + counts[n]);
+    std::array<uint16_t, kMaxLiteralCodes> order;
     for (unsigned s = 0; s < count; ++s)
-        if (lengths[s] != 0) reversed[s] = uint16_t(InflateReverseBits(next[lengths[s]]++, lengths[s]));
+        if (lengths[s] != 0) order[offsets[lengths[s]]++] = uint16_t(s);
+    std::array<uint16_t, kMaxLiteralCodes> reversed;
+    uint32_t code = 0;
+    for (unsigned i = 0, previous = 0; i < used; ++i) {
+        const unsigned s = order[i], n = lengths[s];
+        code <<= n - previous;
+        previous = n;
+        reversed[i] = uint16_t(InflateReverseBits(code++, n));
+    }
 
     // Codes that fit the first level fill every slot whose low bits are the code.
-    for (unsigned s = 0; s < count; ++s) {
-        const unsigned n = lengths[s];
-        if (n == 0 || n > table.tableBits) continue;
+    unsigned i = 0;
+    for (; i < used && lengths[order[i]] <= table.tableBits; ++i) {
+        const unsigned s = order[i], n = lengths[s];
         const uint32_t entry = makeEntry(kind, s, n);
-        for (uint32_t slot = reversed[s]; slot < rootSize; slot += uint32_t{1} << n) table.entries[slot] = entry;
+        for (uint32_t slot = reversed[i]; slot < rootSize; slot += uint32_t{1} << n) table.entries[slot] = entry;
     }
-    if (table.largest <= table.tableBits) return 0;
 
-    // Longer codes go to subtables, one per first-level prefix. In (length, symbol) order
-    // canonical codes ascend, so the codes sharing a prefix come one after another.
-    std::array<uint16_t, kMaxLiteralCodes> order{};
-    unsigned longCodes = 0;
-    for (unsigned n = table.tableBits + 1; n <= table.largest; ++n)
-        for (unsigned s = 0; s < count; ++s)
-            if (lengths[s] == n) order[longCodes++] = uint16_t(s);
-
+    // Longer codes go to subtables, one per first-level prefix. The codes sharing a prefix
+    // come one after another.
     size_t nextFree = rootSize;
-    for (unsigned i = 0; i < longCodes;) {
-        const uint32_t prefix = reversed[order[i]] & rootMask;
+    while (i < used) {
+        const uint32_t prefix = reversed[i] & rootMask;
         unsigned end = i, longest = 0;
-        while (end < longCodes && (reversed[order[end]] & rootMask) == prefix) {
+        while (end < used && (reversed[end] & rootMask) == prefix) {
             longest = std::max<unsigned>(longest, lengths[order[end]]);
             ++end;
         }
@@ -187,7 +190,7 @@ int InflateBuildHuffman(InflateCodeTable<Capacity>& table, const uint8_t* length
             const unsigned s = order[i];
             const unsigned drop = lengths[s] - table.tableBits;
             const uint32_t entry = makeEntry(kind, s, drop);
-            for (uint32_t slot = reversed[s] >> table.tableBits; slot < subSize; slot += uint32_t{1} << drop)
+            for (uint32_t slot = reversed[i] >> table.tableBits; slot < subSize; slot += uint32_t{1} << drop)
                 table.entries[nextFree + slot] = entry;
         }
         nextFree += subSize;

@@ -281,37 +281,51 @@ void cPNGparser::PngReadTRNS(std::span<const uint8_t> chunk, uint32_t storedCRC)
 
 bool cPNGparser::DecodePngData(std::vector<uint8_t>& gathered, int32_t expectedSize) {
     if (expectedSize <= 0) return false;  // no valid IHDR came
+    // The own decoder, not zlib's uncompress, which would want the whole inflated data in
+    // memory beside the image; it takes every stream uncompress takes, and more. It runs
+    // once, handing the rows to the image as they come. Data that fails must leave the
+    // host as it was: a host without an image (the loader empties it first) is filled in
+    // place and emptied again on failure, which is the same; one that holds an image keeps
+    // it until a new image is complete beside it.
     cImage32& host = *host_;
-    bool hostMade = false;
+    cImage32 fresh;
+    cImage32& target = host.Handle() ? fresh : host;
+    struct TargetScope {
+        cImage32*& held;
+        cImage32* const host;
+        ~TargetScope() { held = host; }
+    } scope{host_, &host};
+    host_ = &target;
+    // As when the data is inflated whole before the host is sized: a stream that does not
+    // inflate leaves the host as it was, while an image that cannot be made or converted
+    // leaves it without one.
+    bool converted = false, hostLost = false;
     try {
-        // The own decoder, not zlib's uncompress, which would want the whole inflated data
-        // in memory beside the image; it takes every stream uncompress takes, and more. It
-        // runs twice: once to learn that the data inflates, before the host is touched, and
-        // once handing the rows to the host as they come.
-        const auto inflate = [&](const std::function<void(std::span<const uint8_t>)>& put) {
-            return inflateZlibStream(gathered, uint64_t(expectedSize), put).ok();
-        };
-        if (!inflate([](std::span<const uint8_t>) {})) return false;
         PngBuildPalette();
-        hostMade = true;
-        if (!host.InitializeDIB(width_, height_)) {
-            host.DestroyDIB();
-            return false;
-        }
-        PngBeginRows();
-        const bool inflated = inflate([&](std::span<const uint8_t> piece) { PngTakeRows(piece); });
-        gathered = {};
-        if (!inflated || !PngEndRows()) {
-            host.DestroyDIB();
-            return false;
+        if (!target.InitializeDIB(width_, height_)) {
+            hostLost = true;
+        } else {
+            PngBeginRows();
+            const bool inflated =
+                inflateZlibStream(gathered, uint64_t(expectedSize), [&](std::span<const uint8_t> piece) {
+                    PngTakeRows(piece);
+                }).ok();
+            gathered = {};
+            converted = inflated && PngEndRows();
+            hostLost = inflated && !converted;
         }
     } catch (const std::exception&) {
-        if (hostMade) host.DestroyDIB();
+        converted = false;
+    }
+    if (!converted) {
+        target.DestroyDIB();
+        if (hostLost) host.DestroyDIB();
         return false;
     }
-    if (colourType_ == 4 || colourType_ == 6) host.Alpha(cImage32::AlphaPartial);
-    else host.Alpha(transparencyKey_ != -1 ? cImage32::AlphaBinary : cImage32::AlphaOpaque);
-    host.ImageType(cImage32::ImageTypePNG);
+    if (colourType_ == 4 || colourType_ == 6) target.Alpha(cImage32::AlphaPartial);
+    else target.Alpha(transparencyKey_ != -1 ? cImage32::AlphaBinary : cImage32::AlphaOpaque);
+    target.ImageType(cImage32::ImageTypePNG);
+    if (&target != &host) host.SwapDIBs(&target);
     return true;
 }
 
