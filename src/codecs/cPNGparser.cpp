@@ -294,12 +294,13 @@ public:
     using Sink = std::function<void(std::span<const uint8_t>)>;
     static constexpr size_t kHistory = 65536;  // distance codes 30 and 31 reach 65535 back
 
+    // The input is followed by zeroTail zero bytes that count as input too.
     Inflater(std::span<const uint8_t> input, std::span<uint8_t> output, uint64_t expected = UINT64_MAX,
-             const Sink* sink = nullptr)
+             const Sink* sink = nullptr, uint64_t zeroTail = 0)
         : inBegin_(input.data()),
           inEnd_(input.data() + input.size()),
           in_(inBegin_),
-          availBits_(uint64_t{input.size()} * 8),
+          availBits_((uint64_t{input.size()} + zeroTail) * 8),
           outBegin_(output.data()),
           bufferEnd_(output.data() + output.size()),
           out_(outBegin_),
@@ -345,8 +346,8 @@ private:
     const uint8_t* in_;         // next input byte to load into the bit buffer
     uint64_t bitBuffer_ = 0;    // next bit to consume in bit 0
     unsigned bitCount_ = 0;
-    uint64_t virtualBytes_ = 0; // zero bytes loaded past the end of the input
-    const uint64_t availBits_;
+    uint64_t virtualBytes_ = 0; // zero bytes loaded past the end of the stored input
+    const uint64_t availBits_;  // the stored input and its zero tail
     // The furthest position that a decoder loading one byte at a time, only as far as each
     // code's longest possible length, would have read. A stored block's header check counts
     // its bytes from there.
@@ -407,23 +408,27 @@ InflateFault Inflater::storedBlock() {
     // The length fields start at the next byte boundary, but the five bytes the header
     // needs are counted from where a byte-at-a-time reader stands: bytes it loaded for
     // the longest possible code and did not use count as read.
-    const uint64_t inputSize = availBits_ / 8;
+    const uint64_t inputSize = availBits_ / 8, stored = uint64_t(inEnd_ - inBegin_);
     const uint64_t readTo = std::min(inputSize, (std::max(highWater_, position) + 7) / 8);
     if (inputSize < readTo + 5) return InflateFault::kStoredHeaderShort;
     const uint64_t at = (position + 7) / 8;
-    const uint8_t* p = inBegin_ + at;
-    const uint32_t len = p[0] | uint32_t{p[1]} << 8;
-    const uint32_t nlen = p[2] | uint32_t{p[3]} << 8;
+    // Bytes of the zero tail are zeros.
+    const auto byteAt = [&](uint64_t i) { return i < stored ? uint32_t{inBegin_[i]} : 0u; };
+    const uint32_t len = byteAt(at) | byteAt(at + 1) << 8;
+    const uint32_t nlen = byteAt(at + 2) | byteAt(at + 3) << 8;
     if (len != (~nlen & 0xFFFF)) return InflateFault::kStoredLengthMismatch;
     if (at + 4 + len > inputSize) return InflateFault::kStoredInputShort;
     if (len > size_t(outEnd_ - out_)) slide();
     if (len > size_t(outEnd_ - out_)) return InflateFault::kStoredOutputFull;
-    if (len != 0) std::memcpy(out_, p + 4, len);  // an empty output may have no address
+    const uint64_t from = at + 4, end = from + len;
+    const uint64_t real = end <= stored ? len : from < stored ? stored - from : 0;
+    if (real != 0) std::memcpy(out_, inBegin_ + from, size_t(real));  // an empty output may have no address
+    if (real != len) std::memset(out_ + real, 0, size_t(len - real));
     out_ += len;
-    in_ = p + 4 + len;
+    in_ = inBegin_ + std::min(end, stored);
+    virtualBytes_ = end > stored ? end - stored : 0;
     bitBuffer_ = 0;
     bitCount_ = 0;
-    virtualBytes_ = 0;
     highWater_ = consumedBits();
     return InflateFault::kNone;
 }
@@ -707,8 +712,10 @@ bool Inflater::slide() {
 
 InflateResult Inflater::run() {
     // The two header bytes are skipped unread.
-    if (inEnd_ - inBegin_ < 2) return finish(InflateFault::kInputExhausted);
-    in_ = inBegin_ + 2;
+    if (availBits_ < 16) return finish(InflateFault::kInputExhausted);
+    const ptrdiff_t header = std::min<ptrdiff_t>(2, inEnd_ - inBegin_);  // the rest in the zero tail
+    in_ = inBegin_ + header;
+    virtualBytes_ = uint64_t(2 - header);
     highWater_ = 16;
     for (;;) {
         uint32_t final, type;
@@ -740,11 +747,11 @@ InflateResult inflateZlibStream(std::span<const uint8_t> input, std::span<uint8_
 }
 
 InflateResult inflateZlibStream(std::span<const uint8_t> input, uint64_t expected,
-                                const std::function<void(std::span<const uint8_t>)>& put) {
+                                const std::function<void(std::span<const uint8_t>)>& put, uint64_t zeroTail) {
     // The history and a megabyte of room: the window's size does not follow the output's.
     constexpr uint64_t kRoom = uint64_t{1} << 20;
     std::vector<uint8_t> window(size_t(std::min<uint64_t>(expected, Inflater::kHistory + kRoom)));
-    Inflater inflater(input, window, expected, &put);
+    Inflater inflater(input, window, expected, &put, zeroTail);
     return inflater.run();
 }
 
