@@ -37,6 +37,7 @@
 #include "image/modParsers.h"
 #include "platform/sys/libraries.h"
 #include "platform/sys/memory.h"
+#include "process_threads.h"
 
 namespace {
 
@@ -56,13 +57,6 @@ Bytes readFile(const std::string& path) {
 
 uint32_t bigEndian(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
 
-int64_t processThreads() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("Threads:", 0) == 0) return std::atoll(line.c_str() + 8);
-    return -1;
-}
-
 void setZlibAbsent(bool absent) {
     sys::setLibraryAbsent("zlib1.dll", absent);
     sys::setLibraryAbsent("zlib.dll", absent);
@@ -70,7 +64,7 @@ void setZlibAbsent(bool absent) {
 
 void finish(benchmark::State& state, const Photo& photo) {
     state.SetItemsProcessed(int64_t(state.iterations()) * photo.pixels);
-    state.counters["threads"] = double(processThreads());
+    state.counters["threads"] = double(benchsupport::processThreads());
 }
 
 void oursMemory(benchmark::State& state, const Photo* photo, bool zlib) {

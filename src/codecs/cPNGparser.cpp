@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/runtime/error.h"
@@ -750,8 +751,10 @@ InflateResult inflateZlibStream(std::span<const uint8_t> input, uint64_t expecte
                                 const std::function<void(std::span<const uint8_t>)>& put, uint64_t zeroTail) {
     // The history and a megabyte of room: the window's size does not follow the output's.
     constexpr uint64_t kRoom = uint64_t{1} << 20;
-    std::vector<uint8_t> window(size_t(std::min<uint64_t>(expected, Inflater::kHistory + kRoom)));
-    Inflater inflater(input, window, expected, &put, zeroTail);
+    // Not cleared: only bytes the decoder wrote are read back or handed on.
+    const size_t size = size_t(std::min<uint64_t>(expected, Inflater::kHistory + kRoom));
+    const std::unique_ptr<uint8_t[]> window(new uint8_t[size]);
+    Inflater inflater(input, {window.get(), size}, expected, &put, zeroTail);
     return inflater.run();
 }
 
