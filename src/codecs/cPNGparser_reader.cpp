@@ -89,7 +89,6 @@ public:
     void commit(int64_t length) { count_ += length; }
     std::span<const uint8_t> data() const { return {bytes_.get(), size_t(count_)}; }
     uint64_t zeroTail() const { return uint64_t(bufferSize_ - count_); }
-    void release() { bytes_.reset(); }
 
 private:
     const int64_t dataSize_;
