@@ -10,6 +10,9 @@
 //     Otherwise the stream is cut (bit 0) and/or has a bit flipped (bit 1) at a place
 //     taken from bytes 2 and 3, and is then compared with zlib as on the first road:
 //     nearly valid streams reach the decoder's deeper paths far sooner than random ones.
+// On the first road the stream is also inflated in pieces (a window of its own) followed by
+// a zero tail of 0 to 15 bytes (the last byte's low bits), which must read as those zeros
+// stored behind it: the same result, to the fault and the bytes.
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <zlib.h>
@@ -50,6 +54,19 @@ bool trailerRefused(const uint8_t* s, size_t n, const codecs::InflateResult& r, 
     return a != stored;
 }
 
+void zeroTail(const uint8_t* s, size_t n) {
+    const size_t tail = n ? s[n - 1] & 15 : 0;
+    std::vector<uint8_t> padded(s, s + n), whole(kCapacity, 0), pieces;
+    padded.resize(n + tail, 0);
+    const codecs::InflateResult a = codecs::inflateZlibStream(padded, whole);
+    const codecs::InflateResult b = codecs::inflateZlibStream(
+        {s, n}, kCapacity, [&](std::span<const uint8_t> piece) { pieces.insert(pieces.end(), piece.begin(), piece.end()); },
+        tail);
+    if (a.status != b.status || a.fault != b.fault || a.produced != b.produced || a.consumed != b.consumed ||
+        a.quirks != b.quirks || pieces.size() != b.produced || !std::equal(pieces.begin(), pieces.end(), whole.begin()))
+        fail("a zero tail does not read as zeros stored");
+}
+
 void rawStream(const uint8_t* s, size_t n) {
     static std::vector<uint8_t> theirs(kCapacity), mine(kCapacity);
     z_stream z{};
@@ -62,6 +79,7 @@ void rawStream(const uint8_t* s, size_t n) {
     const size_t length = z.total_out;
     inflateEnd(&z);
     const codecs::InflateResult r = codecs::inflateZlibStream({s, n}, mine);
+    zeroTail(s, n);
 
     if (rc == Z_STREAM_END) {
         if (!r.ok()) fail("zlib inflates a stream we refuse");

@@ -7,20 +7,27 @@
 //   bits 2-7   the data's offset in a larger array, behind bytes that are not its own
 // Whatever comes out must keep the host's rules: recognised exactly when the data starts
 // with the signature, and an image only with ImageType 10, colours never above alpha and
-// AlphaOpaque only when every alpha byte is 255.
+// AlphaOpaque only when every alpha byte is 255. Data with the signature is also read as a
+// file (LoadFile, which reads the chunks itself) on the same road, and must give the
+// same image.
 //
 // Headers of more than 2^20 pixels are skipped: such an image is legal, but it costs the
 // fuzzer seconds of zeroing a buffer per input and finds nothing the small ones do not.
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string>
 #include <vector>
 
 #include <zlib.h>
 
 #include "codecs/cPNGparser.h"
 #include "image/cImage32.h"
+#include "image/modParsers.h"
 #include "platform/sys/libraries.h"
 
 namespace {
@@ -86,6 +93,24 @@ bool load(const std::vector<uint8_t>& array, size_t offset, size_t length, bool 
     return recognised;
 }
 
+// Loads the data as a file, one kept in memory, into a new host.
+void loadFile(std::span<const uint8_t> data, bool zlibAbsent, cImage32& host) {
+    static const int fd = memfd_create("png_reader_fuzz", 0);
+    if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, data.data(), data.size(), 0) != ssize_t(data.size())) fail();
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    modParsers::FileHandle file = modParsers::OpenImageFileHandle(path, true);
+    if (!file) fail();
+    setZlibAbsent(zlibAbsent);
+    codecs::cPNGparser().LoadFile(file, path, host);
+    setZlibAbsent(false);
+    checkHost(host);
+}
+
+bool sameImage(const cImage32& a, const cImage32& b) {
+    if (!a.Handle() || !b.Handle()) return !a.Handle() && !b.Handle();
+    return a.Width() == b.Width() && a.Height() == b.Height() && a.Alpha() == b.Alpha() && memoryOf(a) == memoryOf(b);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
@@ -105,7 +130,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     const bool signature = data.size() >= 8 && std::memcmp(data.data(), kSignature, 8) == 0;
     if (recognised != signature) fail();
-    if (!(flags & 2) || !signature) return 0;
+    if (!signature) return 0;
+
+    cImage32 fromFile;
+    loadFile(data, zlibAbsent, fromFile);
+    if (!sameImage(host, fromFile)) fail();
+    if (!(flags & 2)) return 0;
 
     cImage32 other;
     load(array, offset, data.size(), !zlibAbsent, other);

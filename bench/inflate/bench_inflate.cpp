@@ -1,7 +1,9 @@
 // The DEFLATE decoder beside zlib's uncompress and libdeflate's zlib decompressor, in the
 // same run, on the image data (the joined IDAT chunks) of the corpus photos and on 64 MB of
 // mixed data deflated at level 6. Bytes processed count the inflated bytes, so the
-// bytes_per_second columns compare directly (goal: at least zlib's).
+// bytes_per_second columns compare directly (goal: at least zlib's). Every side runs on
+// the calling thread alone: Time is wall time, CPU the processor time of the whole
+// process, "threads" the threads the process held after the case.
 
 #include <cstdio>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include <zlib.h>
 
 #include "codecs/cPNGparser.h"
+#include "process_threads.h"
 
 namespace {
 
@@ -103,6 +106,11 @@ std::vector<Input> inputs() {
     return list;
 }
 
+void finish(benchmark::State& state, const Input& in) {
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in.inflated));
+    state.counters["threads"] = double(benchsupport::processThreads());
+}
+
 void quillmere(benchmark::State& state, const Input* in) {
     Bytes out(in->inflated);
     for (auto _ : state) {
@@ -110,7 +118,7 @@ void quillmere(benchmark::State& state, const Input* in) {
         if (!r.ok() || r.produced != in->inflated) state.SkipWithError("inflation failed");
         benchmark::DoNotOptimize(out.data());
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in->inflated));
+    finish(state, *in);
 }
 
 void zlibUncompress(benchmark::State& state, const Input* in) {
@@ -121,7 +129,7 @@ void zlibUncompress(benchmark::State& state, const Input* in) {
             state.SkipWithError("inflation failed");
         benchmark::DoNotOptimize(out.data());
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in->inflated));
+    finish(state, *in);
 }
 
 void libdeflateZlib(benchmark::State& state, const Input* in) {
@@ -135,7 +143,7 @@ void libdeflateZlib(benchmark::State& state, const Input* in) {
         benchmark::DoNotOptimize(out.data());
     }
     libdeflate_free_decompressor(d);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in->inflated));
+    finish(state, *in);
 }
 
 }  // namespace
@@ -143,12 +151,15 @@ void libdeflateZlib(benchmark::State& state, const Input* in) {
 int main(int argc, char** argv) {
     static const std::vector<Input> all = inputs();
     for (const Input& in : all) {
-        benchmark::RegisterBenchmark(("inflate_" + in.name + "/quillmere").c_str(), quillmere, &in)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("inflate_" + in.name + "/zlib").c_str(), zlibUncompress, &in)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("inflate_" + in.name + "/libdeflate").c_str(), libdeflateZlib, &in)
-            ->Unit(benchmark::kMillisecond);
+        const auto add = [&](const char* side, auto fn) {
+            benchmark::RegisterBenchmark(("inflate_" + in.name + "/" + side).c_str(), fn, &in)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->MeasureProcessCPUTime();
+        };
+        add("quillmere", quillmere);
+        add("zlib", zlibUncompress);
+        add("libdeflate", libdeflateZlib);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

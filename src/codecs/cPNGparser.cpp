@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/runtime/error.h"
@@ -27,6 +28,7 @@ constexpr std::array<uint8_t, 32> kDistanceExtra = {
 constexpr std::array<uint8_t, 19> kCodeLengthOrder = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 constexpr unsigned kMaxCodeLength = 15;
+constexpr unsigned kMaxLengthPlusOne = kMaxCodeLength + 1;
 constexpr unsigned kMaxLiteralCodes = 288;
 constexpr unsigned kMaxDistanceCodes = 32;
 
@@ -80,13 +82,17 @@ using LiteralTable = InflateCodeTable<kLiteralCapacity>;
 using DistanceTable = InflateCodeTable<kDistanceCapacity>;
 using CodeLengthTable = InflateCodeTable<kCodeLengthCapacity>;
 
-uint32_t InflateReverseBits(uint32_t value, unsigned n) {
-    uint32_t result = 0;
-    for (unsigned i = 0; i < n; ++i) {
-        result = (result << 1) | (value & 1);
-        value >>= 1;
-    }
-    return result;
+// The low n bits of value (n at most 16) in reverse order, a byte at a time.
+constexpr std::array<uint8_t, 256> kReversedBytes = [] {
+    std::array<uint8_t, 256> t{};
+    for (unsigned v = 0; v < 256; ++v)
+        for (unsigned i = 0; i < 8; ++i) t[v] |= uint8_t(((v >> i) & 1) << (7 - i));
+    return t;
+}();
+
+inline uint32_t InflateReverseBits(uint32_t value, unsigned n) {
+    const uint32_t reversed16 = uint32_t(kReversedBytes[value & 0xFF]) << 8 | kReversedBytes[(value >> 8) & 0xFF];
+    return reversed16 >> (16 - n);
 }
 
 uint32_t makeEntry(TableKind kind, unsigned symbol, unsigned drop) {
@@ -142,40 +148,38 @@ int InflateBuildHuffman(InflateCodeTable<Capacity>& table, const uint8_t* length
     const uint32_t rootMask = rootSize - 1;
     if (left > 0) std::fill_n(table.entries.begin(), rootSize, kInvalid);
 
-    // Canonical codes, bit-reversed because the stream sends a code's first bit in bit 0.
-    std::array<uint32_t, kMaxCodeLength + 2> next{};
-    uint32_t code = 0;
-    counts[0] = 0;
-    for (unsigned n = 1; n <= table.largest; ++n) {
-        code = (code + counts[n - 1]) << 1;
-        next[n] = code;
-    }
-    std::array<uint16_t, kMaxLiteralCodes> reversed{};
+    // The symbols in (length, symbol) order, in which canonical codes ascend: each code is
+    // the one before plus one, shifted left where the length grows. Bit-reversed because
+    // the stream sends a code's first bit in bit 0.
+    std::array<uint16_t, kMaxLengthPlusOne> offsets{};
+    for (unsigned n = 1; n < kMaxCodeLength; ++n) offsets[n + 1] = uint16_t(offsets[n] + counts[n]);
+    std::array<uint16_t, kMaxLiteralCodes> order;
     for (unsigned s = 0; s < count; ++s)
-        if (lengths[s] != 0) reversed[s] = uint16_t(InflateReverseBits(next[lengths[s]]++, lengths[s]));
+        if (lengths[s] != 0) order[offsets[lengths[s]]++] = uint16_t(s);
+    std::array<uint16_t, kMaxLiteralCodes> reversed;
+    uint32_t code = 0;
+    for (unsigned i = 0, previous = 0; i < used; ++i) {
+        const unsigned s = order[i], n = lengths[s];
+        code <<= n - previous;
+        previous = n;
+        reversed[i] = uint16_t(InflateReverseBits(code++, n));
+    }
 
     // Codes that fit the first level fill every slot whose low bits are the code.
-    for (unsigned s = 0; s < count; ++s) {
-        const unsigned n = lengths[s];
-        if (n == 0 || n > table.tableBits) continue;
+    unsigned i = 0;
+    for (; i < used && lengths[order[i]] <= table.tableBits; ++i) {
+        const unsigned s = order[i], n = lengths[s];
         const uint32_t entry = makeEntry(kind, s, n);
-        for (uint32_t slot = reversed[s]; slot < rootSize; slot += uint32_t{1} << n) table.entries[slot] = entry;
+        for (uint32_t slot = reversed[i]; slot < rootSize; slot += uint32_t{1} << n) table.entries[slot] = entry;
     }
-    if (table.largest <= table.tableBits) return 0;
 
-    // Longer codes go to subtables, one per first-level prefix. In (length, symbol) order
-    // canonical codes ascend, so the codes sharing a prefix come one after another.
-    std::array<uint16_t, kMaxLiteralCodes> order{};
-    unsigned longCodes = 0;
-    for (unsigned n = table.tableBits + 1; n <= table.largest; ++n)
-        for (unsigned s = 0; s < count; ++s)
-            if (lengths[s] == n) order[longCodes++] = uint16_t(s);
-
+    // Longer codes go to subtables, one per first-level prefix. The codes sharing a prefix
+    // come one after another.
     size_t nextFree = rootSize;
-    for (unsigned i = 0; i < longCodes;) {
-        const uint32_t prefix = reversed[order[i]] & rootMask;
+    while (i < used) {
+        const uint32_t prefix = reversed[i] & rootMask;
         unsigned end = i, longest = 0;
-        while (end < longCodes && (reversed[order[end]] & rootMask) == prefix) {
+        while (end < used && (reversed[end] & rootMask) == prefix) {
             longest = std::max<unsigned>(longest, lengths[order[end]]);
             ++end;
         }
@@ -187,7 +191,7 @@ int InflateBuildHuffman(InflateCodeTable<Capacity>& table, const uint8_t* length
             const unsigned s = order[i];
             const unsigned drop = lengths[s] - table.tableBits;
             const uint32_t entry = makeEntry(kind, s, drop);
-            for (uint32_t slot = reversed[s] >> table.tableBits; slot < subSize; slot += uint32_t{1} << drop)
+            for (uint32_t slot = reversed[i] >> table.tableBits; slot < subSize; slot += uint32_t{1} << drop)
                 table.entries[nextFree + slot] = entry;
         }
         nextFree += subSize;
@@ -291,12 +295,13 @@ public:
     using Sink = std::function<void(std::span<const uint8_t>)>;
     static constexpr size_t kHistory = 65536;  // distance codes 30 and 31 reach 65535 back
 
+    // The input is followed by zeroTail zero bytes that count as input too.
     Inflater(std::span<const uint8_t> input, std::span<uint8_t> output, uint64_t expected = UINT64_MAX,
-             const Sink* sink = nullptr)
+             const Sink* sink = nullptr, uint64_t zeroTail = 0)
         : inBegin_(input.data()),
           inEnd_(input.data() + input.size()),
           in_(inBegin_),
-          availBits_(uint64_t{input.size()} * 8),
+          availBits_((uint64_t{input.size()} + zeroTail) * 8),
           outBegin_(output.data()),
           bufferEnd_(output.data() + output.size()),
           out_(outBegin_),
@@ -342,8 +347,8 @@ private:
     const uint8_t* in_;         // next input byte to load into the bit buffer
     uint64_t bitBuffer_ = 0;    // next bit to consume in bit 0
     unsigned bitCount_ = 0;
-    uint64_t virtualBytes_ = 0; // zero bytes loaded past the end of the input
-    const uint64_t availBits_;
+    uint64_t virtualBytes_ = 0; // zero bytes loaded past the end of the stored input
+    const uint64_t availBits_;  // the stored input and its zero tail
     // The furthest position that a decoder loading one byte at a time, only as far as each
     // code's longest possible length, would have read. A stored block's header check counts
     // its bytes from there.
@@ -404,23 +409,27 @@ InflateFault Inflater::storedBlock() {
     // The length fields start at the next byte boundary, but the five bytes the header
     // needs are counted from where a byte-at-a-time reader stands: bytes it loaded for
     // the longest possible code and did not use count as read.
-    const uint64_t inputSize = availBits_ / 8;
+    const uint64_t inputSize = availBits_ / 8, stored = uint64_t(inEnd_ - inBegin_);
     const uint64_t readTo = std::min(inputSize, (std::max(highWater_, position) + 7) / 8);
     if (inputSize < readTo + 5) return InflateFault::kStoredHeaderShort;
     const uint64_t at = (position + 7) / 8;
-    const uint8_t* p = inBegin_ + at;
-    const uint32_t len = p[0] | uint32_t{p[1]} << 8;
-    const uint32_t nlen = p[2] | uint32_t{p[3]} << 8;
+    // Bytes of the zero tail are zeros.
+    const auto byteAt = [&](uint64_t i) { return i < stored ? uint32_t{inBegin_[i]} : 0u; };
+    const uint32_t len = byteAt(at) | byteAt(at + 1) << 8;
+    const uint32_t nlen = byteAt(at + 2) | byteAt(at + 3) << 8;
     if (len != (~nlen & 0xFFFF)) return InflateFault::kStoredLengthMismatch;
     if (at + 4 + len > inputSize) return InflateFault::kStoredInputShort;
     if (len > size_t(outEnd_ - out_)) slide();
     if (len > size_t(outEnd_ - out_)) return InflateFault::kStoredOutputFull;
-    if (len != 0) std::memcpy(out_, p + 4, len);  // an empty output may have no address
+    const uint64_t from = at + 4, end = from + len;
+    const uint64_t real = end <= stored ? len : from < stored ? stored - from : 0;
+    if (real != 0) std::memcpy(out_, inBegin_ + from, size_t(real));  // an empty output may have no address
+    if (real != len) std::memset(out_ + real, 0, size_t(len - real));
     out_ += len;
-    in_ = p + 4 + len;
+    in_ = inBegin_ + std::min(end, stored);
+    virtualBytes_ = end > stored ? end - stored : 0;
     bitBuffer_ = 0;
     bitCount_ = 0;
-    virtualBytes_ = 0;
     highWater_ = consumedBits();
     return InflateFault::kNone;
 }
@@ -704,8 +713,10 @@ bool Inflater::slide() {
 
 InflateResult Inflater::run() {
     // The two header bytes are skipped unread.
-    if (inEnd_ - inBegin_ < 2) return finish(InflateFault::kInputExhausted);
-    in_ = inBegin_ + 2;
+    if (availBits_ < 16) return finish(InflateFault::kInputExhausted);
+    const ptrdiff_t header = std::min<ptrdiff_t>(2, inEnd_ - inBegin_);  // the rest in the zero tail
+    in_ = inBegin_ + header;
+    virtualBytes_ = uint64_t(2 - header);
     highWater_ = 16;
     for (;;) {
         uint32_t final, type;
@@ -737,11 +748,13 @@ InflateResult inflateZlibStream(std::span<const uint8_t> input, std::span<uint8_
 }
 
 InflateResult inflateZlibStream(std::span<const uint8_t> input, uint64_t expected,
-                                const std::function<void(std::span<const uint8_t>)>& put) {
+                                const std::function<void(std::span<const uint8_t>)>& put, uint64_t zeroTail) {
     // The history and a megabyte of room: the window's size does not follow the output's.
     constexpr uint64_t kRoom = uint64_t{1} << 20;
-    std::vector<uint8_t> window(size_t(std::min<uint64_t>(expected, Inflater::kHistory + kRoom)));
-    Inflater inflater(input, window, expected, &put);
+    // Not cleared: only bytes the decoder wrote are read back or handed on.
+    const size_t size = size_t(std::min<uint64_t>(expected, Inflater::kHistory + kRoom));
+    const std::unique_ptr<uint8_t[]> window(new uint8_t[size]);
+    Inflater inflater(input, {window.get(), size}, expected, &put, zeroTail);
     return inflater.run();
 }
 

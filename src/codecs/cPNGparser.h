@@ -6,9 +6,10 @@
 // when GDI+ declines, as the platform's stand-in does for PNG, does the reader decode it
 // itself. It walks the chunks, checks the CRCs of IHDR, PLTE, tRNS and IDAT through zlib's
 // crc32 when zlib is present (a stored CRC of 0 is never checked), joins the IDAT data,
-// inflates it with the decoder below, and unfilters and converts each row into the host's
-// premultiplied BGRA as it comes out. The inflated data is never held whole (zlib's
-// uncompress would want it so): a picture costs its image and little more.
+// inflates it once with the decoder below, and unfilters and converts each row into the
+// host's premultiplied BGRA as it comes out. The inflated data is never held whole (zlib's
+// uncompress would want it so): a picture costs its image, its compressed data and little
+// more. A file's image data is read straight into the gathering buffer.
 //
 // Supported: every colour type and bit depth that PNG allows, Adam7 interlacing, PLTE
 // (kept whole, however many entries), tRNS for grey, RGB and palette images. Not read:
@@ -29,8 +30,9 @@
 // inflate to no more than the rows need: data that inflates to more fails, data that
 // inflates to less leaves zero rows.
 //
-// Speed (Release, bench/png, 1.5-megapixel RGB photos): see the benchmark figures in
-// bench/png/bench_png.cpp.
+// Speed (Release, bench/decode/bench_decode_png.cpp): on the corpus photos, on one thread,
+// well within libpng's time, in memory and from the file; the summary there gives the
+// figures.
 //
 // The DEFLATE decoder inflates one whole zlib stream (RFC 1950 wrapping RFC 1951) in one
 // call into a buffer the caller has sized to the bytes it expects. It supports stored, fixed and dynamic
@@ -119,9 +121,10 @@ InflateResult inflateZlibStream(std::span<const uint8_t> input, std::span<uint8_
 // The same for an output of `expected` bytes that is never held whole: it is inflated into
 // a window of about a megabyte of its own and handed on in order, in pieces, to `put` (the
 // bytes written before a failure included). The result is inflateZlibStream's for an
-// output of that size.
+// output of that size. The input may stand for a longer one that goes on with zeroTail
+// zero bytes (a gathering buffer larger than its data), which are read as it would read them.
 InflateResult inflateZlibStream(std::span<const uint8_t> input, uint64_t expected,
-                                const std::function<void(std::span<const uint8_t>)>& put);
+                                const std::function<void(std::span<const uint8_t>)>& put, uint64_t zeroTail = 0);
 
 class cPNGparser {
 public:
@@ -152,18 +155,18 @@ private:
                   int32_t GlobalToken);
     bool IsPngSignature() const;
     void FindZlibUncompress();
-    // CRC-32 of `count` bytes from the chunk type on, against the CRC as stored (big-endian
-    // value); false without zlib, on a mismatch or a result of 0.
-    bool PngCheckCRC(const uint8_t* address, int64_t count, uint32_t storedCRC);
+    // CRC-32 of a chunk's type and data, against the CRC as stored (big-endian value); false
+    // without zlib, on a mismatch or a result of 0.
+    bool PngCheckCRC(std::span<const uint8_t> type, std::span<const uint8_t> data, uint32_t storedCRC);
     // Each takes the chunk's type and data (data length + 4 bytes) and its stored CRC (0: not
     // checked); false when the data is corrupt.
     bool PngReadIHDR(std::span<const uint8_t> chunk, uint32_t storedCRC);
     bool PngReadPLTE(std::span<const uint8_t> chunk, uint32_t storedCRC);
     void PngReadTRNS(std::span<const uint8_t> chunk, uint32_t storedCRC);
-    // Inflates the gathering buffer (the data and its zero tail) and decodes it into the
-    // host a row at a time as the rows come out (the inflated data is never held whole);
-    // false leaves the host without image.
-    bool DecodePngData(std::vector<uint8_t>& gathered, int32_t expectedSize);
+    // Inflates the gathered data, followed by zeroTail zero bytes of the gathering buffer,
+    // and decodes it into the host a row at a time as the rows come out (the inflated data
+    // is never held whole); false when no image came of it.
+    bool DecodePngData(std::span<const uint8_t> gathered, uint64_t zeroTail, int32_t expectedSize);
 
     // ---- unfiltering and pixel conversion (cPNGparser_decode.cpp) -------------------------
     void InitPngTables();

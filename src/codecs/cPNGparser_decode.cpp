@@ -77,12 +77,6 @@ struct Wide {
             std::memcpy(p, &v, size_t(Step));
         }
     }
-    // 0xFF in the pixel's lanes, 0 in those beyond.
-    static __m128i pixelLanes() {
-        alignas(16) uint16_t lanes[8] = {};
-        for (int i = 0; i < Step; ++i) lanes[i] = 0xFF;
-        return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
-    }
 };
 
 inline __m128i abs16(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
@@ -104,37 +98,40 @@ inline void eachPixel(uint8_t* cur, const uint8_t* above, int64_t n, Pixel pixel
     }
 }
 
-// Every row but the first: the first pixel's left and upper-left bytes are 0.
+// Every row but the first: the first pixel's left and upper-left bytes are 0. The lanes
+// beyond the pixel carry bytes of the next pixel along, never stored and never mixed into
+// the pixel's own lanes, so nothing masks them. What depends on the pixel to the left is
+// kept short: it is the chain that every pixel of the row waits for.
 template <int Step>
 void paethPixels(uint8_t* cur, const uint8_t* above, int64_t n) {
-    const __m128i lanes = Wide<Step>::pixelLanes(), low = _mm_set1_epi16(0xFF);
+    const __m128i low = _mm_set1_epi16(0xFF);
     __m128i a = _mm_setzero_si128(), c = _mm_setzero_si128();
     eachPixel<Step>(cur, above, n, [&](uint8_t* out, const uint8_t* up) {
-        const __m128i b = _mm_and_si128(Wide<Step>::load(up), lanes);
-        const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
+        const __m128i b = Wide<Step>::load(up);
         // p - a = b - c, p - b = a - c, p - c = (b - c) + (a - c)
-        const __m128i pa = abs16(bc), pb = abs16(ac), pc = abs16(_mm_add_epi16(bc, ac));
-        const __m128i least = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
-        const __m128i takeA = _mm_cmpeq_epi16(pa, least), takeB = _mm_cmpeq_epi16(pb, least);
-        const __m128i bOrC = _mm_or_si128(_mm_and_si128(takeB, b), _mm_andnot_si128(takeB, c));
-        const __m128i predictor = _mm_or_si128(_mm_and_si128(takeA, a), _mm_andnot_si128(takeA, bOrC));
-        const __m128i sum = _mm_and_si128(_mm_add_epi16(Wide<Step>::load(out), predictor), low);
-        Wide<Step>::store(out, sum);
-        a = _mm_and_si128(sum, lanes);
+        const __m128i bc = _mm_sub_epi16(b, c);
+        const __m128i pa = abs16(bc);
+        const __m128i ac = _mm_sub_epi16(a, c);
+        const __m128i pb = abs16(ac), pc = abs16(_mm_add_epi16(bc, ac));
+        // a unless pa > pb or pa > pc; then b unless pb > pc.
+        const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+        const __m128i takeC = _mm_cmpgt_epi16(pb, pc);
+        const __m128i bOrC = _mm_or_si128(_mm_andnot_si128(takeC, b), _mm_and_si128(takeC, c));
+        const __m128i predictor = _mm_or_si128(_mm_andnot_si128(notA, a), _mm_and_si128(notA, bOrC));
+        a = _mm_and_si128(_mm_add_epi16(Wide<Step>::load(out), predictor), low);
+        Wide<Step>::store(out, a);
         c = b;
     });
 }
 
 template <int Step>
 void averagePixels(uint8_t* cur, const uint8_t* above, int64_t n) {
-    const __m128i lanes = Wide<Step>::pixelLanes(), low = _mm_set1_epi16(0xFF);
+    const __m128i low = _mm_set1_epi16(0xFF);
     __m128i a = _mm_setzero_si128();
     eachPixel<Step>(cur, above, n, [&](uint8_t* out, const uint8_t* up) {
-        const __m128i b = _mm_and_si128(Wide<Step>::load(up), lanes);
-        const __m128i sum =
-            _mm_and_si128(_mm_add_epi16(Wide<Step>::load(out), _mm_srli_epi16(_mm_add_epi16(a, b), 1)), low);
-        Wide<Step>::store(out, sum);
-        a = _mm_and_si128(sum, lanes);
+        const __m128i b = Wide<Step>::load(up);
+        a = _mm_and_si128(_mm_add_epi16(Wide<Step>::load(out), _mm_srli_epi16(_mm_add_epi16(a, b), 1)), low);
+        Wide<Step>::store(out, a);
     });
 }
 

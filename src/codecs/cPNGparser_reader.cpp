@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 
 #include "codecs/cPNGparser.h"
 #include "image/cCdeclCall.h"
@@ -28,6 +29,72 @@ uint32_t bigEndian32(const uint8_t* p) {
 }
 
 bool isType(std::span<const uint8_t> chunk, const char (&type)[5]) { return std::memcmp(chunk.data(), type, 4) == 0; }
+
+// The chunks of a file, read through a buffer of its own: a file of many small IDAT chunks
+// would otherwise cost three reads from the system a chunk.
+class BufferedFile {
+public:
+    explicit BufferedFile(modParsers::FileHandle& file) : file_(file) {}
+    // As FileHandle::Read: the count read, fewer at the end of the file, -1 on failure.
+    int64_t Read(std::span<uint8_t> out) {
+        size_t done = 0;
+        while (done < out.size()) {
+            if (at_ == held_) {
+                // What the buffer would only pass on goes straight to its place.
+                if (out.size() - done >= kBlock) {
+                    const int64_t n = file_.Read(out.subspan(done));
+                    return n < 0 ? (done ? int64_t(done) : -1) : int64_t(done) + n;
+                }
+                buffer_.resize(kBlock);
+                const int64_t n = file_.Read(buffer_);
+                if (n <= 0) return done ? int64_t(done) : n;
+                held_ = size_t(n);
+                at_ = 0;
+            }
+            const size_t n = std::min(held_ - at_, out.size() - done);
+            std::memcpy(out.data() + done, buffer_.data() + at_, n);
+            at_ += n;
+            done += n;
+        }
+        return int64_t(done);
+    }
+
+private:
+    static constexpr size_t kBlock = 65536;
+    modParsers::FileHandle& file_;
+    std::vector<uint8_t> buffer_;
+    size_t at_ = 0, held_ = 0;
+};
+
+// The joined IDAT data. It stands for a gathering buffer that starts at half the data's
+// size plus one byte, grows to a quarter of the data's size beyond what must fit, and is
+// zero behind the data; the decoder reads that zero tail as input too. The tail is
+// neither cleared nor handed over, only its length.
+class Gathering {
+public:
+    explicit Gathering(int64_t dataSize) : dataSize_(dataSize), bufferSize_(dataSize / 2 + 1) {}
+    // Where the next `length` bytes go; they count once commit() is called.
+    uint8_t* room(int64_t length) {
+        // At least one zero byte stays behind the data.
+        if (count_ + length > bufferSize_ - 1) bufferSize_ = count_ + length + dataSize_ / 4 + 1;
+        if (count_ + length > capacity_) {
+            // Only what is written is touched: the buffer is not cleared.
+            std::unique_ptr<uint8_t[]> larger(new uint8_t[size_t(bufferSize_)]);
+            if (count_ != 0) std::memcpy(larger.get(), bytes_.get(), size_t(count_));
+            bytes_ = std::move(larger);
+            capacity_ = bufferSize_;
+        }
+        return bytes_.get() + count_;
+    }
+    void commit(int64_t length) { count_ += length; }
+    std::span<const uint8_t> data() const { return {bytes_.get(), size_t(count_)}; }
+    uint64_t zeroTail() const { return uint64_t(bufferSize_ - count_); }
+
+private:
+    const int64_t dataSize_;
+    int64_t bufferSize_, count_ = 0, capacity_ = 0;
+    std::unique_ptr<uint8_t[]> bytes_;
+};
 
 // Clears the per-call references however the call ends.
 struct CallScope {
@@ -111,12 +178,12 @@ bool cPNGparser::ParsePNG(modParsers::FileHandle* file, const std::string& FileN
 
     FindZlibUncompress();
 
-    std::vector<uint8_t> gathered;
-    int64_t gatheredCount = 0;
+    std::optional<BufferedFile> chunks;
+    if (file) chunks.emplace(*file);
+    Gathering gathered(dataSize);
     bool corrupt = false;
     try {
-        gathered.assign(size_t(dataSize / 2 + 1), 0);
-        std::array<uint8_t, 4> field{};
+        std::array<uint8_t, 4> field{}, type{};
         for (int64_t p = 8;;) {
             if (p + 12 > dataSize) {
                 corrupt = true;  // data ending before IEND
@@ -126,7 +193,7 @@ bool cPNGparser::ParsePNG(modParsers::FileHandle* file, const std::string& FileN
             if (!file) {
                 length = bigEndian32(&data_[size_t(p)]);
             } else {
-                if (file->Read(field) != 4) {
+                if (chunks->Read(field) != 4) {
                     corrupt = true;
                     break;
                 }
@@ -137,19 +204,34 @@ bool cPNGparser::ParsePNG(modParsers::FileHandle* file, const std::string& FileN
                 break;
             }
 
-            // The chunk's type and data, and the CRC over them as stored.
-            std::span<const uint8_t> chunk;
+            // The chunk's type and data, and the CRC over them as stored. A file's image
+            // data is read straight into the gathering buffer, the chunk keeping its type.
+            std::span<const uint8_t> chunk, idat;
             uint32_t crc;
             if (!file) {
                 chunk = data_.subspan(size_t(p) + 4, size_t(length) + 4);
+                idat = chunk.subspan(4);
                 crc = bigEndian32(&data_[size_t(p) + 8 + length]);
             } else {
-                fileChunk_.resize(size_t(length) + 4);
-                if (file->Read(fileChunk_) != int64_t(fileChunk_.size()) || file->Read(field) != 4) {
+                if (chunks->Read(type) != 4) {
                     corrupt = true;
                     break;
                 }
-                chunk = fileChunk_;
+                std::span<uint8_t> body;
+                if (length != 0 && isType(type, "IDAT")) {
+                    body = {gathered.room(length), length};
+                    chunk = type;
+                    idat = body;
+                } else {
+                    fileChunk_.resize(size_t(length) + 4);
+                    std::memcpy(fileChunk_.data(), type.data(), 4);
+                    body = std::span<uint8_t>(fileChunk_).subspan(4);
+                    chunk = fileChunk_;
+                }
+                if (chunks->Read(body) != int64_t(length) || chunks->Read(field) != 4) {
+                    corrupt = true;
+                    break;
+                }
                 crc = bigEndian32(field.data());
             }
             const uint32_t storedCRC = zlib_ ? crc : 0;
@@ -163,15 +245,12 @@ bool cPNGparser::ParsePNG(modParsers::FileHandle* file, const std::string& FileN
             } else if (isType(chunk, "tRNS")) {
                 PngReadTRNS(chunk, storedCRC);
             } else if (isType(chunk, "IDAT")) {
-                if (storedCRC != 0 && !PngCheckCRC(chunk.data(), int64_t(chunk.size()), storedCRC)) {
+                if (storedCRC != 0 && !PngCheckCRC(chunk.first(4), idat, storedCRC)) {
                     corrupt = true;
                 } else {
-                    // One zero byte at least stays behind the data: the decoder reads the
-                    // whole buffer.
-                    if (gatheredCount + int64_t(length) > int64_t(gathered.size()) - 1)
-                        gathered.resize(size_t(gatheredCount + length + dataSize / 4 + 1), 0);
-                    std::memcpy(gathered.data() + gatheredCount, chunk.data() + 4, length);
-                    gatheredCount += length;
+                    uint8_t* to = gathered.room(length);
+                    if (to != idat.data()) std::memcpy(to, idat.data(), length);
+                    gathered.commit(length);
                 }
             } else if (isType(chunk, "IEND")) {
                 break;
@@ -185,8 +264,8 @@ bool cPNGparser::ParsePNG(modParsers::FileHandle* file, const std::string& FileN
         corrupt = true;
     }
     if (file) fileChunk_ = {};
-    if (corrupt || gatheredCount == 0) return result;
-    DecodePngData(gathered, expectedSize_);
+    if (corrupt || gathered.data().empty()) return result;
+    DecodePngData(gathered.data(), gathered.zeroTail(), expectedSize_);
     return result;
 }
 
@@ -202,12 +281,14 @@ void cPNGparser::FindZlibUncompress() {
     }
 }
 
-bool cPNGparser::PngCheckCRC(const uint8_t* address, int64_t count, uint32_t storedCRC) {
+bool cPNGparser::PngCheckCRC(std::span<const uint8_t> type, std::span<const uint8_t> data, uint32_t storedCRC) {
     if (!zlib_) return false;
-    int32_t crc;
+    int32_t crc = 0;
     try {
-        crc = cCdeclCall::LongOf(zlib_->CallFunc(zlibLibrary_, cCdeclCall::ReturnLong, "crc32",
-                                                 {0, address, uint32_t(count)}));
+        // crc32 goes on from the value it is given: type and data need not lie together.
+        for (const std::span<const uint8_t> part : {type, data})
+            crc = cCdeclCall::LongOf(zlib_->CallFunc(zlibLibrary_, cCdeclCall::ReturnLong, "crc32",
+                                                     {uint32_t(crc), part.data(), uint32_t(part.size())}));
     } catch (const runtime::Error&) {
         return false;
     }
@@ -215,7 +296,7 @@ bool cPNGparser::PngCheckCRC(const uint8_t* address, int64_t count, uint32_t sto
 }
 
 bool cPNGparser::PngReadIHDR(std::span<const uint8_t> chunk, uint32_t storedCRC) {
-    if (storedCRC != 0 && !PngCheckCRC(chunk.data(), int64_t(chunk.size()), storedCRC)) return false;
+    if (storedCRC != 0 && !PngCheckCRC(chunk.first(4), chunk.subspan(4), storedCRC)) return false;
     const std::span<const uint8_t> d = chunk.subspan(4);
     // Quirk: a header shorter than its 13 bytes is corrupt; a longer one is read as far as
     // its fields go.
@@ -247,7 +328,7 @@ bool cPNGparser::PngReadIHDR(std::span<const uint8_t> chunk, uint32_t storedCRC)
 
 bool cPNGparser::PngReadPLTE(std::span<const uint8_t> chunk, uint32_t storedCRC) {
     if (colourType_ == 0 || colourType_ == 4) return true;  // grey images have no palette
-    if (storedCRC != 0 && !PngCheckCRC(chunk.data(), int64_t(chunk.size()), storedCRC)) return false;
+    if (storedCRC != 0 && !PngCheckCRC(chunk.first(4), chunk.subspan(4), storedCRC)) return false;
     const std::span<const uint8_t> d = chunk.subspan(4);
     if (d.size() % 3 != 0) return false;
     palette_.assign(d.begin(), d.end());
@@ -257,7 +338,7 @@ bool cPNGparser::PngReadPLTE(std::span<const uint8_t> chunk, uint32_t storedCRC)
 
 void cPNGparser::PngReadTRNS(std::span<const uint8_t> chunk, uint32_t storedCRC) {
     if (colourType_ == 4 || colourType_ == 6) return;  // they carry alpha of their own
-    if (storedCRC != 0 && !PngCheckCRC(chunk.data(), int64_t(chunk.size()), storedCRC)) return;
+    if (storedCRC != 0 && !PngCheckCRC(chunk.first(4), chunk.subspan(4), storedCRC)) return;
     const std::span<const uint8_t> d = chunk.subspan(4);
     transparency_.assign(d.begin(), d.end());
     transparencyKey_ = -1;
@@ -279,39 +360,52 @@ void cPNGparser::PngReadTRNS(std::span<const uint8_t> chunk, uint32_t storedCRC)
     }
 }
 
-bool cPNGparser::DecodePngData(std::vector<uint8_t>& gathered, int32_t expectedSize) {
+bool cPNGparser::DecodePngData(std::span<const uint8_t> gathered, uint64_t zeroTail, int32_t expectedSize) {
     if (expectedSize <= 0) return false;  // no valid IHDR came
+    // The own decoder, not zlib's uncompress, which would want the whole inflated data in
+    // memory beside the image; it takes every stream uncompress takes, and more. It runs
+    // once, handing the rows to the image as they come. Data that fails must leave the
+    // host as it was: a host without an image (the loader empties it first) is filled in
+    // place and emptied again on failure, which is the same; one that holds an image keeps
+    // it until a new image is complete beside it.
     cImage32& host = *host_;
-    bool hostMade = false;
+    cImage32 fresh;
+    cImage32& target = host.Handle() ? fresh : host;
+    struct TargetScope {
+        cImage32*& held;
+        cImage32* const host;
+        ~TargetScope() { held = host; }
+    } scope{host_, &host};
+    host_ = &target;
+    // As when the data is inflated whole before the host is sized: a stream that does not
+    // inflate leaves the host as it was, while an image that cannot be made or converted
+    // leaves it without one.
+    bool converted = false, hostLost = false;
     try {
-        // The own decoder, not zlib's uncompress, which would want the whole inflated data
-        // in memory beside the image; it takes every stream uncompress takes, and more. It
-        // runs twice: once to learn that the data inflates, before the host is touched, and
-        // once handing the rows to the host as they come.
-        const auto inflate = [&](const std::function<void(std::span<const uint8_t>)>& put) {
-            return inflateZlibStream(gathered, uint64_t(expectedSize), put).ok();
-        };
-        if (!inflate([](std::span<const uint8_t>) {})) return false;
         PngBuildPalette();
-        hostMade = true;
-        if (!host.InitializeDIB(width_, height_)) {
-            host.DestroyDIB();
-            return false;
-        }
-        PngBeginRows();
-        const bool inflated = inflate([&](std::span<const uint8_t> piece) { PngTakeRows(piece); });
-        gathered = {};
-        if (!inflated || !PngEndRows()) {
-            host.DestroyDIB();
-            return false;
+        if (!target.InitializeDIB(width_, height_)) {
+            hostLost = true;
+        } else {
+            PngBeginRows();
+            const bool inflated = inflateZlibStream(
+                                      gathered, uint64_t(expectedSize),
+                                      [&](std::span<const uint8_t> piece) { PngTakeRows(piece); }, zeroTail)
+                                      .ok();
+            converted = inflated && PngEndRows();
+            hostLost = inflated && !converted;
         }
     } catch (const std::exception&) {
-        if (hostMade) host.DestroyDIB();
+        converted = false;
+    }
+    if (!converted) {
+        target.DestroyDIB();
+        if (hostLost) host.DestroyDIB();
         return false;
     }
-    if (colourType_ == 4 || colourType_ == 6) host.Alpha(cImage32::AlphaPartial);
-    else host.Alpha(transparencyKey_ != -1 ? cImage32::AlphaBinary : cImage32::AlphaOpaque);
-    host.ImageType(cImage32::ImageTypePNG);
+    if (colourType_ == 4 || colourType_ == 6) target.Alpha(cImage32::AlphaPartial);
+    else target.Alpha(transparencyKey_ != -1 ? cImage32::AlphaBinary : cImage32::AlphaOpaque);
+    target.ImageType(cImage32::ImageTypePNG);
+    if (&target != &host) host.SwapDIBs(&target);
     return true;
 }
 

@@ -436,6 +436,41 @@ TEST_P(ZlibStreams, StreamedInPiecesAsIntoOneBuffer) {
     }
 }
 
+// A zero tail stands for zero bytes stored after the input, to the bit: wherever a stream
+// is cut, the cut input with a tail inflates as the cut input with those zeros stored,
+// failures included, also where a stored block's fields or data lie in the tail.
+TEST_P(ZlibStreams, AZeroTailReadsAsStoredZeros) {
+    Bytes data = text(6000, 31);
+    for (const Bytes& part : {randomBytes(2000, 32), pictureRows(60, 20, 3, 33)})
+        data.insert(data.end(), part.begin(), part.end());
+    const auto inflate = [&](const Bytes& input, uint64_t tail, Bytes& out) {
+        out.clear();
+        return inflateZlibStream(
+            input, data.size(), [&](std::span<const uint8_t> piece) { out.insert(out.end(), piece.begin(), piece.end()); },
+            tail);
+    };
+    for (int level : {0, 1, 6}) {
+        // Sync flushes end blocks with empty stored ones.
+        const Bytes stream = deflateWithZlib(data, level, GetParam().value, 3000, Z_SYNC_FLUSH);
+        for (size_t cut = 0; cut <= stream.size(); cut += cut + 60 < stream.size() ? 1 + cut % 37 : 1) {
+            const Bytes input(stream.begin(), stream.begin() + ptrdiff_t(cut));
+            for (uint64_t tail : {1, 2, 5, 70000}) {
+                SCOPED_TRACE("level " + std::to_string(level) + ", cut at " + std::to_string(cut) + ", tail " +
+                             std::to_string(tail));
+                Bytes padded = input, withTail, withZeros;
+                padded.resize(padded.size() + tail, 0);
+                const InflateResult a = inflate(input, tail, withTail), b = inflate(padded, 0, withZeros);
+                ASSERT_EQ(a.status, b.status);
+                ASSERT_EQ(a.fault, b.fault);
+                ASSERT_EQ(a.produced, b.produced);
+                ASSERT_EQ(a.consumed, b.consumed);
+                ASSERT_EQ(a.quirks, b.quirks);
+                ASSERT_EQ(withTail, withZeros);
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Strategies, ZlibStreams,
                          ::testing::Values(Strategy{"Default", Z_DEFAULT_STRATEGY}, Strategy{"Filtered", Z_FILTERED},
                                            Strategy{"HuffmanOnly", Z_HUFFMAN_ONLY}, Strategy{"Rle", Z_RLE},

@@ -2,10 +2,11 @@
 // libpng reading from and writing to memory, for the tests and benchmarks that use libpng
 // as the reference: png_set_read_fn(png, &reader, libpngmemory::read) with a Reader over
 // the bytes, png_set_write_fn(png, &bytes, libpngmemory::write, libpngmemory::flush);
-// and libpng's usual road from a file's bytes to 32-bit BGRA rows; the zlib stream of a
+// and libpng's usual road from a file, or its bytes, to 32-bit BGRA rows; the zlib stream of a
 // file (its IDAT chunks joined).
 
 #include <csetjmp>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -33,17 +34,17 @@ inline void write(png_structp png, png_bytep data, png_size_t n) {
 
 inline void flush(png_structp) {}
 
-// Decodes the bytes to top-down BGRA rows (8 bits, alpha 255 where the file has none),
-// CRCs checked; false on an error.
-inline bool decodeToBgra(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& out) {
-    Reader reader{&bytes, 0};
+// libpng's usual road to top-down BGRA rows (8 bits, alpha 255 where the file has none),
+// CRCs checked, from whatever `source` points the read struct at; false on an error.
+template <class Source>
+bool decodeToBgraFrom(Source source, std::vector<uint8_t>& out) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    png_set_read_fn(png, &reader, read);
+    source(png);
     png_read_info(png, info);
     png_set_expand(png);
     png_set_strip_16(png);
@@ -59,6 +60,17 @@ inline bool decodeToBgra(const std::vector<uint8_t>& bytes, std::vector<uint8_t>
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
+}
+
+// The bytes of a PNG file in memory.
+inline bool decodeToBgra(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& out) {
+    Reader reader{&bytes, 0};
+    return decodeToBgraFrom([&](png_structp png) { png_set_read_fn(png, &reader, read); }, out);
+}
+
+// An open file, read through stdio from where it stands.
+inline bool decodeToBgra(FILE* file, std::vector<uint8_t>& out) {
+    return decodeToBgraFrom([&](png_structp png) { png_init_io(png, file); }, out);
 }
 
 // The data of every IDAT chunk in order, joined: the file's zlib stream. Nothing is checked

@@ -1,7 +1,7 @@
-// cPNGparser over PngSuite: every valid file decodes to libpng's pixels (each sample's
-// high byte, premultiplied by truncation), from bytes and from a file, with zlib and with
-// zlib marked absent, and to the suite's own reference arrays; every corrupt file is
-// rejected as the reader's failure table says.
+// cPNGparser over PngSuite and the corpus photos: every valid file decodes to libpng's
+// pixels (each sample's high byte, premultiplied by truncation), from bytes and from a
+// file, with zlib and with zlib marked absent, and PngSuite's to the suite's own reference
+// arrays; every corrupt file is rejected as the reader's failure table says.
 
 #include <algorithm>
 #include <filesystem>
@@ -29,8 +29,30 @@ std::string nameOf(const Road& r) {
     return std::string(r.zlib ? "Zlib" : "OwnInflate") + (r.fromFile ? "File" : "Stream");
 }
 
+// The alpha kind follows the colour type and a tRNS chunk alone.
+int32_t expectedAlpha(const Bytes& png) {
+    const uint8_t colourType = png.at(25);
+    if (colourType == 4 || colourType == 6) return cImage32::AlphaPartial;
+    const bool trns = std::search(png.begin(), png.end(), std::begin("tRNS"), std::end("tRNS") - 1) != png.end();
+    return trns ? cImage32::AlphaBinary : cImage32::AlphaOpaque;
+}
+
 class PngCorpus : public imagetest::ImageTest, public ::testing::WithParamInterface<Road> {
 protected:
+    // The file decodes to libpng's pixels and alpha kind.
+    void expectLibpngPixels(const std::string& path) {
+        SCOPED_TRACE(baseName(path));
+        const Bytes bytes = readBytes(path);
+        const auto reference = libpngDecode(bytes);
+        ASSERT_TRUE(reference) << "libpng reads it";
+        cImage32 host;
+        ASSERT_TRUE(load(path, host));
+        ASSERT_NE(host.Handle(), 0u);
+        EXPECT_EQ(host.ImageType(), cImage32::ImageTypePNG);
+        EXPECT_EQ(host.Alpha(), expectedAlpha(bytes));
+        std::string first;
+        EXPECT_EQ(differences(rowsOf(host), *reference, &first), 0u) << first;
+    }
     bool load(const std::string& path, cImage32& host) {
         if (GetParam().fromFile) {
             modParsers::FileHandle file = modParsers::OpenImageFileHandle(path, true);
@@ -48,31 +70,23 @@ std::vector<std::string> validFiles() {
     return files;
 }
 
-// The alpha kind follows the colour type and a tRNS chunk alone.
-int32_t expectedAlpha(const Bytes& png) {
-    const uint8_t colourType = png.at(25);
-    if (colourType == 4 || colourType == 6) return cImage32::AlphaPartial;
-    const bool trns = std::search(png.begin(), png.end(), std::begin("tRNS"), std::end("tRNS") - 1) != png.end();
-    return trns ? cImage32::AlphaBinary : cImage32::AlphaOpaque;
-}
-
 TEST_P(PngCorpus, ValidFilesDecodeAsLibpngDecodesThem) {
     ZlibAbsence absence(!GetParam().zlib);
     const auto files = validFiles();
     ASSERT_GE(files.size(), 100u);
-    for (const std::string& path : files) {
-        SCOPED_TRACE(baseName(path));
-        const Bytes bytes = readBytes(path);
-        const auto reference = libpngDecode(bytes);
-        ASSERT_TRUE(reference) << "libpng reads it";
-        cImage32 host;
-        ASSERT_TRUE(load(path, host));
-        ASSERT_NE(host.Handle(), 0u);
-        EXPECT_EQ(host.ImageType(), cImage32::ImageTypePNG);
-        EXPECT_EQ(host.Alpha(), expectedAlpha(bytes));
-        std::string first;
-        EXPECT_EQ(differences(rowsOf(host), *reference, &first), 0u) << first;
-    }
+    for (const std::string& path : files) expectLibpngPixels(path);
+}
+
+// The photos: megapixel images of many IDAT chunks and dynamic blocks.
+TEST_P(PngCorpus, PhotosDecodeAsLibpngDecodesThem) {
+    ZlibAbsence absence(!GetParam().zlib);
+    size_t photos = 0;
+    for (const std::string& path : filesIn(corpus("photos")))
+        if (path.ends_with(".png")) {
+            expectLibpngPixels(path);
+            ++photos;
+        }
+    EXPECT_GE(photos, 6u);
 }
 
 // What each corrupt file gives: the reader's answer, and whether an image comes of it

@@ -2,7 +2,7 @@
 // and its CRC checks, the header, palette and transparency chunks, the inflation, and the
 // unfiltering and conversion of every colour type and depth, the last also against
 // libpng over generated images of every size, filter and interlacing. Every case runs
-// with zlib and with zlib marked absent.
+// with zlib and with zlib marked absent, and is loaded from memory and from a file.
 
 #include <fstream>
 #include <functional>
@@ -36,14 +36,28 @@ struct Loaded {
     int32_t type = -1;
 };
 
-// Loads `bytes` into a host that already holds a 1 x 1 marker image.
-Loaded load(const Bytes& bytes) {
+void writeFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Loads `bytes` into a host that already holds a 1 x 1 marker image, from memory or, with
+// `folder`, from a file written there.
+Loaded loadInto(const Bytes& bytes, const testsupport::TempFolder* folder) {
     cImage32 host;
     EXPECT_TRUE(host.InitializeDIB(1, 1));
     imagetest::put(host, 0, 0, kMarker);
     const gdi::HBITMAP before = host.Handle();
     Loaded l;
-    l.recognised = codecs::cPNGparser().LoadStream(bytes, host, 0, int64_t(bytes.size()));
+    if (!folder) {
+        l.recognised = codecs::cPNGparser().LoadStream(bytes, host, 0, int64_t(bytes.size()));
+    } else {
+        const std::string path = folder->file("loaded.png");
+        writeFile(path, bytes);
+        modParsers::FileHandle file = modParsers::OpenImageFileHandle(path, true);
+        EXPECT_TRUE(file.valid());
+        l.recognised = codecs::cPNGparser().LoadFile(file, path, host);
+    }
     if (host.Handle() == 0) {
         l.host = Host::kDestroyed;
     } else if (host.Handle() == before && host.Width() == 1 && host.Height() == 1 && at(host, 0, 0) == kMarker) {
@@ -55,6 +69,23 @@ Loaded load(const Bytes& bytes) {
         l.type = host.ImageType();
     }
     return l;
+}
+
+// Loads `bytes` from memory, and checks that the file road, which reads the chunks from
+// the file and its image data straight into the gathering buffer, makes the same of them.
+// (Whether it recognises a file of 56 bytes or less is GDI+'s to say: not compared.)
+Loaded load(const Bytes& bytes) {
+    const Loaded fromMemory = loadInto(bytes, nullptr);
+    testsupport::TempFolder folder;
+    const Loaded fromFile = loadInto(bytes, &folder);
+    EXPECT_EQ(fromFile.host, fromMemory.host) << "from a file";
+    EXPECT_EQ(fromFile.rows, fromMemory.rows) << "from a file";
+    EXPECT_EQ(fromFile.alpha, fromMemory.alpha) << "from a file";
+    EXPECT_EQ(fromFile.type, fromMemory.type) << "from a file";
+    if (bytes.size() > 56) {
+        EXPECT_EQ(fromFile.recognised, fromMemory.recognised) << "from a file";
+    }
+    return fromMemory;
 }
 
 const char* nameOf(Host h) {
@@ -151,11 +182,6 @@ Bytes tinyGif(size_t size) {
     b.insert(b.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B});
     EXPECT_EQ(b.size(), size);
     return b;
-}
-
-void writeFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // A file of 56 bytes or less goes to GDI+ without a look at its signature; a longer one
@@ -421,6 +447,25 @@ Bytes plteChunk(size_t entries) {
     return chunk("PLTE", d);
 }
 
+// A 17 x 1 grey image in one fixed-code block whose data ends right after a length code:
+// its extra bit, its distance code and the end of the block lie in the zero tail of the
+// gathering buffer, which the decoder reads as data.
+Bytes streamEndingInTheZeroTail() {
+    std::vector<bool> bits = {1, 1, 0};  // final block, fixed codes
+    const auto code = [&](uint32_t c, unsigned n) {
+        for (unsigned i = n; i-- > 0;) bits.push_back((c >> i) & 1);
+    };
+    code(0x30, 8);                                   // literal 0: the filter byte
+    for (uint32_t v = 200; v <= 205; ++v) code(256 + v, 9);  // literals 200 to 205
+    code(265 - 256, 7);                              // length 11 or 12, by one extra bit
+    Bytes out = {0x78, 0x01};
+    for (size_t i = 0; i < bits.size(); ++i) {
+        if (i % 8 == 0) out.push_back(0);
+        out.back() |= uint8_t(bits[i] << (i % 8));
+    }
+    return out;
+}
+
 const std::vector<PixelCase>& pixelCases() {
     using H = Host;
     constexpr int32_t kOpaque = cImage32::AlphaOpaque, kBinary = cImage32::AlphaBinary,
@@ -528,6 +573,14 @@ const std::vector<PixelCase>& pixelCases() {
          [] { return simplePng(2, 1, 8, 0, {0, 7, 8, 0}).bytes(); }, H::kUntouched},
         {"data that does not inflate gives nothing",
          [] { return png({greyIhdr(), chunk("IDAT", {0x78, 0x01, 0xFF, 0xFF, 0xFF}), iend()}); }, H::kUntouched},
+        {"the zero tail of the gathering buffer is read as data",
+         [] {
+             return png({chunk("IHDR", ihdrData(17, 1, 8, 0)), chunk("IDAT", streamEndingInTheZeroTail()), iend()});
+         },
+         H::kDecoded,
+         {{grey(200), grey(201), grey(202), grey(203), grey(204), grey(205), grey(205), grey(205), grey(205), grey(205),
+           grey(205), grey(205), grey(205), grey(205), grey(205), grey(205), grey(205)}},
+         kOpaque},
         // zlib refuses the trailer; the own decoder, which does not read it, takes over.
         {"a wrong Adler-32 is not noticed",
          [] {

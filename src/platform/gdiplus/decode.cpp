@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <new>
 
 #include "platform/gdiplus/objects.h"
@@ -111,6 +112,16 @@ Status fromPng(std::span<const uint8_t> bytes, std::unique_ptr<GpImage>& image) 
     return Ok;
 }
 
+// A PNG file that is declined anyway is not read whole: its first four bytes, all that the
+// sniffing reads of a PNG, say enough.
+bool declinedPngFile(const std::string& path) {
+    if (g_acceptPng) return false;
+    uint8_t head[4] = {};
+    std::ifstream in(path, std::ios::binary);
+    return in.read(reinterpret_cast<char*>(head), sizeof head) &&
+           picture::detail::sniffFormat(head) == picture::detail::Format::Png;
+}
+
 Status load(std::span<const uint8_t> bytes, GpImage** out) {
     std::unique_ptr<GpImage> image;
     const Status status = decodeImage(bytes, image);
@@ -147,9 +158,11 @@ extern "C" Status GdipLoadImageFromFile(const WCHAR* filename, GpImage** image) 
     if (const Status s = requireSession(); s != Ok) return s;
     if (!image || !filename) return InvalidParameter;
     *image = nullptr;
+    const std::string path = narrowFileName(filename);
+    if (declinedPngFile(path)) return UnknownImageFormat;
     std::vector<uint8_t> bytes;
     try {
-        bytes = sys::readFile(narrowFileName(filename));
+        bytes = sys::readFile(path);
     } catch (const std::exception&) {
         return FileNotFound;
     }

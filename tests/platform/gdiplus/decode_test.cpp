@@ -153,19 +153,31 @@ TEST_F(Decoding, PlatformFormatsThroughThePictureLoader) {
     EXPECT_EQ(format, PixelFormat32bppARGB);
 }
 
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
 TEST_F(Decoding, FromFilesByWideName) {
     testsupport::TempFolder folder;
     const std::string path = folder.file("page.tif");
-    const std::vector<uint8_t> file = tiffWithLibtiff(gradient(6, 4), true);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(file.data(), 1, file.size(), f);
-    std::fclose(f);
+    writeBytes(path, tiffWithLibtiff(gradient(6, 4), true));
     Image image;
     EXPECT_EQ(GdipLoadImageFromFile(wide(path).c_str(), image.out()), Ok);
     EXPECT_EQ(widthOf(image.get()), 6u);
     EXPECT_EQ(GdipLoadImageFromFile(wide(folder.file("none.tif")).c_str(), image.out()), FileNotFound);
     EXPECT_EQ(GdipLoadImageFromFile(nullptr, image.out()), InvalidParameter);
+
+    // A PNG file is declined unread, as PNG bytes are, unless the switch takes PNG.
+    const std::string png = folder.file("picture.png");
+    writeBytes(png, pngWithLibpng(gradient(5, 3)));
+    EXPECT_EQ(GdipLoadImageFromFile(wide(png).c_str(), image.out()), UnknownImageFormat);
+    EXPECT_FALSE(image);
+    gdiplus::testing::acceptPng(true);
+    ASSERT_EQ(GdipLoadImageFromFile(wide(png).c_str(), image.out()), Ok);
+    EXPECT_EQ(widthOf(image.get()), 5u);
 }
 
 }  // namespace
