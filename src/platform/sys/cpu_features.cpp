@@ -31,8 +31,10 @@ namespace detail {
 constinit std::atomic<int> vectorLevelInForce{-1};
 
 VectorLevel firstVectorLevel() {
-    const int level = std::min(int(detectedVectorLevel()), cap.load(std::memory_order_relaxed));
-    vectorLevelInForce.store(level, std::memory_order_relaxed);
+    int level = std::min(int(detectedVectorLevel()), cap.load(std::memory_order_relaxed));
+    // A cap set meanwhile has stored its own level, which stands.
+    int unknown = -1;
+    if (!vectorLevelInForce.compare_exchange_strong(unknown, level, std::memory_order_relaxed)) level = unknown;
     return VectorLevel(level);
 }
 
