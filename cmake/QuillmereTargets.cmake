@@ -53,6 +53,19 @@ function(qm_test name)
     PROPERTIES TIMEOUT 600)
 endfunction()
 
+# qm_vector_level_tests(<test program> FILTER <gtest filter> LEVELS <level> ...)
+# Runs the program's tests that hold vector loops to their definitions again at each lower
+# vector level (QM_VECTOR_CAP: avx2, ssse3, none), so that the narrower loops and the plain
+# ones run in every test run, whatever the processor has.
+function(qm_vector_level_tests program)
+  cmake_parse_arguments(ARG "" "FILTER" "LEVELS" ${ARGN})
+  foreach(level ${ARG_LEVELS})
+    add_test(NAME vector_level_${level}.${program} COMMAND ${program} --gtest_filter=${ARG_FILTER})
+    set_tests_properties(vector_level_${level}.${program} PROPERTIES
+      ENVIRONMENT QM_VECTOR_CAP=${level} TIMEOUT 600)
+  endforeach()
+endfunction()
+
 # qm_benchmark(<name> SOURCES ... [DEPS ...] [OWN_MAIN])
 # A Google Benchmark program under <build>/bench; `make bench` runs them all. OWN_MAIN:
 # the program brings its main (one that sets up windows first).

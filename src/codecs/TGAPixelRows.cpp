@@ -4,9 +4,8 @@
 #include <array>
 #include <cstring>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include "platform/sys/cpu_features.h"
+#include "platform/sys/intrinsics.h"
 
 namespace codecs::tga {
 
@@ -130,8 +129,6 @@ __attribute__((target("avx2"))) size_t equalBytesWide(const uint8_t* a, const ui
     }
     return i;
 }
-
-bool wide = __builtin_cpu_supports("avx2");
 #endif
 
 }  // namespace
@@ -139,7 +136,7 @@ bool wide = __builtin_cpu_supports("avx2");
 void narrowRow(const uint8_t* pixels, size_t width, uint8_t* out, AlphaSeen& seen) {
     size_t done = 0;
 #if defined(__x86_64__)
-    if (wide) done = narrowWide(pixels, width, out, seen);
+    if (sys::hasAvx2()) done = narrowWide(pixels, width, out, seen);
 #endif
     narrowPlain(pixels + done * 4, width - done, out + done * 3, seen);
 }
@@ -147,7 +144,7 @@ void narrowRow(const uint8_t* pixels, size_t width, uint8_t* out, AlphaSeen& see
 void straightRow(const uint8_t* pixels, size_t width, uint8_t* out) {
     size_t done = 0;
 #if defined(__x86_64__)
-    if (wide) done = straightWide(pixels, width, out);
+    if (sys::hasAvx2()) done = straightWide(pixels, width, out);
 #endif
     straightPlain(pixels + done * 4, width - done, out + done * 4);
 }
@@ -160,7 +157,7 @@ size_t repeatsFrom(const uint8_t* row, size_t bytesPerPixel, size_t first, size_
     const size_t n = (end - first) * bytesPerPixel;
     size_t i = 0;
 #if defined(__x86_64__)
-    if (wide) i = equalBytesWide(a, b, n);
+    if (sys::hasAvx2()) i = equalBytesWide(a, b, n);
 #endif
     for (; i + 8 <= n; i += 8) {
         uint64_t x, y;
@@ -172,17 +169,5 @@ size_t repeatsFrom(const uint8_t* row, size_t bytesPerPixel, size_t first, size_
         if (a[i] != b[i]) return i / bytesPerPixel;
     return end - first;
 }
-
-namespace testing {
-
-void useWideKernels(bool on) {
-#if defined(__x86_64__)
-    wide = on && __builtin_cpu_supports("avx2");
-#else
-    (void)on;
-#endif
-}
-
-}  // namespace testing
 
 }  // namespace codecs::tga

@@ -1,8 +1,8 @@
 #pragma once
 // The TGA writer's row kernels: a row of the host's premultiplied BGRA pixels as the file's
 // 24-bit or 32-bit straight pixels, and how far a row's pixels keep repeating. The pixel
-// kernels have a plain form and an AVX2 form, chosen at run time where the processor has
-// it, that give the same bytes.
+// kernels have a plain form and an AVX2 form, chosen at run time where that level is in
+// force (platform/sys/cpu_features.h), that give the same bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,10 +27,5 @@ void straightRow(const uint8_t* pixels, size_t width, uint8_t* out);
 // How many pixels of `bytesPerPixel` bytes, from `first` (at least 1) up to `end`, each
 // equal the pixel before them without a break.
 size_t repeatsFrom(const uint8_t* row, size_t bytesPerPixel, size_t first, size_t end);
-
-namespace testing {
-// The AVX2 kernels where the processor has them (the default), or the plain ones.
-void useWideKernels(bool on);
-}  // namespace testing
 
 }  // namespace codecs::tga

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/sys/cpu_features.h"
 #include "platform/sys/row_bands.h"
 
 #if defined(__SSE2__)
@@ -60,21 +61,6 @@ double repeatedSum(double x, double step, int64_t n) {
     }
     return x;
 }
-
-namespace {
-#if defined(__x86_64__)
-bool wide = __builtin_cpu_supports("avx2");
-#else
-bool wide = false;
-#endif
-}  // namespace
-
-bool wideKernels() { return wide; }
-#if defined(__x86_64__)
-void useWideKernels(bool on) { wide = on && __builtin_cpu_supports("avx2"); }
-#else
-void useWideKernels(bool) {}
-#endif
 
 float lightStep(float LightAdjustment) { return LightAdjustment / 100.0f * 255.0f; }
 
@@ -231,7 +217,7 @@ void grayPixels(uint8_t* pixels, size_t count, const modParsers::GrayScaleWeight
     WholeGrayWeights whole;
     if (wholeGrayWeights(w, whole)) {
 #if defined(__x86_64__)
-        if (wideKernels()) i = grayGroupsOfEight(pixels, count, whole);
+        if (sys::hasAvx2()) i = grayGroupsOfEight(pixels, count, whole);
 #endif
         i += grayGroups<4>(pixels + i * 4, count - i, whole);
     }
@@ -246,7 +232,7 @@ void tintPixels(uint8_t* pixels, size_t count, const uint32_t color[3], uint32_t
     const float shares[3] = {float(colorShare[0]), float(colorShare[1]), float(colorShare[2])};
     size_t i = 0;
 #if defined(__x86_64__)
-    if (wideKernels()) i = tintGroupsOfEight(pixels, count, shares, float(ownShare));
+    if (sys::hasAvx2()) i = tintGroupsOfEight(pixels, count, shares, float(ownShare));
 #endif
     i += tintGroups<4>(pixels + i * 4, count - i, shares, float(ownShare));
     for (uint8_t* p = pixels + i * 4; p != pixels + count * 4; p += 4)
@@ -451,7 +437,7 @@ void blendFour(uint8_t* d, const uint8_t* s, size_t count, int32_t o) {
     const modParsers::GrayScaleWeights none{};
     while (count > 0) {
 #if defined(__x86_64__)
-        if (wideKernels()) {
+        if (sys::hasAvx2()) {
             const size_t done = blendGroupsOfEight<4, ClearAlpha>(d, s, count, o);
             d += done * 4, s += done * 4, count -= done;
         }
@@ -477,7 +463,7 @@ void blendThree(uint8_t* d, const uint8_t* s, size_t count, int32_t o) {
         // above its alpha) or the last pixels are widened.
         size_t run = kRun;
 #if defined(__x86_64__)
-        if (wideKernels()) {
+        if (sys::hasAvx2()) {
             const size_t done = blendGroupsOfEight<3>(d, s, count, o);
             d += done * 3, s += done * 4, count -= done, run = 8;
             if (count == 0) break;
@@ -641,7 +627,7 @@ __attribute__((target("avx2"), flatten)) void rotateRowsAvx2(const ByteView2D& s
 void rotateRows(const ByteView2D& source, const RotationMap& m, bool interpolate, int64_t v0, int count, int64_t u0,
                 int64_t columns, uint8_t* const* out) {
 #if defined(__x86_64__)
-    if (interpolate && wideKernels()) {
+    if (interpolate && sys::hasAvx2()) {
         for (int done = 0; done < count; done += 4)
             rotateRowsAvx2(source, m, v0 + done, std::min(4, count - done), u0, columns, out + done);
         return;

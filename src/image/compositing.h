@@ -14,12 +14,9 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include "image/arrays.h"
 #include "image/modParsers.h"
+#include "platform/sys/intrinsics.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -133,11 +130,6 @@ struct WeighTapsAvx2 {
     }
 };
 #endif
-
-// Whether the AVX2 kernels run: where the processor has AVX2, unless a test turned them off
-// to compare them with the plain ones.
-bool wideKernels();
-void useWideKernels(bool on);
 
 // Source-over of `count` premultiplied pixels onto a destination row: 3 bytes per pixel
 // (blue, green, red of a device's buffer) or 4 (another image, alpha included). Opacity

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "image/compositing.h"
+#include "platform/sys/cpu_features.h"
 
 namespace compositing {
 
@@ -100,7 +101,7 @@ __attribute__((target("avx2"), flatten)) void interpolateRowAvx2(const uint8_t* 
 void RowResampler::interpolatedRow(const RowTaps& taps, uint8_t* out) const {
     const uint8_t *lower = sourceRow(taps.yi), *upper = sourceRow(taps.yn);
 #if defined(__x86_64__)
-    if (wideKernels())
+    if (sys::hasAvx2())
         return interpolateRowAvx2(lower, upper, taps.fy, left_.data(), right_.data(), leftWeight_.data(),
                                   rightWeight_.data(), g_.width, out);
 #endif

@@ -7,11 +7,11 @@
 #include <map>
 #include <random>
 
-#include "codecs/TGAPixelRows.h"
 #include "codecs/cTGAparser.h"
 #include "image/modParsers.h"
 #include "image/image_support.h"
 #include "platform/picture/oracles.h"
+#include "platform/sys/cpu_features.h"
 #include "platform/sys/row_bands.h"
 #include "support/fixed_clock.h"
 #include "support/temp_folder.h"
@@ -228,7 +228,7 @@ TEST(TgaWriterAlpha, StraightFormUnpremultipliesWithoutExtensionArea) {
     expectFooter(file, 0);
 }
 
-// Both kernels (AVX2 where the processor has it, and the plain one) against the division
+// Both kernels (AVX2 where that level is in force, and the plain one) against the division
 // itself, over every colour under every alpha, colours above their alpha included; the
 // width leaves a tail after the eight-pixel steps.
 TEST(TgaWriterAlpha, EveryColourUnderEveryAlphaUnpremultipliesAsTheDivisionInBothKernels) {
@@ -237,9 +237,9 @@ TEST(TgaWriterAlpha, EveryColourUnderEveryAlphaUnpremultipliesAsTheDivisionInBot
     for (int a = 0; a < 256; ++a)
         for (int c = 0; c < 259; ++c) put(image, c, a, {uint8_t(c), uint8_t(255 - c % 256), uint8_t(c / 2), uint8_t(a)});
     const auto expected = [](int c, int a) { return a == 0 ? 0 : std::min(c * 255 / a, 255); };
-    for (const bool wide : {true, false}) {
-        SCOPED_TRACE(wide ? "wide" : "plain");
-        codecs::tga::testing::useWideKernels(wide);
+    for (const sys::VectorLevel level : {sys::vectorLevel(), sys::VectorLevel::none}) {
+        SCOPED_TRACE(sys::vectorLevelName(level));
+        const sys::VectorCap cap(level);
         const Bytes file = save(image, {});
         ASSERT_EQ(file.size(), 18u + 259u * 256u * 4u + 26u);
         int wrong = 0;
@@ -252,7 +252,6 @@ TEST(TgaWriterAlpha, EveryColourUnderEveryAlphaUnpremultipliesAsTheDivisionInBot
                 if (got != want && ++wrong <= 5) ADD_FAILURE() << "c " << c << " a " << a << ": " << got << " not " << want;
             }
     }
-    codecs::tga::testing::useWideKernels(true);
 }
 
 // The 24-bit form is written while the alpha bytes are watched: a picture that turns out to
@@ -278,7 +277,7 @@ TEST(TgaWriterForms, TheFormFollowsTheAlphaClassificationWhereverTheAlphaIs) {
     };
     std::map<std::string, Bytes> wideFiles;
     for (const bool wide : {true, false}) {
-        codecs::tga::testing::useWideKernels(wide);
+        const sys::VectorCap cap(wide ? sys::vectorLevel() : sys::VectorLevel::none);
         for (const int width : {3, 10, 11, 12, 19, 35, 300})
             for (const Case& c : cases) {
                 SCOPED_TRACE(std::string(c.name) + ", width " + std::to_string(width) + (wide ? ", wide" : ", plain"));
@@ -306,7 +305,6 @@ TEST(TgaWriterForms, TheFormFollowsTheAlphaClassificationWhereverTheAlphaIs) {
                 }
             }
     }
-    codecs::tga::testing::useWideKernels(true);
 }
 
 TEST(TgaWriterAlpha, AllAlphaZeroKeepsItsAlphaWhereTheHostKnowsItHasAlpha) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "filterlib/core/tap_filter.h"
 #include "filterlib/core/window_kernels.h"
 #include "filterlib/fx.h"
+#include "platform/sys/cpu_features.h"
 #include "platform/sys/row_bands.h"
 #include "support/fx_picture.h"
 
@@ -51,14 +53,15 @@ uint32_t directWindow(const std::vector<uint32_t>& p, int w, int h, int x, int y
     return pack(int(divRound(sum[0], divisor)), int(divRound(sum[1], divisor)), int(divRound(sum[2], divisor)));
 }
 
-// The window filters run in vectors of two widths, the wider where the processor has them;
-// each test runs both and leaves the widest chosen.
+// The window filters run in vectors of two widths, the wider where AVX2 is in force; each
+// test runs both.
 class WindowFilters : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        if (!useWideWindowKernels(GetParam()) && GetParam()) GTEST_SKIP() << "no wider vectors on this processor";
+        if (GetParam() && !sys::hasAvx2()) GTEST_SKIP() << "AVX2 is not in force";
+        if (!GetParam()) narrow_.emplace(sys::VectorLevel::none);
     }
-    void TearDown() override { useWideWindowKernels(true); }
+    std::optional<sys::VectorCap> narrow_;
 };
 
 // Widths around the vectors' pixel counts; radii that add columns directly, by running

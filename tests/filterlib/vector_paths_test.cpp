@@ -1,7 +1,8 @@
 // The effects whose rows run in vector lanes (ours or the compiler's), against their
-// definitions computed pixel by pixel: on noise with stray high bytes, at widths that leave every kind of row end
-// beside the lanes (narrower than a lane, a lane and a few pixels over), and at arguments whose products fall on
-// halves.
+// definitions computed pixel by pixel, at the vector level in force (ctest runs them again at
+// each lower level): on noise with stray high bytes, at widths that leave every kind of row
+// end beside the lanes (narrower than a lane, a lane and a few pixels over), and at arguments
+// whose products fall on halves.
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,14 @@
 #include <functional>
 #include <numbers>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "filterlib/core/pixel.h"
+#include "filterlib/effect_calls.h"
 #include "filterlib/fx.h"
+#include "platform/sys/cpu_features.h"
 #include "support/effect_runner.h"
 
 namespace fxtest {
@@ -193,6 +197,14 @@ TEST(VectorPaths, BrightnessAddsAndSaturates) {
         });
 }
 
+TEST(VectorPaths, GrayScaleIsLumaPlusItsAmount) {
+    for (const int16_t a : {-255, -30, 0, 1, 200})
+        expectEverywhere(6, a, [a](const FxPicture& p, int x, int y) {
+            const int g = filterlib::saturate(filterlib::luma(p.at(x, y)) + a);
+            return pack(g, g, g);
+        });
+}
+
 TEST(VectorPaths, MonochromeCutsLumaAtItsThreshold) {
     for (const int16_t v : {0, 1, 100, 255})
         expectEverywhere(10, v, [v](const FxPicture& p, int x, int y) {
@@ -265,6 +277,32 @@ TEST(VectorPaths, DetectBordersCutsTheLumaGradientAtItsThreshold) {
             const int gy = (at(-1, 1) + 2 * at(0, 1) + at(1, 1)) - (at(-1, -1) + 2 * at(0, -1) + at(1, -1));
             return gx * gx + gy * gy > t * t ? 0u : pack(255, 255, 255);
         });
+    }
+}
+
+// Every effect at every vector level below the one in force gives the bytes it gives there:
+// at its minimum, start and maximum, on noise at widths about the lanes.
+TEST(VectorLevels, EveryEffectGivesTheSameBytesAtEachLevel) {
+    const sys::VectorLevel widest = sys::vectorLevel();
+    for (const filterlib::EffectCall& call : filterlib::effectCalls()) {
+        if (!findEntryPoint(call.function)) continue;
+        for (const auto& [w, h] : {std::pair{71, 9}, {17, 5}, {130, 3}}) {
+            const FxPicture source = noise(w, h, 3), second = noise(w, h, 4);
+            const SliderValues values = sliderValues(call, w);
+            for (const int16_t v : std::set<int16_t>{values.min, values.start, values.max}) {
+                const std::optional<FxPicture> there = effectOf(call.number, v, 0x00E0E0E0u, source, &second);
+                ASSERT_TRUE(there.has_value()) << testNameOf(call) << " at " << v;
+                for (int level = 0; level < int(widest); ++level) {
+                    const sys::VectorCap cap(sys::VectorLevel{level});
+                    const std::optional<FxPicture> out = effectOf(call.number, v, 0x00E0E0E0u, source, &second);
+                    ASSERT_TRUE(out.has_value());
+                    EXPECT_EQ(out->pixels(), there->pixels())
+                        << testNameOf(call) << " at " << v << " on " << w << "x" << h << ": "
+                        << sys::vectorLevelName(sys::VectorLevel{level}) << " against "
+                        << sys::vectorLevelName(widest);
+                }
+            }
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "image/compositing.h"
 #include "image/modParsers.h"
+#include "platform/sys/cpu_features.h"
 #include "qimage_support.h"
 #include "render_access.h"
 
@@ -99,11 +100,10 @@ TEST_F(Effects, TintsKeepEveryPixelPremultiplied) {
 
 TEST_F(Effects, WholeImagesFollowEachPixelsFormula) {
     // 37 x 3 pixels: whole groups of eight and four and a remainder, every kind of alpha;
-    // with the plain kernels and, where the processor has them, the wide ones.
-    const bool wide = compositing::wideKernels();
-    for (const bool kernels : {false, wide}) {
-        SCOPED_TRACE(kernels ? "wide kernels" : "plain kernels");
-        compositing::useWideKernels(kernels);
+    // with the plain kernels and the widest in force.
+    for (const sys::VectorLevel level : {sys::VectorLevel::none, sys::vectorLevel()}) {
+        SCOPED_TRACE(sys::vectorLevelName(level));
+        const sys::VectorCap cap(level);
         std::mt19937 random(9);
         cImage32 image;
         randomImage(image, 37, 3, true, random);
@@ -145,7 +145,6 @@ TEST_F(Effects, WholeImagesFollowEachPixelsFormula) {
             });
         }
     }
-    compositing::useWideKernels(wide);
 }
 
 TEST_F(Effects, GrayScaleOfEveryColourIsItsRoundedWeightedSum) {
@@ -172,11 +171,9 @@ TEST_F(Effects, GrayScaleOfEveryColourIsItsRoundedWeightedSum) {
             ASSERT_EQ(shown, gray * 0x010101u | 0xFF000000u) << "formula " << formula << ", colour " << i;
         }
     };
-    const bool wide = compositing::wideKernels();
     for (const int32_t formula : {0, 6}) expectEveryColour(formula);
-    compositing::useWideKernels(false);
+    const sys::VectorCap plain(sys::VectorLevel::none);
     expectEveryColour(0);
-    compositing::useWideKernels(wide);
 }
 
 TEST_F(Effects, TintDividesExactlyForEveryAlphaAndColour) {
@@ -191,12 +188,11 @@ TEST_F(Effects, TintDividesExactlyForEveryAlphaAndColour) {
         const uint8_t pixel[4] = {c, uint8_t(255 - c), uint8_t(c ^ 0x5A), a};
         std::memcpy(&every[i * 4], pixel, 4);
     }
-    const bool wide = compositing::wideKernels();
-    for (const bool kernels : {false, wide}) {
-        compositing::useWideKernels(kernels);
+    for (const sys::VectorLevel level : {sys::VectorLevel::none, sys::vectorLevel()}) {
+        const sys::VectorCap cap(level);
         for (const int32_t color : {0xFFFFFF, kOrange, 0x123456})
             for (const uint32_t opacity : {1u, 2u, 33u, 50u, 67u, 99u, 100u}) {
-                SCOPED_TRACE(testing::Message() << (kernels ? "wide" : "plain") << ", colour " << color << ", "
+                SCOPED_TRACE(testing::Message() << sys::vectorLevelName(level) << ", colour " << color << ", "
                                                 << opacity << " %");
                 std::memcpy(image.BitsPointer(), every.data(), every.size());
                 ASSERT_TRUE(image.BlendToColor(color, int32_t(opacity)));
@@ -214,7 +210,6 @@ TEST_F(Effects, TintDividesExactlyForEveryAlphaAndColour) {
                 }
             }
     }
-    compositing::useWideKernels(wide);
 }
 
 TEST_F(Effects, ColourKeyMadeTransparentAndBack) {

@@ -5,6 +5,7 @@
 
 #include "image/compositing.h"
 #include "image/modParsers.h"
+#include "platform/sys/cpu_features.h"
 #include "render_access.h"
 
 using namespace imagetest;
@@ -238,12 +239,11 @@ TEST_F(Pipeline, ResampledPixelsAreThePerPixelSamples) {
     const Case cases[] = {{0, 0, 13, 9, 0, 0, 26, 18}, {0, 0, 13, 9, 0, 0, 6, 4},    {2, 1, 9, 7, 0, 0, 31, 5},
                           {2, 1, 9, 7, -7, -3, 20, 29}, {0, 0, 13, 9, 0, 0, 100, 3}, {4, 4, 1, 1, 0, 0, 5, 6},
                           {1, 0, 12, 9, 0, 0, 7, 61}};
-    const bool wide = compositing::wideKernels();
     for (bool interpolate : {false, true})
         for (const Case& c : cases)
-            for (bool kernels : {false, wide}) {
-                compositing::useWideKernels(kernels);
-                SCOPED_TRACE(testing::Message() << (kernels ? "AVX2, " : "plain, ") << (interpolate ? "interpolating " : "nearest ") << c.destWidth << "x"
+            for (const sys::VectorLevel level : {sys::VectorLevel::none, sys::vectorLevel()}) {
+                const sys::VectorCap cap(level);
+                SCOPED_TRACE(testing::Message() << sys::vectorLevelName(level) << ", " << (interpolate ? "interpolating " : "nearest ") << c.destWidth << "x"
                                                 << c.destHeight << " from " << c.x << "," << c.y << " at " << c.destX
                                                 << "," << c.destY);
                 image.HighQualityInterpolation(interpolate);
@@ -269,7 +269,6 @@ TEST_F(Pipeline, ResampledPixelsAreThePerPixelSamples) {
                         ASSERT_EQ(std::memcmp(&out(size_t(i) * 4, size_t(r)), want, 4), 0) << "column " << i << ", memory row " << r;
                     }
             }
-    compositing::useWideKernels(wide);
 }
 
 // Render makes scaled rows as the blender takes them, a band of the device's rows at a time;
@@ -434,11 +433,10 @@ TEST_F(Pipeline, BlendKernelsFollowTheFormulaAtEveryOpacity) {
     }
     source[77 * 4 + 1] = 200, source[77 * 4 + 3] = 100;  // a colour above its alpha
     source[140 * 4 + 0] = 9, source[140 * 4 + 3] = 0;    // colour under alpha 0
-    const bool wide = compositing::wideKernels();
-    for (bool kernels : {false, wide})
+    for (const sys::VectorLevel level : {sys::VectorLevel::none, sys::vectorLevel()})
         for (int bytes : {4, 3})
             for (int opacity = 0; opacity <= 255; ++opacity) {
-                compositing::useWideKernels(kernels);
+                const sys::VectorCap cap(level);
                 std::vector<uint8_t> before(N * size_t(bytes));
                 for (uint8_t& b : before) b = uint8_t(random());
                 std::vector<uint8_t> row = before;
@@ -449,11 +447,10 @@ TEST_F(Pipeline, BlendKernelsFollowTheFormulaAtEveryOpacity) {
                         const int d = before[i * size_t(bytes) + size_t(c)];
                         const int want = c == 3 && s[3] == 255 && opacity == 255 ? 255 : expectedByte(d, s[c], s[3], opacity);
                         ASSERT_EQ(row[i * size_t(bytes) + size_t(c)], want)
-                            << (kernels ? "AVX2, " : "plain, ") << bytes << " bytes, opacity " << opacity << ", pixel " << i
+                            << sys::vectorLevelName(level) << ", " << bytes << " bytes, opacity " << opacity << ", pixel " << i
                             << " channel " << c;
                     }
             }
-    compositing::useWideKernels(wide);
 }
 
 TEST_F(Pipeline, BlendClipsAtEveryEdge) {

@@ -14,6 +14,7 @@
 #include "qimage_support.h"
 #include "image/compositing.h"
 #include "platform/gdi/dib_surface.h"
+#include "platform/sys/cpu_features.h"
 #include "platform/sys/row_bands.h"
 #include "render_access.h"
 
@@ -557,26 +558,24 @@ TEST_F(Render, TheOwnTurnGivesTheSameBytesWithEveryKernel) {
     cImage32 image;
     randomImage(image, W, H, true, random);
     ownPipelineOnly(image);
-    const bool wide = compositing::wideKernels();
     for (bool interpolate : {true, false})
         for (float angle : {30.0f, -47.0f, 200.0f}) {
             SCOPED_TRACE(testing::Message() << (interpolate ? "interpolating " : "nearest ") << angle);
             image.HighQualityInterpolation(interpolate);
             std::vector<uint8_t> images[2], devices[2];
-            for (bool kernels : {false, wide}) {
-                compositing::useWideKernels(kernels);
+            for (const bool plain : {true, false}) {
+                const sys::VectorCap cap(plain ? sys::VectorLevel::none : sys::vectorLevel());
                 cImage32 target;
                 ASSERT_TRUE(target.InitializeDIB(D, D));
                 ASSERT_TRUE(image.Render(0, 10, 20, 0, 0, 0, 0, 0, 0, 100, true, true, &target, -1, 0, angle));
-                images[kernels] = memoryOf(target);
+                images[plain] = memoryOf(target);
                 gdi::DibSurface surface(D, D, 32);
                 paintSurface(surface, {40, 80, 120, 255});
                 ASSERT_TRUE(image.Render(surface.dc(), -5, 7, 0, 0, 0, 0, 0, 0, 60, true, true, nullptr, -1, 0, angle));
-                for (int y = 0; y < D; ++y) devices[kernels].insert(devices[kernels].end(), surface.row(y), surface.row(y) + D * 4);
+                for (int y = 0; y < D; ++y) devices[plain].insert(devices[plain].end(), surface.row(y), surface.row(y) + D * 4);
             }
-            compositing::useWideKernels(wide);
-            EXPECT_EQ(images[0], images[wide]);
-            EXPECT_EQ(devices[0], devices[wide]);
+            EXPECT_EQ(images[0], images[1]);
+            EXPECT_EQ(devices[0], devices[1]);
         }
 }
 
@@ -696,7 +695,7 @@ TEST_F(Render, BlendingInADibSectionGivesTheBytesOfTheWayThroughTheBuffer) {
         {"turned by 33 degrees", true,
          [](cImage32& i, gdi::HDC dc) { return i.Render(dc, 51, 33, 0, 0, 0, 0, 0, 0, 70, true, true, nullptr, -1, 0, 33); }},
     };
-    const bool wide = compositing::wideKernels();
+    const sys::VectorLevel widest = sys::vectorLevel(), plain = sys::VectorLevel::none;
     std::vector<uint8_t> start(size_t(TW) * TH * 4);
     for (uint8_t& b : start) b = uint8_t(random());
     gdi::BITMAPINFO info{};
@@ -719,13 +718,12 @@ TEST_F(Render, BlendingInADibSectionGivesTheBytesOfTheWayThroughTheBuffer) {
             gdi::DeleteDC(dc);
             gdi::DeleteObject(bitmap);
         }
-        for (const auto& [bpp, bottomUp, kernels] :
-             {std::tuple{32, false, wide}, std::tuple{32, true, wide}, std::tuple{24, true, wide}, std::tuple{24, false, wide},
-              std::tuple{32, false, false},
-              std::tuple{24, true, false}}) {
-            SCOPED_TRACE(::testing::Message() << bpp << " bits, " << (bottomUp ? "bottom-up" : "top-down")
-                                              << (kernels ? "" : ", plain kernels"));
-            compositing::useWideKernels(kernels);
+        for (const auto& [bpp, bottomUp, level] :
+             {std::tuple{32, false, widest}, std::tuple{32, true, widest}, std::tuple{24, true, widest},
+              std::tuple{24, false, widest}, std::tuple{32, false, plain}, std::tuple{24, true, plain}}) {
+            SCOPED_TRACE(::testing::Message() << bpp << " bits, " << (bottomUp ? "bottom-up" : "top-down") << ", "
+                                              << sys::vectorLevelName(level));
+            const sys::VectorCap cap(level);
             gdi::DibSurface device(TW, TH, bpp, bottomUp);
             const int bytes = bpp / 8;
             for (int y = 0; y < TH; ++y)
@@ -739,7 +737,6 @@ TEST_F(Render, BlendingInADibSectionGivesTheBytesOfTheWayThroughTheBuffer) {
                                              size_t(bytes)) != 0;
             EXPECT_EQ(differing, 0);
         }
-        compositing::useWideKernels(wide);
     }
 }
 

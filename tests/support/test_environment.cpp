@@ -1,10 +1,30 @@
 #include "support/test_environment.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <sys/stat.h>
 
+#include "platform/sys/cpu_features.h"
+
 namespace testsupport {
+
+namespace {
+
+void applyVectorCap() {
+    const char* name = std::getenv("QM_VECTOR_CAP");
+    if (!name || !*name) return;
+    const std::optional<sys::VectorLevel> cap = sys::vectorLevelNamed(name);
+    if (!cap) {
+        // A misspelt cap would quietly test the widest loops again.
+        std::fprintf(stderr, "QM_VECTOR_CAP=%s is none of none, ssse3, avx2, avx512\n", name);
+        std::exit(2);
+    }
+    sys::capVectorLevel(*cap);
+}
+
+}  // namespace
 
 void applyTestEnvironment() {
     const struct { const char* name; const char* value; } variables[] = {
@@ -21,6 +41,7 @@ void applyTestEnvironment() {
     for (const auto& v : variables) setenv(v.name, v.value, 1);
     mkdir(QM_TEST_RUNTIME_DIR, 0700);
     tzset();
+    applyVectorCap();
 }
 
 const char* corporaFolder() {

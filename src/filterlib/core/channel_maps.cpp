@@ -1,12 +1,9 @@
 #include "filterlib/core/channel_maps.h"
 
 #include "filterlib/core/bands.h"
-#include "filterlib/core/lanes.h"
 #include "filterlib/core/pixel.h"
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include "platform/sys/cpu_features.h"
+#include "platform/sys/intrinsics.h"
 
 namespace filterlib {
 
@@ -99,7 +96,7 @@ void applyLumaColours(const Image& source, Image& dest, const LumaColours& colou
         uint32_t* out = dest.row(y);
         int x = 0;
 #if defined(__x86_64__)
-        if (hasAvx2()) x = lumaColoursAvx2(in, out, dest.width, colours);
+        if (sys::hasAvx2()) x = lumaColoursAvx2(in, out, dest.width, colours);
 #endif
         for (; x < dest.width; ++x) out[x] = colours[size_t(luma(in[x]))];
     });
@@ -108,7 +105,7 @@ void applyLumaColours(const Image& source, Image& dest, const LumaColours& colou
 void lumaRow(const uint32_t* in, uint8_t* out, int n) {
     int x = 0;
 #if defined(__x86_64__)
-    if (hasAvx2()) x = lumaRowAvx2(in, out, n);
+    if (sys::hasAvx2()) x = lumaRowAvx2(in, out, n);
 #endif
     for (; x < n; ++x) out[x] = uint8_t(luma(in[x]));
 }
@@ -123,7 +120,7 @@ void applyLumaCut(const Image& source, Image& dest, int threshold, uint32_t belo
         uint32_t* out = dest.row(y);
         int x = 0;
 #if defined(__x86_64__)
-        if (hasAvx2()) x = lumaCutAvx2(in, out, dest.width, least, below, atOrAbove);
+        if (sys::hasAvx2()) x = lumaCutAvx2(in, out, dest.width, least, below, atOrAbove);
 #endif
         for (; x < dest.width; ++x) out[x] = luma(in[x]) >= threshold ? atOrAbove : below;
     });

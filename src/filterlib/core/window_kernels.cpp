@@ -1,13 +1,9 @@
 #include "filterlib/core/window_kernels.h"
 
-#include <atomic>
 #include <cstddef>
 
-#include "filterlib/core/lanes.h"
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include "platform/sys/cpu_features.h"
+#include "platform/sys/intrinsics.h"
 
 #define QM_LANE_BYTES 16
 #define QM_LANES_NAMESPACE lanes16
@@ -38,19 +34,6 @@
 
 namespace filterlib {
 
-namespace {
-
-const WindowKernels& widest() {
-#if defined(__x86_64__)
-    if (hasAvx2()) return lanes32::kKernels;
-#endif
-    return lanes16::kKernels;
-}
-
-std::atomic<const WindowKernels*> chosen{nullptr};
-
-}  // namespace
-
 // The product exceeds x / d by x e / (d 2^shift), e = magic d - 2^shift, which stays below
 // the 1/d that would carry it to the next whole number while x e < 2^shift.
 bool windowDivision(uint32_t divisor, uint64_t largest, int bits, WindowDivision& division) {
@@ -73,13 +56,10 @@ bool floatWindowDivision(uint32_t divisor, WindowDivision& division) {
 }
 
 const WindowKernels& windowKernels() {
-    const WindowKernels* k = chosen.load(std::memory_order_relaxed);
-    return k ? *k : widest();
-}
-
-bool useWideWindowKernels(bool wide) {
-    chosen.store(wide ? &widest() : &lanes16::kKernels, std::memory_order_relaxed);
-    return &widest() != &lanes16::kKernels;
+#if defined(__x86_64__)
+    if (sys::hasAvx2()) return lanes32::kKernels;
+#endif
+    return lanes16::kKernels;
 }
 
 }  // namespace filterlib

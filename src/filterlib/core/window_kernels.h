@@ -61,11 +61,7 @@ struct WindowKernels {
 constexpr int boxPad(int rx) { return rx + 16; }
 constexpr int separablePad(int radius) { return radius + 16; }
 
-// The widest kernels the processor runs, unless a test chose others.
+// The widest kernels the vector level in force (platform/sys/cpu_features.h) runs.
 const WindowKernels& windowKernels();
-
-// For tests: the 16-byte kernels (false) or the widest (true). Returns whether the widest are
-// wider than 16 bytes.
-bool useWideWindowKernels(bool wide);
 
 }  // namespace filterlib

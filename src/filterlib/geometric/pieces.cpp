@@ -4,18 +4,15 @@
 #include <algorithm>
 #include <vector>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include "filterlib/core/bands.h"
 #include "filterlib/core/box_filter.h"
 #include "filterlib/core/frame.h"
-#include "filterlib/core/lanes.h"
 #include "filterlib/core/pixel.h"
 #include "filterlib/core/random.h"
 #include "filterlib/core/sampling.h"
 #include "filterlib/fx.h"
+#include "platform/sys/cpu_features.h"
+#include "platform/sys/intrinsics.h"
 
 namespace filterlib {
 
@@ -160,7 +157,7 @@ void FxFragment(HDC d, HDC s, int32_t distance, int32_t& fxResult) {
             int x = 0;
             for (; x < std::min(k, w); ++x) pixel(x);
 #if defined(__x86_64__)
-            if (hasAvx2()) x = fragmentRowAvx2(up, mid, down, row, w, k, x);
+            if (sys::hasAvx2()) x = fragmentRowAvx2(up, mid, down, row, w, k, x);
 #endif
             for (; x < w; ++x) pixel(x);
         });

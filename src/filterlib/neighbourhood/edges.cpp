@@ -4,23 +4,15 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__x86_64__)
-// GCC 12's AVX-512 conversions pass an undefined vector through a full mask, which it then
-// reports as maybe used uninitialised.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#endif
-
 #include "filterlib/core/bands.h"
 #include "filterlib/core/box_filter.h"
 #include "filterlib/core/frame.h"
 #include "filterlib/core/gradients.h"
-#include "filterlib/core/lanes.h"
 #include "filterlib/core/pixel.h"
 #include "filterlib/core/plane.h"
 #include "filterlib/fx.h"
+#include "platform/sys/cpu_features.h"
+#include "platform/sys/intrinsics.h"
 
 namespace filterlib {
 
@@ -43,7 +35,6 @@ uint32_t magnitudePixel(const uint32_t* const rows[3], int x, int width, int cen
 }
 
 #if defined(__x86_64__)
-#define QM_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx2")))
 QM_AVX512 inline __m256i widenFour(const uint32_t* p) {
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
@@ -80,7 +71,6 @@ QM_AVX512 int magnitudesRowAvx512(const uint32_t* const rows[3], uint32_t* dst, 
     }
     return x;
 }
-#undef QM_AVX512
 
 // Sixteen plane values as 16-bit lanes.
 __attribute__((target("avx2"))) inline __m256i widenSixteen(const uint8_t* p) {
@@ -130,7 +120,7 @@ void channelMagnitudes(const Image& in, Image& out, EdgeKernel kernel, double ba
         dst[0] = magnitudePixel(rows, 0, w, centre, base, scale);
         int x = 1;
 #if defined(__x86_64__)
-        if (hasAvx512()) x = magnitudesRowAvx512(rows, dst, w, centre, base, scale, x);
+        if (sys::hasAvx512()) x = magnitudesRowAvx512(rows, dst, w, centre, base, scale, x);
 #endif
         for (; x < w; ++x) dst[x] = magnitudePixel(rows, x, w, centre, base, scale);
     });
@@ -159,7 +149,7 @@ void FxDetectBorders(HDC d, HDC s, int32_t threshold, COLORREF edge, COLORREF re
             uint32_t* dst = out.row(y);
             int x = 0;
 #if defined(__x86_64__)
-            if (hasAvx2()) x = bordersRowAvx2(rows, dst, out.width, t * t, on, off);
+            if (sys::hasAvx2()) x = bordersRowAvx2(rows, dst, out.width, t * t, on, off);
 #endif
             for (; x < out.width; ++x) {
                 const int gx = (rows[0][x + 1] + 2 * rows[1][x + 1] + rows[2][x + 1]) -

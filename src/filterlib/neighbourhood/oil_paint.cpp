@@ -7,22 +7,14 @@
 #include <bit>
 #include <vector>
 
-#if defined(__x86_64__)
-// GCC 12's AVX-512 conversions pass an undefined vector through a full mask, which it then
-// reports as maybe used uninitialised.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#endif
-
 #include "filterlib/core/bands.h"
 #include "filterlib/core/frame.h"
-#include "filterlib/core/lanes.h"
 #include "filterlib/core/pixel.h"
 #include "filterlib/core/plane.h"
 #include "filterlib/fx.h"
 #include "filterlib/neighbourhood/shared.h"
+#include "platform/sys/cpu_features.h"
+#include "platform/sys/intrinsics.h"
 
 namespace filterlib {
 
@@ -89,7 +81,7 @@ public:
 private:
     int lowestMostFrequent() const {
 #if defined(__x86_64__)
-        if (hasAvx2()) return lowestMostFrequentAvx2(counts_.data());
+        if (sys::hasAvx2()) return lowestMostFrequentAvx2(counts_.data());
 #endif
         int32_t most = 0;
         for (const int32_t count : counts_) most = std::max(most, count);

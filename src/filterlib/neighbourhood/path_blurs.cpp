@@ -7,23 +7,15 @@
 #include <numbers>
 #include <vector>
 
-#if defined(__x86_64__)
-// GCC 12's AVX-512 conversions pass an undefined vector through a full mask, which it then
-// reports as maybe used uninitialised.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#endif
-
 #include "filterlib/core/bands.h"
 #include "filterlib/core/frame.h"
-#include "filterlib/core/lanes.h"
 #include "filterlib/core/pixel.h"
 #include "filterlib/core/sampling.h"
 #include "filterlib/core/tap_filter.h"
 #include "filterlib/fx.h"
 #include "filterlib/neighbourhood/shared.h"
+#include "platform/sys/cpu_features.h"
+#include "platform/sys/intrinsics.h"
 
 namespace filterlib {
 
@@ -150,7 +142,7 @@ void samplePath(const Image& in, Image& out, const PathSteps& steps) {
                 const double v = y + 0.5 - cy;
                 int x = left;
 #if defined(__x86_64__)
-                if (hasAvx2()) x = samplePathAvx2(in, steps, cx, cy, y, x, right, dst);
+                if (sys::hasAvx2()) x = samplePathAvx2(in, steps, cx, cy, y, x, right, dst);
 #endif
                 for (; x < right; ++x) {
                     const double u = x + 0.5 - cx;

@@ -5,24 +5,16 @@
 #include <cstdlib>
 #include <utility>
 
-#if defined(__x86_64__)
-// GCC 12's AVX-512 conversions pass an undefined vector through a full mask, which it then
-// reports as maybe used uninitialised.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#endif
-
 #include "filterlib/core/bands.h"
 #include "filterlib/core/frame.h"
 #include "filterlib/core/gradients.h"
-#include "filterlib/core/lanes.h"
 #include "filterlib/core/pixel.h"
 #include "filterlib/core/plane.h"
 #include "filterlib/core/sampling.h"
 #include "filterlib/fx.h"
 #include "filterlib/neighbourhood/shared.h"
+#include "platform/sys/cpu_features.h"
+#include "platform/sys/intrinsics.h"
 
 namespace filterlib {
 
@@ -94,7 +86,6 @@ __attribute__((target("avx2"))) int sharpenRowAvx2(const uint32_t* const rows[3]
     return x;
 }
 
-#define QM_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx2")))
 // Two pixels' channels as sharpenedLanes does them, eight doubles to a lane.
 QM_AVX512 inline __m256i sharpenedEight(__m128i laplacian, __m128i centre, __m512d k) {
     const __m512d c = _mm512_cvtepi32_pd(_mm256_cvtepu8_epi32(centre));
@@ -136,7 +127,6 @@ QM_AVX512 int sharpenRowAvx512(const uint32_t* const rows[3], uint32_t* dst, int
     }
     return x;
 }
-#undef QM_AVX512
 #endif
 
 }  // namespace
@@ -155,8 +145,8 @@ void FxSharpening(HDC d, HDC s, float strength, int32_t& fxResult) {
             int x = 1;
 #if defined(__x86_64__)
             const uint32_t* const rows[3] = {above, here, below};
-            if (hasAvx512()) x = sharpenRowAvx512(rows, dst, w, k, x);
-            if (hasAvx2()) x = sharpenRowAvx2(rows, dst, w, k, x);
+            if (sys::hasAvx512()) x = sharpenRowAvx512(rows, dst, w, k, x);
+            if (sys::hasAvx2()) x = sharpenRowAvx2(rows, dst, w, k, x);
 #endif
             for (; x < w; ++x) sharpenPixel(above, here, below, dst, x, w, k);
         });

@@ -4,16 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include "filterlib/core/bands.h"
 #include "filterlib/core/channel_maps.h"
 #include "filterlib/core/frame.h"
-#include "filterlib/core/lanes.h"
 #include "filterlib/core/pixel.h"
 #include "filterlib/fx.h"
+#include "platform/sys/cpu_features.h"
+#include "platform/sys/intrinsics.h"
 
 namespace filterlib {
 
@@ -57,7 +54,7 @@ void FxBrightness(HDC d, HDC s, int32_t amount, int32_t& fxResult) {
             uint32_t* dst = out.row(y);
             int x = 0;
 #if defined(__x86_64__)
-            if (hasAvx2())
+            if (sys::hasAvx2())
                 x = a >= 0 ? brightenRowAvx2<true>(src, dst, out.width, a)
                            : brightenRowAvx2<false>(src, dst, out.width, a);
 #endif

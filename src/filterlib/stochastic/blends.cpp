@@ -5,16 +5,13 @@
 #include <cmath>
 #include <vector>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include "filterlib/core/bands.h"
 #include "filterlib/core/frame.h"
-#include "filterlib/core/lanes.h"
 #include "filterlib/core/pixel.h"
 #include "filterlib/core/sampling.h"
 #include "filterlib/fx.h"
+#include "platform/sys/cpu_features.h"
+#include "platform/sys/intrinsics.h"
 
 namespace filterlib {
 
@@ -60,7 +57,7 @@ void FxAlphaBlend(HDC d, HDC p, HDC s, int32_t amount, int32_t& fxResult) {
             uint32_t* dst = out.row(y);
             int x = 0;
 #if defined(__x86_64__)
-            if (hasAvx2()) x = alphaBlendRowAvx2(over, base, dst, out.width, v);
+            if (sys::hasAvx2()) x = alphaBlendRowAvx2(over, base, dst, out.width, v);
 #endif
             for (; x < out.width; ++x)
                 dst[x] = pack(mix(over[x], base[x], 16), mix(over[x], base[x], 8), mix(over[x], base[x], 0));

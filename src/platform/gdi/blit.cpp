@@ -5,11 +5,9 @@
 #include <optional>
 #include <vector>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include "platform/gdi/objects.h"
+#include "platform/sys/cpu_features.h"
+#include "platform/sys/intrinsics.h"
 #include "platform/sys/row_bands.h"
 
 namespace gdi {
@@ -106,17 +104,15 @@ __attribute__((target("avx2"))) int copyColourBytesBySixteen(const uint8_t* s, i
     });
 }
 
-const bool kHasSsse3 = __builtin_cpu_supports("ssse3");
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
 void copyColourBytes(const uint8_t* s, int sourceBytes, uint8_t* d, int destinationBytes, int n) {
 #if defined(__x86_64__)
-    if (kHasAvx2) {
+    if (sys::hasAvx2()) {
         const int done = copyColourBytesBySixteen(s, sourceBytes, d, n);
         s += done * sourceBytes, d += done * destinationBytes, n -= done;
     }
-    if (kHasSsse3) {
+    if (sys::hasSsse3()) {
         const int done = copyColourBytesByFour(s, sourceBytes, d, n);
         s += done * sourceBytes, d += done * destinationBytes, n -= done;
     }
