@@ -43,23 +43,26 @@ void FilterLibFrm::createEffectMenu() {
     }
 }
 
+// The label names the effect before the selection's first application, which may be long
+// on a large picture: an application paints what waits before it works, so the new name
+// is on the screen with the slider's new place instead of the old name beside it.
 void FilterLibFrm::EffectItem_Click(int number) {
     const filters::EffectMenuItem* item = filters::effectMenuItem(number);
     const filterlib::EffectCall* call = filterlib::effectCall(number);
     if (!item || !call) return;
     const int16_t effect = static_cast<int16_t>(number);
     if (call->immediate) {
-        modFunctions::SetupEffectControls(effect, *Command2, *HScroll1);
         LabelCrtEffect->setCaption(item->label);
+        modFunctions::SetupEffectControls(effect, *Command2, *HScroll1);
         return;
     }
     if (item->secondPicture && !chooseSecondPicture()) return;
+    LabelCrtEffect->setCaption(item->label);
     // The slider holds signed 16 bits: a wider picture's canvas reaches as far as it does.
     const double max = call->maxIsSourceWidth ? std::min(Picture1->ScaleWidth(), kLargestSliderValue) : call->max;
     modFunctions::SetupEffectControls(effect, *Command2, *HScroll1, call->min, max, call->start);
-    LabelCrtEffect->setCaption(item->label);
     // Whatever the slider's own changes applied, a selection ends with one application
-    // at the starting value, made after the label names the effect.
+    // at the starting value.
     HScroll1_Change();
 }
 

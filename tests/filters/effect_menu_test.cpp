@@ -177,23 +177,20 @@ TEST_F(EffectMenu, EachItemSelectsItsEffectAndAppliesItOnceAtItsStart) {
         EXPECT_EQ(w.Command2->Enabled(), isImmediate(item));
         EXPECT_EQ(w.HScroll1->Enabled(), !isImmediate(item));
         ASSERT_FALSE(calls().empty());
+        // Every application of the selection comes after the label names the effect.
+        for (const RecordedCall& c : calls()) EXPECT_EQ(c.label, item.label);
         if (isImmediate(item)) {
             EXPECT_EQ(w.HScroll1->Min(), minBefore);
             EXPECT_EQ(w.HScroll1->Max(), maxBefore);
             EXPECT_EQ(w.HScroll1->Value(), valueBefore);
-            // Once, inside the selection, before the label names it.
-            ASSERT_EQ(calls().size(), 1u);
-            EXPECT_NE(calls()[0].label, item.label);
+            // Once, inside the selection.
+            EXPECT_EQ(calls().size(), 1u);
         } else {
             EXPECT_EQ(w.HScroll1->Min(), item.slider.min);
             EXPECT_EQ(w.HScroll1->Max(), item.slider.max);
             EXPECT_EQ(w.HScroll1->Value(), item.slider.start);
             // The slider's own changes may apply it on the way; the selection ends with
-            // exactly one application at the start after the label is set.
-            EXPECT_EQ(std::count_if(calls().begin(), calls().end(),
-                                    [&](const RecordedCall& c) { return c.label == item.label; }),
-                      1);
-            EXPECT_EQ(calls().back().label, item.label);
+            // one application at the start.
             EXPECT_EQ(calls().back().slider, item.slider.start);
         }
     }

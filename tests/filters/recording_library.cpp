@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
+
+#include <QCoreApplication>
+#include <QEvent>
 
 #include "filterlib/fx.h"
 #include "filterlib/registry.h"
@@ -14,6 +18,30 @@
 namespace filterstest {
 
 namespace {
+
+struct Painted {
+    std::string label;
+    int slider = 0;
+};
+Painted g_painted;
+std::function<void()> g_duringNextCall;
+
+// Notes what the Filters window's label and slider show each time they are painted.
+class PaintWatch : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || !ui::isLoaded<FilterLibFrm>()) return false;
+        const FilterLibFrm& window = ui::forms<FilterLibFrm>();
+        if (watched == window.LabelCrtEffect) g_painted.label = window.LabelCrtEffect->text().toStdString();
+        if (watched == window.HScroll1) g_painted.slider = window.HScroll1->sliderPosition();
+        return false;
+    }
+};
+// Made once the application runs, and kept.
+PaintWatch& paintWatch() {
+    static PaintWatch* watch = new PaintWatch;
+    return *watch;
+}
 
 // A name as a template argument, so that two functions of one type record apart.
 template <size_t N>
@@ -35,7 +63,8 @@ struct Recorder;
 template <class... Arguments, Name name>
 struct Recorder<void (*)(Arguments...), name> {
     static void call(Arguments... arguments) {
-        RecordedCall call{name.text, {argumentOf(arguments)...}, {}, 0, ui::Screen::MousePointer()};
+        RecordedCall call{name.text, {argumentOf(arguments)...}, {}, 0, ui::Screen::MousePointer(),
+                          g_painted.label, g_painted.slider};
         call.arguments.pop_back();  // FxResult
         if (ui::isLoaded<FilterLibFrm>()) {
             const FilterLibFrm& window = ui::forms<FilterLibFrm>();
@@ -43,6 +72,7 @@ struct Recorder<void (*)(Arguments...), name> {
             call.slider = window.HScroll1->Value();
         }
         RecordingLibrary::calls().push_back(std::move(call));
+        if (auto work = std::exchange(g_duringNextCall, nullptr)) work();
     }
 };
 
@@ -132,10 +162,15 @@ void* lookup(const std::string& name) {
 
 void RecordingLibrary::install() {
     calls().clear();
+    g_painted = {};
+    g_duringNextCall = nullptr;
+    QCoreApplication::instance()->installEventFilter(&paintWatch());
     sys::provideLibrary(sys::kFilterLibraryName, &lookup);
 }
 
 void RecordingLibrary::restoreRealLibrary() {
+    QCoreApplication::instance()->removeEventFilter(&paintWatch());
+    g_duringNextCall = nullptr;
     filterlib::install();
 }
 
@@ -143,6 +178,8 @@ std::vector<RecordedCall>& RecordingLibrary::calls() {
     static std::vector<RecordedCall> recorded;
     return recorded;
 }
+
+void RecordingLibrary::duringNextCall(std::function<void()> work) { g_duringNextCall = std::move(work); }
 
 std::vector<std::string> RecordingLibrary::names() {
     std::vector<std::string> out;

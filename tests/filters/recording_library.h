@@ -2,8 +2,10 @@
 // A stand-in for the filter library that records every call, served under the same name
 // and with the same entry points and types as the real one. Each argument is kept with
 // its C++ type, so a test sees whether V arrived as 32, 16 or 8 bits, a float or a
-// double, and what the Filters window showed at that moment. It draws nothing.
+// double, and what the Filters window held and had painted at that moment. It draws
+// nothing; a test may run its own code inside a call, as if the call took that long.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,10 @@ struct RecordedCall {
     std::string label;
     int slider = 0;
     int pointer = 0;
+    // What the window's last paints put on the screen before the call: the label's
+    // caption and the place of the slider's thumb.
+    std::string paintedLabel;
+    int paintedSlider = 0;
 };
 
 class RecordingLibrary {
@@ -33,6 +39,8 @@ public:
     // Serves the real library again.
     static void restoreRealLibrary();
     static std::vector<RecordedCall>& calls();
+    // Runs `work` inside the next call, after the call is recorded.
+    static void duringNextCall(std::function<void()> work);
     // Every function name the stand-in serves: the 68 the window reaches.
     static std::vector<std::string> names();
 };

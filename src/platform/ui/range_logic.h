@@ -3,6 +3,16 @@
 // events: Scroll while the thumb is dragged, Change at the release of a drag and on
 // every other change of Value (arrows, page clicks, keys, code). Max may lie below
 // Min: the bar then runs the other way.
+//
+// The user's positions reach the handlers through the event loop, merged as the
+// platform merges mouse moves: a drag's Scroll runs once the input that waits has been
+// read, so a burst of moves is one Scroll at the newest position. What the user does
+// while one of the control's handlers runs (positions sent from a nested loop, a
+// release, a key) waits, the newest notice replacing the older; when the handler ends
+// the loop delivers it once. So after a release at most one more handler runs, however
+// slow each one is. Changes by code raise Change at once, as they always do.
+
+#include <functional>
 
 #include <QAbstractSlider>
 
@@ -26,7 +36,16 @@ public:
     void setLargeChange(int step);
 
 private:
+    enum class Notice { None, Scroll, Change };
+
     void applyRange();
+    void changeByCode(const std::function<void()>& change);
+    void valueChanged();
+    void released();
+    void notify(Notice notice);
+    void wait(Notice notice);
+    void postDelivery();
+    void deliverWaiting();
 
     QAbstractSlider* slider_;
     const Event<>& scroll_;
@@ -34,6 +53,10 @@ private:
     int min_ = 0;
     int max_ = 32767;
     int pressValue_ = 0;
+    int byCode_ = 0;       // depth of changes made by code
+    int running_ = 0;      // depth of this control's handlers on the stack
+    bool posted_ = false;  // a delivery is in the event loop's queue
+    Notice waiting_ = Notice::None;
 };
 
 }  // namespace ui::detail

@@ -1,6 +1,7 @@
 // Change and Click fire on changes made by code as well as by the user, never for an
 // unchanged value; KeyPress can swallow or replace a key; lists keep ListIndex
-// through adding and removing items; a slider fires Scroll while dragged.
+// through adding and removing items; a slider fires Scroll while dragged, merging what
+// comes while its handler runs.
 
 #include <functional>
 #include <string>
@@ -297,22 +298,67 @@ TEST(ControlEvents, ListsKeepListIndexThroughAddingAndRemovingItems) {
     EXPECT_EQ(list->ItemData(2), 42);
 }
 
+// A drag's Scroll comes from the event loop, once the input that waits has been read:
+// positions the loop reads one by one fire one Scroll each, a burst fires one at the
+// newest. The release fires Change at once.
 TEST(ControlEvents, ASliderFiresScrollWhileDraggedAndChangeAtTheRelease) {
     Canvas1& f = window();
     auto* slider = f.add<ui::Slider>("Slider1");
     slider->setMax(100);
-    int scrolls = 0, changes = 0;
-    slider->Scroll = [&] { ++scrolls; };
+    std::vector<int> scrolls;
+    int changes = 0;
+    slider->Scroll = [&] { scrolls.push_back(slider->Value()); };
     slider->Change = [&] { ++changes; };
     slider->setSliderDown(true);
-    for (int v : {10, 20, 30}) slider->setSliderPosition(v);
+    for (int v : {10, 20, 30}) {
+        slider->setSliderPosition(v);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !scrolls.empty() && scrolls.back() == v; }));
+    }
+    for (int v : {40, 50, 60}) slider->setSliderPosition(v);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return scrolls.back() == 60; }));
     slider->setSliderDown(false);
-    EXPECT_EQ(scrolls, 3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scrolls, (std::vector<int>{10, 20, 30, 60}));
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(slider->Value(), 30);
+    EXPECT_EQ(slider->Value(), 60);
     slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(changes, 2);
-    EXPECT_EQ(scrolls, 3);
+    EXPECT_EQ(scrolls.size(), 4u);
+}
+
+// What the user does while one of the control's handlers runs (brought here from inside
+// the handler, as a loop run there would bring it) waits: the newest notice replaces the
+// older and is delivered once, when the handler has ended. Code raises Change at once.
+TEST(ControlEvents, WhatTheUserDoesWhileARangeHandlerRunsIsDeliveredOnceWhenItEnds) {
+    Canvas1& f = window();
+    auto* bar = f.add<ui::HScrollBar>("HScroll1");
+    bar->setMax(100);
+    std::vector<std::string> seen;
+    auto note = [&](const char* event) { seen.push_back(event + std::to_string(bar->Value())); };
+    bar->Scroll = [&] {
+        note("Scroll ");
+        if (seen.size() > 1) return;
+        for (int v : {20, 30, 40}) bar->setSliderPosition(v);
+        bar->setSliderDown(false);
+    };
+    bar->Change = [&] { note("Change "); };
+    bar->setSliderDown(true);
+    bar->setSliderPosition(10);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return seen.size() >= 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen, (std::vector<std::string>{"Scroll 10", "Change 40"}));
+
+    seen.clear();
+    bar->Change = [&] {
+        note("Change ");
+        if (seen.size() > 1) return;
+        for (int i = 0; i < 3; ++i) bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    };
+    bar->setValue(50);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Change 50"}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return seen.size() >= 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen, (std::vector<std::string>{"Change 50", "Change 53"}));
 }
 
 TEST(ControlEvents, AScrollBarMayRunFromAHigherMinToALowerMax) {
