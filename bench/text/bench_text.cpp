@@ -38,6 +38,8 @@
 #include <QStaticText>
 #include <QString>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -320,6 +322,9 @@ void registerRows() {
 
 // Qt's fonts need a GUI application, on the offscreen platform.
 int main(int argc, char** argv) {
+    // One malloc arena for all threads: a fresh thread is to find Qt's font caches new, not
+    // memory that the allocator handed back to the system when the thread before it ended.
+    mallopt(M_ARENA_MAX, 1);
     int qtArgc = 3;
     char name[] = "bench_text", option[] = "-platform", platform[] = "offscreen";
     char* qtArgv[] = {name, option, platform, nullptr};
