@@ -25,8 +25,29 @@
 //   drawImage: the cached forms Qt offers.
 //
 // Every row is five samples; the summary after them gives the medians: wall time, processor
-// time of the whole process per call (all threads, spinning helpers included), and the
-// threads that ran. Under load on a shared machine, wall time varies the most.
+// time of the whole process per call (on the benchmark's thread: over the row, helpers
+// waiting after a call included; on fresh threads: within the call), and the threads that
+// ran. Rows run one after another, so under a changing load the first-draw comparisons are
+// also taken in turns (ours and QPainter alternating, 21 rounds, median of the rounds'
+// ratios). The process keeps one malloc arena, so that fresh threads do not also meet
+// memory handed back to the system when the thread before them ended.
+//
+// Figures (8 shared cores under a load of 18 to 25; ours / QPainter; before: the text code
+// as it was, same benchmark, runs taken alternately):
+//                                   before          after (rows)   after (in turns)
+//   new text, font in use           3.0-3.9x        1.6-2.3x       1.8-2.1x (1.8-1.9x, 1 thread)
+//   new text, ours on one thread    3.4-4.0x        1.8-2.3x
+//   fresh thread (font caches new)  1.9-2.4x        1.4-1.7x       1.5x
+//   fresh thread, ours on 1 thread  1.9-2.2x        1.1-1.5x       1.2-1.3x
+// About 740-880 us of processor time for ours against 400-470 us for QPainter with the font
+// in use, 2.1-2.6 ms against 1.6-1.9 ms on fresh threads. With more threads ours is often
+// slower than on one: the row-band pool's helpers under this load.
+// Where ours spends a new text's time on one thread (profile): Qt's layout and glyph drawing
+// 54% (QPainter's whole drawText costs about that), AlphaBlend of the text image 14%, the
+// lines' coverage (found, mixed in, cleared) 12%, the text colour pass 7%, the text image's
+// memory 2.5%. Each line is shaped once: the layout that measured it is the one drawn.
+// Cached (same run): ours 100-150 us, 0.26-0.36x drawText, 0.40-0.55x QStaticText and
+// 3.6-4.8x a text image that QPainter drew once and draws with drawImage.
 
 #include <benchmark/benchmark.h>
 
@@ -39,7 +60,9 @@
 #include <QString>
 
 #include <malloc.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -134,26 +157,39 @@ void onThisThread(benchmark::State& state, Call call) {
     state.counters["threads"] = use.threadsThatRan();
 }
 
-// Runs `call` once an iteration on a new thread, timed there; the benchmark's own thread
-// only waits for it and is not counted.
+struct CallCost {
+    double wall = 0, processor = 0;  // seconds
+    int threads = 0;
+    bool drawn = true;
+};
+
+// One call on a new thread, timed there; the thread `waiting` for it is not counted.
+template <class Call>
+CallCost onFreshThread(Call& call, int waiting) {
+    CallCost cost;
+    std::thread([&] {
+        const ThreadUse use;
+        const auto start = std::chrono::steady_clock::now();
+        cost.drawn = call();
+        cost.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cost.processor = use.processorSeconds();
+        cost.threads = use.threadsThatRan(waiting);
+    }).join();
+    return cost;
+}
+
+// Runs `call` once an iteration on a new thread of its own.
 template <class Call>
 void onFreshThreads(benchmark::State& state, Call call) {
     const int waiting = currentThreadId();
     double processor = 0;
     int threads = 0;
-    bool failed = false;
     for (auto _ : state) {
-        double wall = 0;
-        std::thread([&] {
-            const ThreadUse use;
-            const auto start = std::chrono::steady_clock::now();
-            failed |= !call();
-            wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            processor += use.processorSeconds();
-            threads = std::max(threads, use.threadsThatRan(waiting));
-        }).join();
-        if (failed) return state.SkipWithError("not drawn");
-        state.SetIterationTime(wall);
+        const CallCost cost = onFreshThread(call, waiting);
+        if (!cost.drawn) return state.SkipWithError("not drawn");
+        state.SetIterationTime(cost.wall);
+        processor += cost.processor;
+        threads = std::max(threads, cost.threads);
     }
     state.counters["cpu_us"] = benchmark::Counter(processor * 1e6, benchmark::Counter::kAvgIterations);
     state.counters["threads"] = threads;
@@ -250,6 +286,9 @@ struct Figures {
 // Keeps the median of every row, to set ours beside the references once all have run.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, as the library's own reporter does by default.
+    SummaryReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
@@ -298,6 +337,73 @@ void printSummary(const std::map<std::string, Figures>& medians) {
     pair("- against a text image QPainter drew once", "BM_Cached_Own_SameText", "BM_Cached_QPainter_TextImage", "");
 }
 
+// Rows run one after another, and on a shared machine the load can change between ours and
+// the reference. Here the two sides are called in turns instead, each round `calls` calls of
+// each (which side first alternating), and the median of the rounds' ratios is given.
+constexpr int kRounds = 21;
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+template <class Ours, class Reference>
+void takenInTurns(const char* what, bool freshThreads, int calls, Ours ours, Reference reference) {
+    const int waiting = currentThreadId();
+    const auto cost = [&](auto& call) {
+        CallCost sum;
+        for (int i = 0; i < calls; ++i) {
+            CallCost c;
+            if (freshThreads) {
+                c = onFreshThread(call, waiting);
+            } else {
+                const ThreadUse use;
+                const auto start = std::chrono::steady_clock::now();
+                c.drawn = call();
+                c.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                c.processor = use.processorSeconds();
+            }
+            sum.wall += c.wall / calls, sum.processor += c.processor / calls, sum.drawn &= c.drawn;
+        }
+        return sum;
+    };
+    std::vector<double> ratios, processorRatios, oursWall, referenceWall, oursProcessor, referenceProcessor;
+    for (int round = 0; round < kRounds; ++round) {
+        CallCost o, r;
+        if (round % 2) r = cost(reference), o = cost(ours);
+        else o = cost(ours), r = cost(reference);
+        if (!o.drawn || !r.drawn) return (void)std::printf("%s\n  missing (not drawn)\n", what);
+        ratios.push_back(o.wall / r.wall), processorRatios.push_back(o.processor / r.processor);
+        oursWall.push_back(o.wall), referenceWall.push_back(r.wall);
+        oursProcessor.push_back(o.processor), referenceProcessor.push_back(r.processor);
+    }
+    std::printf("%s\n  ours       %8.0f us wall, %8.0f us processor\n  reference  %8.0f us wall, %8.0f us processor"
+                "\n  ours / reference: %.2fx wall, %.2fx processor (goal 1.5x)\n",
+                what, median(oursWall) * 1e6, median(oursProcessor) * 1e6, median(referenceWall) * 1e6,
+                median(referenceProcessor) * 1e6, median(ratios), median(processorRatios));
+}
+
+void printTurns() {
+    std::printf("\nTaken in turns, %d rounds, medians (threads as in the rows above):\n", kRounds);
+    OwnPicture own;
+    QImage image = referencePicture();
+    const QFont font = referenceFont();
+    const auto ours = [&](int threads) {
+        return [&own, threads] {
+            sys::setRowBandThreads(threads);
+            const bool drawn = own.draw(nextTake());
+            sys::setRowBandThreads(0);
+            return drawn;
+        };
+    };
+    const auto reference = [&] { return paintLines(image, font, nextTake()), true; };
+    const auto freshReference = [&] { return paintLines(image, referenceFont(), nextTake()), true; };
+    takenInTurns("- a new text, the font in use", false, 10, ours(0), reference);
+    takenInTurns("- a new text, ours on one thread", false, 10, ours(1), reference);
+    takenInTurns("- a new text on a fresh thread", true, 2, ours(0), freshReference);
+    takenInTurns("- the same, ours on one thread", true, 2, ours(1), freshReference);
+}
+
 void registerRows() {
     const auto row = [](const char* name, void (*fn)(benchmark::State&)) {
         return benchmark::RegisterBenchmark(name, fn)
@@ -335,6 +441,7 @@ int main(int argc, char** argv) {
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printSummary(reporter.medians);
+    printTurns();
     benchmark::Shutdown();
     return 0;
 }
