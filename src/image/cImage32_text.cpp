@@ -5,13 +5,16 @@
 // renders the image kept.
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "image/ScopedImageDC.h"
 #include "image/StdFont.h"
@@ -66,22 +69,41 @@ TextMeasure measure(gdi::HDC dc, gdi::HFONT font, const std::vector<std::u16stri
 void coverageToTextColor(uint8_t* pixels, size_t count, int32_t Forecolor) {
     const uint32_t red = uint32_t(Forecolor) & 0xFF, green = uint32_t(Forecolor) >> 8 & 0xFF,
                    blue = uint32_t(Forecolor) >> 16 & 0xFF;
-    std::array<uint32_t, 256> pixelOf{};
-    for (uint32_t c = 0; c < 256; ++c)
-        pixelOf[c] = blue * c / 255 | (green * c / 255) << 8 | (red * c / 255) << 16 | c << 24;
-    const auto convert = [&](size_t i) {
-        const uint32_t pixel = pixelOf[pixels[i * 4]];
-        std::memcpy(pixels + i * 4, &pixel, 4);
-    };
-    // Most of a text image lies between the glyphs: runs of four pixels without ink stay 0.
+    // Most of a text image lies between the glyphs: runs of pixels without ink stay 0.
     size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        uint64_t four[2];
-        std::memcpy(four, pixels + i * 4, 16);
-        if ((four[0] | four[1]) == 0) continue;
-        for (size_t k = i; k < i + 4; ++k) convert(k);
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), blueBytes = _mm_set1_epi32(0xFF);
+    const __m128i factors = _mm_setr_epi16(short(blue), short(green), short(red), 255, short(blue), short(green),
+                                           short(red), 255);
+    // x \ 255 for x up to 255 x 255.
+    const auto div255Down = [&](__m128i x) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+    };
+    const auto convert = [&](__m128i* at) {
+        const __m128i four = _mm_loadu_si128(at);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(four, zero)) == 0xFFFF) return;
+        // Each pixel's coverage in all four of its bytes.
+        __m128i c = _mm_and_si128(four, blueBytes);
+        c = _mm_or_si128(c, _mm_slli_epi32(c, 8));
+        c = _mm_or_si128(c, _mm_slli_epi32(c, 16));
+        const __m128i lo = div255Down(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), factors));
+        const __m128i hi = div255Down(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zero), factors));
+        _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
+    };
+    for (; i + 16 <= count; i += 16) {
+        __m128i* at = reinterpret_cast<__m128i*>(pixels + i * 4);
+        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
+                                         _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF) continue;
+        for (int k = 0; k < 4; ++k) convert(at + k);
     }
-    for (; i < count; ++i) convert(i);
+    for (; i + 4 <= count; i += 4) convert(reinterpret_cast<__m128i*>(pixels + i * 4));
+#endif
+    for (; i < count; ++i) {
+        const uint32_t c = pixels[i * 4];
+        const uint32_t pixel = blue * c / 255 | (green * c / 255) << 8 | (red * c / 255) << 16 | c << 24;
+        std::memcpy(pixels + i * 4, &pixel, 4);
+    }
 }
 
 void makeOpaque(uint8_t* pixels, size_t count) {

@@ -11,9 +11,6 @@
 #include "platform/gdi/objects.h"
 #include "platform/sys/row_bands.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace gdi {
 
@@ -70,14 +67,18 @@ void blendRow(uint32_t* d, const uint32_t* s, int n, uint8_t sca, bool sourceAlp
         if (!sourceAlpha) {
             out = _mm_adds_epu8(scaleBytes(sv, scaV, scaV), scaleBytes(dv, invScaV, invScaV));
         } else {
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(sv, _mm_setzero_si128())) == 0xFFFF) {
+                // Fully transparent black leaves d as it is, and more of it often follows (the
+                // ground between the glyphs of a text).
+                while (i + 20 <= n && blank64(s + i + 4)) i += 16;
+                continue;
+            }
             if (sca == 255) {
                 const __m128i a = _mm_and_si128(sv, alphaMask);
                 if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, alphaMask)) == 0xFFFF) {
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);  // opaque: a copy
                     continue;
                 }
-                if (_mm_movemask_epi8(_mm_cmpeq_epi32(sv, _mm_setzero_si128())) == 0xFFFF)
-                    continue;  // fully transparent black leaves d as it is
             } else {
                 sv = scaleBytes(sv, scaV, scaV);
             }
@@ -94,7 +95,12 @@ void blendRow(uint32_t* d, const uint32_t* s, int n, uint8_t sca, bool sourceAlp
     for (; i < n; ++i) d[i] = blendScalar(d[i], s[i], sca, sourceAlpha);
 }
 
-void mixRowByCoverage(uint32_t* d, const uint8_t* coverage, int n, uint32_t color) {
+namespace {
+
+// mixByCoverage over n pixels; fourCoverages(i) gives the coverage bytes of pixels i to i + 3
+// in one word, coverageAt(i) that of pixel i.
+template <class FourCoverages, class CoverageAt>
+void mixRow(uint32_t* d, int n, uint32_t color, FourCoverages fourCoverages, CoverageAt coverageAt) {
     color &= 0x00FFFFFF;
     int i = 0;
 #if defined(__SSE2__)
@@ -102,15 +108,27 @@ void mixRowByCoverage(uint32_t* d, const uint8_t* coverage, int n, uint32_t colo
     const __m128i k255 = _mm_set1_epi16(255);
     const __m128i colorWords = _mm_unpacklo_epi8(_mm_set1_epi32(int(color)), zero);
     const __m128i colorBytes = _mm_set1_epi32(0x00FFFFFF);
+    const bool white = color == 0x00FFFFFF;
     for (; i + 4 <= n; i += 4) {
-        uint32_t four;
-        std::memcpy(&four, coverage + i, 4);
+        const uint32_t four = fourCoverages(i);
         if (four == 0) continue;  // between glyphs
         // Each pixel's coverage in all four of its byte lanes.
         __m128i k = _mm_cvtsi32_si128(int(four));
         k = _mm_unpacklo_epi8(k, k);
         k = _mm_unpacklo_epi16(k, k);
         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(dv, zero)) == 0xFFFF) {
+            // On black with alpha 0 (a text image's own ground) only the colour counts, and a
+            // pixel of coverage 0 comes out 0 as it was; white comes out as the coverage itself.
+            if (white) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_and_si128(k, colorBytes));
+                continue;
+            }
+            const __m128i lo = div255x8(_mm_mullo_epi16(colorWords, _mm_unpacklo_epi8(k, zero)));
+            const __m128i hi = div255x8(_mm_mullo_epi16(colorWords, _mm_unpackhi_epi8(k, zero)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+            continue;
+        }
         const __m128i kLo = _mm_unpacklo_epi8(k, zero), kHi = _mm_unpackhi_epi8(k, zero);
         // color x k + old x (255 - k) <= 255 x 255 fits in 16 bits.
         const __m128i lo = div255x8(_mm_add_epi16(_mm_mullo_epi16(colorWords, kLo),
@@ -122,9 +140,41 @@ void mixRowByCoverage(uint32_t* d, const uint8_t* coverage, int n, uint32_t colo
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
                          _mm_or_si128(_mm_and_si128(untouched, dv), _mm_andnot_si128(untouched, mixed)));
     }
+#else
+    (void)fourCoverages;
 #endif
     for (; i < n; ++i)
-        if (coverage[i]) d[i] = mixByCoverage(color, d[i], coverage[i]);
+        if (const uint32_t k = coverageAt(i)) d[i] = mixByCoverage(color, d[i], k);
+}
+
+}  // namespace
+
+void mixRowByCoverage(uint32_t* d, const uint8_t* coverage, int n, uint32_t color) {
+    mixRow(
+        d, n, color,
+        [&](int i) {
+            uint32_t four;
+            std::memcpy(&four, coverage + i, 4);
+            return four;
+        },
+        [&](int i) { return uint32_t(coverage[i]); });
+}
+
+void mixRowByCoverage(uint32_t* d, const uint32_t* coverage, int n, uint32_t color) {
+    mixRow(
+        d, n, color,
+        [&](int i) {
+#if defined(__SSE2__)
+            // The four alpha bytes, packed into one word.
+            __m128i a = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + i)), 24);
+            a = _mm_packs_epi32(a, a);
+            return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(a, a)));
+#else
+            return uint32_t(coverage[i] >> 24 | (coverage[i + 1] >> 24) << 8 | (coverage[i + 2] >> 24) << 16 |
+                            (coverage[i + 3] >> 24) << 24);
+#endif
+        },
+        [&](int i) { return coverage[i] >> 24; });
 }
 
 }  // namespace detail

@@ -2,6 +2,11 @@
 // Integer arithmetic of AlphaBlend.
 
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace gdi::detail {
 
@@ -21,6 +26,21 @@ constexpr uint32_t div255(uint32_t x) {
 // premultiplied) saturates at 255.
 void blendRow(uint32_t* d, const uint32_t* s, int n, uint8_t sca, bool sourceAlpha);
 
+// Whether the 64 bytes at p are all 0: runs of pixels without ink or alpha are passed over
+// this much at a time.
+inline bool blank64(const void* p) {
+#if defined(__SSE2__)
+    const __m128i* v = static_cast<const __m128i*>(p);
+    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(v), _mm_loadu_si128(v + 1)),
+                                     _mm_or_si128(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
+#else
+    uint64_t w[8];
+    std::memcpy(w, p, 64);
+    return (w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) == 0;
+#endif
+}
+
 // The colour bytes of a pixel of `old` (0x..RRGGBB) under text of `color` (0x00RRGGBB)
 // at coverage k (1..255): color x k + old x (255 - k), / 255 rounded; alpha byte 0.
 constexpr uint32_t mixByCoverage(uint32_t color, uint32_t old, uint32_t k) {
@@ -35,5 +55,7 @@ constexpr uint32_t mixByCoverage(uint32_t color, uint32_t old, uint32_t k) {
 // mixByCoverage over a row of n 32-bpp pixels with one coverage byte each; pixels of
 // coverage 0 keep all four bytes.
 void mixRowByCoverage(uint32_t* d, const uint8_t* coverage, int n, uint32_t color);
+// The same with the coverage in the alpha byte of each of n 32-bit pixels.
+void mixRowByCoverage(uint32_t* d, const uint32_t* coverage, int n, uint32_t color);
 
 }  // namespace gdi::detail

@@ -70,7 +70,7 @@ BOOL GetTextExtentPoint32W(HDC dc, const char16_t* text, int count, SIZE* size) 
     const QFont font = qtFont(log);
     const QFontMetricsF fm(font);
     const QString s = QString::fromUtf16(text, count);
-    size->cx = LONG(std::lround(textAdvance(log, font, s)));
+    size->cx = LONG(std::lround(shapedText(log, font, s).advance));
     size->cy = LONG(std::ceil(fm.ascent()) + std::ceil(fm.descent()));
     return TRUE;
 }

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QTextLayout>
+#include <QThread>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -53,27 +55,73 @@ int clampedPixels(double px) { return int(std::lround(std::clamp(px, 1.0, kMaxPi
 
 // Texts longer than this are measured every time; the cache is for lines of text.
 constexpr qsizetype kMaxRememberedText = 512;
-constexpr size_t kRememberedAdvances = 32;
+constexpr size_t kRememberedLines = 32;
 
-struct RememberedAdvance {
+struct RememberedLine {
     LOGFONTW log{};
     QString text;
-    double advance = 0;
-    bool used = false;
+    ShapedText shaped;
 };
+
+// Lines shaped lately, the oldest overwritten first.
+struct RememberedLines {
+    std::array<RememberedLine, kRememberedLines> lines;
+    size_t next = 0;
+};
+
+// Each thread keeps its own: a layout holds font engines of the thread that shaped it, which
+// end with that thread. The application thread's lines are forgotten when the application
+// object goes, so that no layout keeps a font past it.
+thread_local RememberedLines remembered;
+thread_local bool forgetAtExit = false;
+
+RememberedLines& rememberedLines() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!forgetAtExit && app && QThread::currentThread() == app->thread()) {
+        forgetAtExit = true;
+        qAddPostRoutine([] {
+            remembered = {};
+            forgetAtExit = false;
+        });
+    }
+    return remembered;
+}
+
+bool drawnAlikeByLayout(const QFont& font, const QString& text) {
+    if (text.isEmpty() || font.underline() || font.strikeOut() || font.overline()) return false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0x2028 || u == 0x2029 || u == 0xFFFC) return false;
+    }
+    return true;
+}
+
+ShapedText shape(const QFont& font, const QString& text) {
+    if (!drawnAlikeByLayout(font, text)) return {QFontMetricsF(font).horizontalAdvance(text), nullptr};
+    auto layout = std::make_shared<QTextLayout>(text, font);
+    layout->setCacheEnabled(true);  // keeps the glyphs for drawing
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout->setTextOption(option);
+    layout->beginLayout();
+    const QTextLine line = layout->createLine();
+    layout->endLayout();
+    if (!line.isValid() || layout->lineCount() != 1) return {QFontMetricsF(font).horizontalAdvance(text), nullptr};
+    return {line.horizontalAdvance(), std::move(layout)};
+}
 
 }  // namespace
 
-double textAdvance(const LOGFONTW& log, const QFont& font, const QString& text) {
-    if (text.size() > kMaxRememberedText) return QFontMetricsF(font).horizontalAdvance(text);
-    static std::array<RememberedAdvance, kRememberedAdvances> remembered;
-    static size_t next = 0;
-    for (const RememberedAdvance& r : remembered)
-        if (r.used && r.text == text && std::memcmp(&r.log, &log, sizeof log) == 0) return r.advance;
-    RememberedAdvance& r = remembered[next];
-    next = (next + 1) % remembered.size();
-    r = {log, text, QFontMetricsF(font).horizontalAdvance(text), true};
-    return r.advance;
+ShapedText shapedText(const LOGFONTW& log, const QFont& font, const QString& text) {
+    if (text.size() > kMaxRememberedText) return shape(font, text);
+    RememberedLines& lines = rememberedLines();
+    // A slot not yet used matches only the empty text, whose advance is 0 too.
+    for (const RememberedLine& r : lines.lines)
+        if (r.text == text && std::memcmp(&r.log, &log, sizeof log) == 0) return r.shaped;
+    RememberedLine& r = lines.lines[lines.next];
+    lines.next = (lines.next + 1) % lines.lines.size();
+    r = {log, text, shape(font, text)};
+    return r.shaped;
 }
 
 bool fontSystemReady() {

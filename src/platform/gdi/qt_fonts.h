@@ -3,6 +3,8 @@
 // application object Qt's font system needs.
 
 #include <QFont>
+#include <QTextLayout>
+#include <memory>
 
 #include "platform/gdi/gdi.h"
 
@@ -17,8 +19,16 @@ bool fontSystemReady();
 // cell), width, weight, italic, underline and strike-out. Sizes are capped at 4096 pixels.
 QFont qtFont(const LOGFONTW& log);
 
-// The advance of `text` in `font`, which qtFont(log) made. The last few answers are
-// remembered, since a text is often measured first and then drawn.
-double textAdvance(const LOGFONTW& log, const QFont& font, const QString& text);
+// A line of text shaped once: its advance and, where Qt's layout draws exactly the pixels
+// that QPainter::drawText draws (no control characters or line separators, a font without
+// lines under or through it), the layout to draw it from; otherwise no layout.
+struct ShapedText {
+    double advance = 0;
+    std::shared_ptr<const QTextLayout> layout;  // one line, its baseline at the line's ascent
+};
+
+// `text` shaped in `font`, which qtFont(log) made. The last few lines are remembered, since a
+// text is often measured first and then drawn: shaping is most of what measuring costs.
+ShapedText shapedText(const LOGFONTW& log, const QFont& font, const QString& text);
 
 }  // namespace gdi::detail

@@ -30,6 +30,7 @@ constexpr int kMaxTextLength = 1 << 16;
 struct Layout {
     QFont font;
     QString text;
+    std::shared_ptr<const QTextLayout> shaped;  // the text's own layout, where it draws as drawText
     QList<quint32> glyphs;         // with ETO_GLYPH_INDEX: the font's glyphs, not characters
     std::vector<QPointF> origins;  // glyph origins in text space (x along the baseline)
     QPointF advance;               // where the next text would start
@@ -62,7 +63,9 @@ Layout layout(const Dc& d, const char16_t* text, int count, const INT* dx, bool 
     }
     if (!dx) {
         l.origins.push_back({0, 0});
-        l.advance = {textAdvance(log, l.font, l.text), 0};
+        ShapedText shaped = shapedText(log, l.font, l.text);
+        l.advance = {shaped.advance, 0};
+        l.shaped = std::move(shaped.layout);
         return l;
     }
     // Explicit advances place every character; y advances grow downwards on the page.
@@ -76,50 +79,52 @@ Layout layout(const Dc& d, const char16_t* text, int count, const INT* dx, bool 
     return l;
 }
 
-// The index of the first byte that is not 0, or n; eight bytes at a time.
-int firstInked(const uchar* bytes, int n) {
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        if (word) break;
-    }
-    while (i < n && bytes[i] == 0) ++i;
-    return i;
+// Coverage images: black painted on transparent premultiplied ARGB, whose alpha bytes hold
+// the coverage an 8-bit alpha image would hold (Qt blends a source of alpha 255 at coverage
+// k into alpha exactly k, and source-over alike), as Qt draws text into it about twice as
+// fast; a box too large to take four bytes a pixel lightly (a huge turned text) keeps one
+// byte. Rows of either are read through these.
+uint32_t coverageOf(uint8_t pixel) { return pixel; }
+uint32_t coverageOf(uint32_t pixel) { return pixel >> 24; }
+
+// The pixels from the first to the last that is not 0, as [first, end); first == n when
+// all are 0. Most rows of the padded box hold no ink at all: 64 bytes at a time.
+template <class Pixel>
+std::pair<int, int> inked(const Pixel* pixels, int n) {
+    constexpr int kBlock = 64 / sizeof(Pixel);
+    int first = 0;
+    while (first + kBlock <= n && blank64(pixels + first)) first += kBlock;
+    while (first < n && pixels[first] == 0) ++first;
+    if (first == n) return {n, n};
+    int end = n;
+    while (end - first >= kBlock && blank64(pixels + end - kBlock)) end -= kBlock;
+    while (pixels[end - 1] == 0) --end;
+    return {first, end};
 }
 
-// The alpha bytes of n premultiplied pixels.
-void alphaOf(const uchar* pixels, int n, uchar* alpha) {
-    for (int i = 0; i < n; ++i) alpha[i] = pixels[i * 4 + 3];
-}
-
-// Blends `color` over the surface where `coverage` (an 8-bit alpha image, or black painted on
-// transparent in premultiplied ARGB, its alpha the coverage; its top-left pixel is (x0, y0))
-// is not 0, within the clip and the optional rectangle.
-void blend(Surface& s, const Dc& d, const QImage& coverage, int x0, int y0, COLORREF color,
-           const RECT* within) {
+// Blends `color` over the surface where `coverage` (rows `stride` pixels apart, its top-left
+// pixel at (x0, y0), inside the surface) is not 0, within the clip and the optional rectangle.
+// With `clearing`, every pixel read is left 0, so that a kept coverage image is clean for
+// the next text.
+template <class Pixel>
+void blend(Surface& s, const Dc& d, Pixel* coverage, size_t stride, int width, int height, int x0, int y0,
+           COLORREF color, const RECT* within, bool clearing) {
     const uint32_t c = colorrefToBgra(color);
     ColorMatcher match(s);
     std::vector<uint32_t> row;
     std::vector<std::pair<int, int>> spans;
-    const bool argb = coverage.format() == QImage::Format_ARGB32_Premultiplied;
-    std::vector<uchar> alpha(argb ? size_t(coverage.width()) : 0);
-    for (int iy = 0; iy < coverage.height(); ++iy) {
+    for (int iy = 0; iy < height; ++iy) {
+        Pixel* line = coverage + size_t(iy) * stride;
+        const auto [first, end] = inked(line, width);
+        if (first == width) continue;
         const int y = y0 + iy;
-        if (y < 0 || y >= s.height) continue;
-        if (within && (y < within->top || y >= within->bottom)) continue;
-        const uchar* line = coverage.constScanLine(iy);
-        if (argb) {
-            alphaOf(line, coverage.width(), alpha.data());
-            line = alpha.data();
+        int from = x0 + first, to = x0 + end;
+        if (within) {
+            from = std::max<int>(from, within->left), to = std::min<int>(to, within->right);
+            if (y < within->top || y >= within->bottom) to = from;
         }
-        // Most rows of the padded box hold no ink at all.
-        int from = std::max(0, x0), to = std::min(s.width, x0 + coverage.width());
-        from = x0 + firstInked(line + (from - x0), to - from) + (from - x0);
-        while (to > from && line[to - 1 - x0] == 0) --to;
-        if (within) from = std::max<int>(from, within->left), to = std::min<int>(to, within->right);
-        if (from >= to) continue;
-        d.clip.spans(y, from, to, spans);
+        if (from < to) d.clip.spans(y, from, to, spans);
+        else spans.clear();
         for (const auto& [a, b] : spans) {
             if (s.bpp == 32) {
                 mixRowByCoverage(reinterpret_cast<uint32_t*>(s.row(y)) + a, line + (a - x0), b - a, c);
@@ -128,39 +133,55 @@ void blend(Surface& s, const Dc& d, const QImage& coverage, int x0, int y0, COLO
             row.resize(size_t(b - a));
             readRaw(s, y, a, b - a, row.data());
             for (int x = a; x < b; ++x) {
-                const uint32_t k = line[x - x0];
+                const uint32_t k = coverageOf(line[x - x0]);
                 if (k == 0) continue;
                 uint32_t& px = row[size_t(x - a)];
                 px = match(mixByCoverage(c, rawToBgra(s, px), k));
             }
             writeRaw(s, y, a, b - a, row.data());
         }
+        if (clearing) std::memset(line + first, 0, size_t(end - first) * sizeof(Pixel));
     }
 }
 
+// The coverage image kept between texts, all 0 outside paintCoverage, so that a line of text
+// takes neither a new image nor a fill. Boxes larger than this take an image of their own.
+constexpr int64_t kMostKeptCoveragePixels = int64_t{1} << 20;
+thread_local std::vector<uint32_t> keptCoverage;
+
 // Paints `draw` (given a painter in device space) into a coverage image over the device
-// rectangle that `bounds` covers, clipped to the surface, and blends it in. Black on
-// transparent premultiplied ARGB holds in its alpha bytes the coverage an 8-bit alpha image
-// would hold (Qt blends a source of alpha 255 at coverage k into alpha exactly k, and
-// source-over alike), and Qt draws text into it about twice as fast; a box too large to
-// take four bytes a pixel lightly (a huge turned text) keeps one.
+// rectangle that `bounds` covers, clipped to the surface, and blends it in.
 template <class Draw>
 void paintCoverage(Surface& s, const Dc& d, QRectF bounds, COLORREF color, const RECT* within,
                    Draw draw) {
     const QRect box = bounds.toAlignedRect().intersected(QRect(0, 0, s.width, s.height));
     if (box.isEmpty()) return;
-    constexpr int64_t kMostArgbPixels = int64_t{1} << 24;
-    QImage coverage(box.size(), int64_t{box.width()} * box.height() <= kMostArgbPixels
-                                    ? QImage::Format_ARGB32_Premultiplied
-                                    : QImage::Format_Alpha8);
-    if (coverage.isNull()) return;
-    coverage.fill(0);
-    {
+    const int64_t pixels = int64_t{box.width()} * box.height();
+    const auto paint = [&](QImage& coverage) {
         QPainter painter(&coverage);
         painter.translate(-box.left(), -box.top());
         draw(painter);
+    };
+    if (pixels <= kMostKeptCoveragePixels) {
+        if (keptCoverage.size() < size_t(pixels)) keptCoverage.assign(size_t(pixels), 0);
+        QImage coverage(reinterpret_cast<uchar*>(keptCoverage.data()), box.width(), box.height(),
+                        qsizetype(box.width()) * 4, QImage::Format_ARGB32_Premultiplied);
+        paint(coverage);
+        blend(s, d, keptCoverage.data(), size_t(box.width()), box.width(), box.height(), box.left(), box.top(),
+              color, within, true);
+        return;
     }
-    blend(s, d, coverage, box.left(), box.top(), color, within);
+    constexpr int64_t kMostArgbPixels = int64_t{1} << 24;
+    QImage coverage(box.size(), pixels <= kMostArgbPixels ? QImage::Format_ARGB32_Premultiplied : QImage::Format_Alpha8);
+    if (coverage.isNull()) return;
+    coverage.fill(0);
+    paint(coverage);
+    const size_t stride = size_t(coverage.bytesPerLine());
+    if (coverage.format() == QImage::Format_ARGB32_Premultiplied)
+        blend(s, d, reinterpret_cast<uint32_t*>(coverage.bits()), stride / 4, box.width(), box.height(), box.left(),
+              box.top(), color, within, false);
+    else
+        blend(s, d, coverage.bits(), stride, box.width(), box.height(), box.left(), box.top(), color, within, false);
 }
 
 // Characters at their own origins (explicit advances), each as drawText would draw it
@@ -291,6 +312,11 @@ BOOL drawText(HDC dc, int x, int y, UINT options, const RECT* rect, const char16
                               p.setPen(Qt::black);
                               if (drawnAsOutlines(l.font)) {
                                   drawOutlines(p, l, dx != nullptr || glyphIndex);
+                                  return;
+                              }
+                              if (l.shaped) {  // shaped once, when the text was measured
+                                  const QTextLine line = l.shaped->lineAt(0);
+                                  line.draw(&p, QPointF(0, -line.ascent()));
                                   return;
                               }
                               if (!dx && !glyphIndex) {

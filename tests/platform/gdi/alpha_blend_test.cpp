@@ -48,28 +48,39 @@ TEST(AlphaBlendMath, Div255RoundsToNearestOverTheWholeRange) {
 
 // Text is blended by its glyph coverage: colour x k + old x (255 - k), rounded, alpha 0;
 // pixels of coverage 0 keep all four bytes. Runs of zeros, full and partial coverage, and
-// a row length with a tail beyond the four-pixel kernel.
+// a row length with a tail beyond the four-pixel kernel; coverage as bytes and as the alpha
+// bytes of 32-bit pixels (whose colour bytes play no part); onto random pixels and onto a
+// text image's black ground of alpha 0, where four pixels at a time take a shorter way.
 TEST(AlphaBlendMath, CoverageRowsMatchTheFormula) {
     std::mt19937 rng(11);
     const int n = 43;
     for (const uint32_t color : {0x000000u, 0xFFFFFFu, 0x3080F0u, uint32_t(rng()) & 0xFFFFFF}) {
-        std::vector<uint8_t> coverage(n);
-        std::vector<uint32_t> row(n), expected(n);
-        for (int i = 0; i < n; ++i) {
-            const uint32_t pick = rng() % 4;
-            coverage[size_t(i)] = uint8_t(i >= 8 && i < 16 ? 0 : pick == 0 ? 0 : pick == 1 ? 255 : rng() % 256);
-            row[size_t(i)] = rng();
-            expected[size_t(i)] = row[size_t(i)];
-            if (const int k = coverage[size_t(i)]) {
-                uint32_t e = 0;
-                for (int c = 0; c < 3; ++c)
-                    e |= uint32_t(roundDiv255(double(channel(color, c)) * k + double(channel(row[size_t(i)], c)) * (255 - k)))
-                         << (8 * c);
-                expected[size_t(i)] = e;
+        for (const bool blackGround : {false, true}) {
+            std::vector<uint8_t> coverage(n);
+            std::vector<uint32_t> alphaCoverage(n), row(n), expected(n);
+            for (int i = 0; i < n; ++i) {
+                const uint32_t pick = rng() % 4;
+                coverage[size_t(i)] = uint8_t(i >= 8 && i < 16 ? 0 : pick == 0 ? 0 : pick == 1 ? 255 : rng() % 256);
+                alphaCoverage[size_t(i)] = uint32_t(coverage[size_t(i)]) << 24 | (rng() & 0xFFFFFF);
+                row[size_t(i)] = blackGround && (i < 24 || rng() % 2) ? 0 : rng();
+                expected[size_t(i)] = row[size_t(i)];
+                if (const int k = coverage[size_t(i)]) {
+                    uint32_t e = 0;
+                    for (int c = 0; c < 3; ++c)
+                        e |= uint32_t(roundDiv255(double(channel(color, c)) * k +
+                                                  double(channel(row[size_t(i)], c)) * (255 - k)))
+                             << (8 * c);
+                    expected[size_t(i)] = e;
+                }
+            }
+            std::vector<uint32_t> fromAlpha = row;
+            detail::mixRowByCoverage(row.data(), coverage.data(), n, color);
+            detail::mixRowByCoverage(fromAlpha.data(), alphaCoverage.data(), n, color);
+            for (int i = 0; i < n; ++i) {
+                ASSERT_EQ(row[size_t(i)], expected[size_t(i)]) << "colour " << color << " pixel " << i;
+                ASSERT_EQ(fromAlpha[size_t(i)], expected[size_t(i)]) << "alpha bytes, colour " << color << " pixel " << i;
             }
         }
-        detail::mixRowByCoverage(row.data(), coverage.data(), n, color);
-        for (int i = 0; i < n; ++i) ASSERT_EQ(row[size_t(i)], expected[size_t(i)]) << "colour " << color << " pixel " << i;
     }
 }
 
@@ -113,16 +124,19 @@ TEST(AlphaBlend, TableOfBlendedPixels) {
 }
 
 TEST(AlphaBlend, RowsOfRandomPixelsMatchTheFormula) {
-    // Rows long enough for the four-pixel kernel and its scalar tail, onto 32 and 24 bpp.
+    // Rows long enough for the four-pixel kernel and its scalar tail, onto 32 and 24 bpp;
+    // with runs of transparent source pixels of many lengths (a text image between its
+    // glyphs), which the kernel passes over sixteen at a time.
     std::mt19937 rng(5);
-    const int w = 37;
+    const int w = 101;
+    const auto inTransparentRun = [](int x) { return (x >= 3 && x < 8) || (x >= 12 && x < 47) || (x >= 52 && x < 69) || x >= 85; };
     for (int sca : {255, 254, 128, 1, 0}) {
         for (bool sourceAlpha : {true, false}) {
             for (bool premultiplied : {true, false}) {
                 Canvas src(w, 2, 32), dst(w, 2, 32), dst24(w, 2, 24);
                 std::vector<uint32_t> s(w * 2), d(w * 2);
                 for (int i = 0; i < w * 2; ++i) {
-                    uint32_t v = rng();
+                    uint32_t v = premultiplied && i >= w && inTransparentRun(i - w) ? 0 : rng();
                     if (premultiplied) {
                         const uint32_t a = v >> 24;
                         v = (a << 24) | ((((v >> 16) & 0xFF) * a / 255) << 16) |

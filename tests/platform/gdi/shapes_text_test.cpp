@@ -4,8 +4,10 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -252,7 +254,9 @@ TEST(Text, ExplicitAdvancesPlaceEachCharacterAsItsOwnTextWould) {
 
 // White text on black shows, in each colour byte, exactly the coverage that QPainter's
 // antialiased text leaves in an 8-bit alpha image at the same place: glyphs of one font and
-// of fallback fonts, overlapping italics, lines under and through, a turn.
+// of fallback fonts, overlapping italics, lines under and through, a turn, right-to-left
+// text, marks, joiners and a tab. Each text is measured first, as a caller placing it does,
+// and its extent is Qt's advance: the line shaped to measure it is the one drawn.
 TEST(Text, CoverageIsQtsAntialiasedCoverageExactly) {
     struct Case {
         const char* name;
@@ -266,6 +270,9 @@ TEST(Text, CoverageIsQtsAntialiasedCoverageExactly) {
         {"fallback fonts", u"\u00C4\u00D6 caf\u00E9 \u2192 \u2713 \u4E2D\u6587", -18, 400, 0, 0, 0, 0},
         {"lined", u"Under and through", -15, 400, 0, 0, 1, 1},
         {"turned", u"Turned by 33 degrees", -17, 400, 330, 0, 0, 0},
+        {"right to left first", u"\u05E9\u05DC\u05D5\u05DD 123 \u0627\u0644\u0639\u0631\u0628\u064A\u0629 abc", -16, 400, 0, 0, 0, 0},
+        {"marks and joiners", u"e\u0301 a\u0308\u0323 soft\u00ADhyphen zero\u200Bwidth \u0928\u092E\u0938\u094D\u0924\u0947", -16, 400, 0, 0, 0, 0},
+        {"tab", u"A tab\there, drawn as Qt draws it", -16, 400, 0, 0, 0, 0},
     };
     constexpr int W = 560, H = 240, X = 23, Y = 151;
     for (const Case& k : cases) {
@@ -279,9 +286,12 @@ TEST(Text, CoverageIsQtsAntialiasedCoverageExactly) {
         Selected font(c.dc(), CreateFontIndirectW(&log));
         SetBkMode(c.dc(), TRANSPARENT);
         SetTextColor(c.dc(), RGB(255, 255, 255));
+        SIZE extent{};
+        ASSERT_TRUE(GetTextExtentPoint32W(c.dc(), text.data(), int(text.size()), &extent));
         ASSERT_TRUE(TextOutW(c.dc(), X, Y, text.data(), int(text.size())));
 
         const QFont qfont = detail::qtFont(log);
+        EXPECT_EQ(extent.cx, std::lround(QFontMetricsF(qfont).horizontalAdvance(QString::fromStdU16String(text))));
         QImage expected(W, H, QImage::Format_Alpha8);
         expected.fill(0);
         {
@@ -305,6 +315,35 @@ TEST(Text, CoverageIsQtsAntialiasedCoverageExactly) {
         EXPECT_GT(inked, 500);
         EXPECT_EQ(differing, 0);
     }
+}
+
+// Lines measured on a thread that has ended, then pushed out of what is remembered by other
+// lines and measured again, draw as they did: nothing of the ended thread's fonts is used
+// or freed twice (the sanitizer watches).
+TEST(Text, LinesShapedOnAnEndedThreadDrawAlike) {
+    LOGFONTW log{};
+    log.lfHeight = -15;
+    const auto line = [](int i) { return u"Line " + std::u16string(1, char16_t(u'A' + i % 26)) + u" of forty"; };
+    const auto drawAll = [&](Canvas& c) {
+        Selected font(c.dc(), CreateFontIndirectW(&log));
+        SetBkMode(c.dc(), TRANSPARENT);
+        SetTextColor(c.dc(), RGB(255, 255, 255));
+        for (int i = 0; i < 40; ++i) {
+            const std::u16string text = line(i);
+            SIZE size{};
+            GetTextExtentPoint32W(c.dc(), text.data(), int(text.size()), &size);
+            TextOutW(c.dc(), (i % 4) * 100, (i / 4) * 20, text.data(), int(text.size()));
+        }
+    };
+    Canvas onThread(400, 200, 32), onMain(400, 200, 32), again(400, 200, 32);
+    onThread.fill(0), onMain.fill(0), again.fill(0);
+    std::thread([&] { drawAll(onThread); }).join();
+    drawAll(onMain);
+    drawAll(again);
+    const size_t bytes = size_t(onMain.stride()) * 200;
+    EXPECT_GT(std::count_if(onMain.bits(), onMain.bits() + bytes, [](uint8_t b) { return b != 0; }), 5000);
+    EXPECT_EQ(std::memcmp(onThread.bits(), onMain.bits(), bytes), 0);
+    EXPECT_EQ(std::memcmp(again.bits(), onMain.bits(), bytes), 0);
 }
 
 // Text hundreds of pixels high is filled from its outlines rather than drawn as glyph
