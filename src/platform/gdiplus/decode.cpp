@@ -111,6 +111,18 @@ Status fromPng(std::span<const uint8_t> bytes, std::unique_ptr<GpImage>& image) 
     return Ok;
 }
 
+// Whether decodeImage may make an image of data that begins with `head`; where it may not,
+// it answers UnknownImageFormat whatever follows.
+bool mayDecode(std::span<const uint8_t> head) {
+    using picture::detail::Format;
+    switch (picture::detail::sniffFormat(head)) {
+    case Format::Tiff: return true;
+    case Format::Png: return g_acceptPng;
+    case Format::Unknown: return isBigTiff(head);
+    default: return picture::IsPictureLoaderFormat(head);
+    }
+}
+
 Status load(std::span<const uint8_t> bytes, GpImage** out) {
     std::unique_ptr<GpImage> image;
     const Status status = decodeImage(bytes, image);
@@ -149,7 +161,12 @@ extern "C" Status GdipLoadImageFromFile(const WCHAR* filename, GpImage** image) 
     *image = nullptr;
     std::vector<uint8_t> bytes;
     try {
-        bytes = sys::readFile(narrowFileName(filename));
+        const std::string path = narrowFileName(filename);
+        // A file of no format decoded here is turned away from its first bytes; a big
+        // TGA offered to every reader in turn is not read whole for each.
+        uint8_t head[picture::kFormatSignatureBytes];
+        if (!mayDecode({head, sys::FileReader(path).readAt(0, head, sizeof head)})) return UnknownImageFormat;
+        bytes = sys::readFile(path);
     } catch (const std::exception&) {
         return FileNotFound;
     }
