@@ -16,11 +16,24 @@
 // the road against the warm decode alone. Each goal row is the median of its samples (at
 // least 5); the table after the run prints them with the processor time and the load.
 //
-// Measured (Release, 8 shared cores; medians of 15, wall ms):
-//                               before (load 30)   after (load ...)
-//   show_jpeg_4000x3000
-//   parts sum
-//   ratio
+// Measured (Release, 8 shared cores; medians of 15 samples; wall and processor ms),
+// before and after in the same runs, twice, at a load of 24 to 26:
+//                               before                after
+//   ours (move to painted pane) 46.1-57.4 / 41-42     41.5-46.4 / 32-33
+//   part_libjpeg_warm           26.8-27.9 / 24        27.1-28.1 / 24
+//   part_write_TmpFile1          0.1-0.2              0.1-0.2
+//   part_write_read_TmpFile     24.4-25.4 / 9-10      24.4-41.5 / 10-15
+//   ours / sum of the parts     0.88-1.09             0.60-0.90
+//   ours / warm decode alone    1.72-2.06             1.48-1.71
+// At a load of 16 the road took 30.1 ms against the warm decode's 21.9 (1.38x). The
+// earlier form of this benchmark, without the program's memory settings, read 62.5 ms
+// (55 ms processor) at a load of 12 to 19: each 36 MB bitmap went back to the system and
+// the next one paid its page faults afresh, which the program does not. Where the rest
+// went: the pane's drawing turned every row of the 12 MP picture into 32-bit rows, in
+// bands of fresh memory, to shrink it to a pane of 361 x 271; it now reads the two rows
+// each row shown blends (2 ms). What is left beside the decode: the record read from the
+// catalogue, the bitmap's memory cleared, the pane drawn, the window repainted under the
+// hourglass.
 //
 // Big pictures, each showing in a process of its own (show_roads.h; time, peak_MB above
 // the process's base, copies of the picture at 4 bytes a pixel), beside a plain read or
@@ -42,9 +55,22 @@
 // loaded before. Goal: at most two copies of the picture at the peak for every format, and
 // at most one for a raw TGA and a BMP.
 //
-// Measured (Release, 8 shared cores; time, peak above the base, copies, thousands of page
-// faults):
-//   (filled in below)
+// Measured (Release, 8 shared cores at a load of 25 to 33; time, peak above the base,
+// copies, thousands of page faults):
+//                                before                            after
+//   show_png_16000x4000_zeros     856 ms  256 MB  1.00    1.6      1061 ms  256 MB  1.00    1.6
+//   show_png_8000x4000_translu   1887 ms  221 MB  1.73   24.3      2185 ms  223 MB  1.74   24.8
+//   show_tga_rle32_8192sq_runs    962 ms  269 MB  1.00    1.3       579 ms  269 MB  1.00    1.3
+//   show_tga32_8192sq_plain     11585 ms  537 MB  2.00  197.9      2406 ms  269 MB  1.00    1.3
+//   show_tiff24_8192sq          11842 ms  738 MB  2.75  214.3      5357 ms  537 MB  2.00  116.0
+//   show_bmp24_8192sq             940 ms  201 MB  0.75    0.6      1045 ms  201 MB  0.75    0.6
+//   show_jpeg_8192sq              983 ms  207 MB  0.77    1.9       791 ms  209 MB  0.78    2.4
+//   show_gif_4096sq_plain         369 ms   32 MB  0.47    4.2       258 ms   34 MB  0.50    4.6
+// Before, the decoder read every file but a PNG whole before its readers looked at it, and
+// GDI+ read it whole once more: a raw TGA's bytes lay beside its image, a TIFF's beside
+// GDI+'s image and the decoder's. A file that only GDI+ or the TGA reader can take now
+// stays in the file, and the TGA reader reads it a window at a time. A TIFF's two copies
+// are GDI+'s decoded image and the decoder's image it is drawn into.
 
 #include <time.h>
 
@@ -179,7 +205,8 @@ void printRow(const char* label, const std::string& name) {
     const double wall = median(name, &Sample::wallMs), cpu = median(name, &Sample::cpuMs);
     const size_t n = g_samples.count(name) ? g_samples[name].size() : 0;
     if (wall < 0) std::printf("  %-34s missing\n", label);
-    else std::printf("  %-34s %8.1f ms   processor %8.1f ms   1 thread   %zu samples\n", label, wall, cpu, n);
+    else std::printf("  %-34s %8.1f ms   processor %8.1f ms (%.2f of wall)   %zu samples\n", label, wall, cpu,
+                     cpu / wall, n);
 }
 
 void printRatio(const char* label, double ours, double reference, const char* goal) {
@@ -196,7 +223,9 @@ void printGoal() {
         sum = ms < 0 || sum < 0 ? -1 : sum + ms;
     }
     const double ours = median("show_jpeg_4000x3000", &Sample::wallMs);
-    std::printf("\nShowing a 12 MP JPEG record, medians (load %s):\n", machineLoad().c_str());
+    std::printf("\nShowing a 12 MP JPEG record, medians (load %s); each side on one thread, as its\n"
+                "processor time beside the wall time shows:\n",
+                machineLoad().c_str());
     printRow("ours: move to the painted pane", "show_jpeg_4000x3000");
     printRow("TmpFile1 written", parts[0]);
     printRow("libjpeg-turbo decode, warm", parts[1]);
