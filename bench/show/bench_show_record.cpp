@@ -25,7 +25,8 @@
 //   part_write_read_TmpFile     24.4-25.4 / 9-10      24.4-41.5 / 10-15
 //   ours / sum of the parts     0.88-1.09             0.60-0.90
 //   ours / warm decode alone    1.72-2.06             1.48-1.71
-// At a load of 16 the road took 30.1 ms against the warm decode's 21.9 (1.38x). The
+// At a load of 14 to 20: ours 30.8 ms (29.3 processor), the parts 0.1 + 23.4 + 20.2 =
+// 43.8 ms, ratio 0.70; 1.32x the warm decode alone. The
 // earlier form of this benchmark, without the program's memory settings, read 62.5 ms
 // (55 ms processor) at a load of 12 to 19: each 36 MB bitmap went back to the system and
 // the next one paid its page faults afresh, which the program does not. Where the rest
@@ -36,8 +37,9 @@
 // hourglass.
 //
 // Big pictures, each showing in a process of its own (show_roads.h; time, peak_MB above
-// the process's base, copies of the picture at 4 bytes a pixel), beside a plain read or
-// decode of the same file in a process of its own, one per format:
+// the process's base, copies of the picture at 4 bytes a pixel, the process's processor
+// time and threads; medians of five runs), beside a plain read or decode of the same file
+// in a process of its own, one per format:
 //   show_png_16000x4000_zeros      249 KB PNG: the decoder road (TmpFile1.png, the hidden
 //   libpng_png_16000x4000_zeros    decoder, TmpFile.bmp, the picture box), beside libpng
 //                                  decoding the file's bytes to BGRA
@@ -55,17 +57,17 @@
 // loaded before. Goal: at most two copies of the picture at the peak for every format, and
 // at most one for a raw TGA and a BMP.
 //
-// Measured (Release, 8 shared cores at a load of 25 to 33; time, peak above the base,
-// copies, thousands of page faults):
+// Measured (Release, 8 shared cores; time, peak above the base, copies, thousands of page
+// faults; before at a load of 25 to 33, 2 runs; after at a load of 14 to 20, medians of 5):
 //                                before                            after
-//   show_png_16000x4000_zeros     856 ms  256 MB  1.00    1.6      1061 ms  256 MB  1.00    1.6
-//   show_png_8000x4000_translu   1887 ms  221 MB  1.73   24.3      2185 ms  223 MB  1.74   24.8
-//   show_tga_rle32_8192sq_runs    962 ms  269 MB  1.00    1.3       579 ms  269 MB  1.00    1.3
-//   show_tga32_8192sq_plain     11585 ms  537 MB  2.00  197.9      2406 ms  269 MB  1.00    1.3
-//   show_tiff24_8192sq          11842 ms  738 MB  2.75  214.3      5357 ms  537 MB  2.00  116.0
-//   show_bmp24_8192sq             940 ms  201 MB  0.75    0.6      1045 ms  201 MB  0.75    0.6
-//   show_jpeg_8192sq              983 ms  207 MB  0.77    1.9       791 ms  209 MB  0.78    2.4
-//   show_gif_4096sq_plain         369 ms   32 MB  0.47    4.2       258 ms   34 MB  0.50    4.6
+//   show_png_16000x4000_zeros     856 ms  256 MB  1.00    1.6       640 ms  256 MB  1.00    1.6
+//   show_png_8000x4000_translu   1887 ms  221 MB  1.73   24.3      1377 ms  223 MB  1.74   24.8
+//   show_tga_rle32_8192sq_runs    962 ms  269 MB  1.00    1.3       289 ms  268 MB  1.00    1.3
+//   show_tga32_8192sq_plain     11585 ms  537 MB  2.00  197.9       931 ms  268 MB  1.00    1.3
+//   show_tiff24_8192sq          11842 ms  738 MB  2.75  214.3      2379 ms  537 MB  2.00  116.0
+//   show_bmp24_8192sq             940 ms  201 MB  0.75    0.6       516 ms  201 MB  0.75    0.6
+//   show_jpeg_8192sq              983 ms  207 MB  0.77    1.9       317 ms  209 MB  0.78    2.4
+//   show_gif_4096sq_plain         369 ms   32 MB  0.47    4.2       221 ms   34 MB  0.50    4.6
 // Before, the decoder read every file but a PNG whole before its readers looked at it, and
 // GDI+ read it whole once more: a raw TGA's bytes lay beside its image, a TIFF's beside
 // GDI+'s image and the decoder's. A file that only GDI+ or the TGA reader can take now

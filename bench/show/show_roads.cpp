@@ -126,12 +126,13 @@ void makeCatalogue(const std::string& path, const std::vector<Record>& records) 
     for (const Record& record : records) addRecord(pictures, record);
 }
 
+// Five runs each: the peaks that decide the goal are medians of five.
 void registerBigPictures() {
     for (const BigPicture& p : kBigPictures) {
         benchmark::RegisterBenchmark((std::string(p.reference) + "_" + p.name).c_str(), bigReference, &p)
-            ->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+            ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("show_") + p.name).c_str(), bigShow, &p)
-            ->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+            ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
     }
 }
 

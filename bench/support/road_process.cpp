@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -100,22 +101,32 @@ void RoadMeter::finish(bool shown) const {
 void measureRoad(benchmark::State& state, const std::vector<std::string>& arguments, double pictureMb) {
     std::vector<std::string> args = {"--road"};
     args.insert(args.end(), arguments.begin(), arguments.end());
-    RoadFigures figures;
+    std::vector<RoadFigures> runs;
     for (auto _ : state) {
+        RoadFigures figures;
         if (!runRoadProcess(args, figures)) {
             state.SkipWithError("the road's process failed");
             return;
         }
         state.SetIterationTime(figures.seconds);
+        runs.push_back(figures);
     }
-    const double peakMb = double(figures.peakKb) * 1024 / 1e6;
+    // The median of one figure over the runs.
+    const auto median = [&](auto figure) {
+        std::vector<double> values;
+        for (const RoadFigures& r : runs) values.push_back(double(figure(r)));
+        std::sort(values.begin(), values.end());
+        const size_t n = values.size();
+        return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    };
+    const double peakMb = median([](const RoadFigures& r) { return r.peakKb; }) * 1024 / 1e6;
     state.counters["peak_MB"] = peakMb;
     state.counters["picture_MB"] = pictureMb;
     state.counters["copies"] = peakMb / pictureMb;
-    state.counters["shown"] = figures.shown;
-    state.counters["faults_k"] = double(figures.faults) / 1e3;
-    state.counters["cpu_ms"] = figures.cpuSeconds * 1e3;
-    state.counters["threads"] = figures.threads;
+    state.counters["shown"] = median([](const RoadFigures& r) { return r.shown; });
+    state.counters["faults_k"] = median([](const RoadFigures& r) { return r.faults; }) / 1e3;
+    state.counters["cpu_ms"] = median([](const RoadFigures& r) { return r.cpuSeconds; }) * 1e3;
+    state.counters["threads"] = median([](const RoadFigures& r) { return r.threads; });
 }
 
 bool isRoadProcess(int argc, char** argv) { return argc > 1 && std::string(argv[1]) == "--road"; }

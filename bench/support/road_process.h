@@ -52,7 +52,8 @@ struct RoadFigures {
 bool runRoadProcess(const std::vector<std::string>& arguments, RoadFigures& figures);
 
 // Each iteration runs "<this program> --road <arguments...>" and takes its time as the
-// iteration's (register with UseManualTime). A failed child skips the case.
+// iteration's (register with UseManualTime); the counters are the medians of the runs. A
+// failed child skips the case.
 void measureRoad(benchmark::State& state, const std::vector<std::string>& arguments, double pictureMb);
 
 // True when argv holds "--road"; the road's arguments follow it.

@@ -185,7 +185,8 @@ QImage scaledInBands(const picture::Picture& picture, const DirectRows& d, QSize
         if (end - top > band.height()) return {};
         std::fill(needed.begin(), needed.end(), 0);
         for (int y = first; y < last; ++y) {
-            const int low = int(std::floor(centre(y) - kCentreSlack)), high = int(std::floor(centre(y) + kCentreSlack)) + 1;
+            const int low = int(std::floor(centre(y) - kCentreSlack));
+            const int high = int(std::floor(centre(y) + kCentreSlack)) + 1;
             for (int row = std::max(top, low); row <= std::min(end - 1, high); ++row) needed[size_t(row - top)] = 1;
         }
         // Each run of needed rows is read through a view of the band's memory.
