@@ -11,7 +11,7 @@
 #include <QFileInfo>
 
 #include "catalogue/catalogue_schema.h"
-#include "catalogue/folder_failures.h"
+#include "catalogue/adding_failures.h"
 #include "catalogue/main_window.h"
 #include "catalogue/window_pictures.h"
 #include "platform/runtime/error.h"
