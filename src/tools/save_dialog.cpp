@@ -286,23 +286,26 @@ void FormSaveAs::Save() {
         saved = toCatalogue ? saveToCatalogue(name, extension, saving) : saveToGallery(name, target, saving);
     } catch (const std::exception& e) {
         setMousePointer(ui::vbDefault);
-        showSaveResult(QString(), ticked);
+        showSaveResult(QString(), ticked, QString());
         ui::services().MsgBox(QString::fromStdString(e.what()), runtime::vbOKOnly, QString());
         return;
     }
     setMousePointer(ui::vbDefault);
     ticked.removeAll(caption);
-    showSaveResult(saved ? (toCatalogue ? "Saved to the catalogue as \"" + name + "\"" : "Saved: " + target) : QString(),
-                   ticked);
+    // The gallery folder stands right above the line, so the file's own name says where.
+    showSaveResult(saved ? (toCatalogue ? "Saved to the catalogue as \"" + name + "\"" : "Saved: " + name + caption)
+                         : QString(),
+                   ticked, toCatalogue ? QString() : target);
 }
 
 // One line for the last Save: what was saved, or that nothing was; a second names the
 // other ticked types, which Save leaves out, as it writes the highest ticked one only.
-void FormSaveAs::showSaveResult(const QString& saved, const QStringList& leftOut) {
+// The tip gives a saved file's whole path.
+void FormSaveAs::showSaveResult(const QString& saved, const QStringList& leftOut, const QString& file) {
     const int room = static_cast<int>(LabelSaveResult->Width() / ui::Screen::TwipsPerPixelX());
     const QFontMetrics metrics = LabelSaveResult->fontMetrics();
     QString text = metrics.elidedText(saved.isEmpty() ? QString("Nothing was saved.") : saved, Qt::ElideMiddle, room);
-    QString tip = saved;
+    QString tip = saved.isEmpty() || file.isEmpty() ? saved : "Saved: " + file;
     if (!saved.isEmpty() && !leftOut.isEmpty()) {
         const QString notSaved = "Not saved: " + leftOut.join(", ") + " (one type is saved at a time)";
         text += "\n" + metrics.elidedText(notSaved, Qt::ElideRight, room);

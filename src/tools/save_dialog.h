@@ -59,7 +59,7 @@ private:
     // True when the picture was stored; false when the user was told why not.
     bool saveToCatalogue(const QString& name, const QString& extension, const QString& saving);
     bool saveToGallery(const QString& name, const QString& target, const QString& saving);
-    void showSaveResult(const QString& saved, const QStringList& leftOut);
+    void showSaveResult(const QString& saved, const QStringList& leftOut, const QString& file);
     void clearSaveResult();
 };
 

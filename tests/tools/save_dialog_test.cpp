@@ -292,9 +292,8 @@ TEST_F(SaveDialog, TheDialogSaysWhatTheLastSaveDid) {
 
     choose(dialog, 3, 1, "holiday");
     dialog.LabelButtomMenu_Click(0);
+    EXPECT_EQ(line.Caption(), "Saved: holiday.png") << "the gallery folder is shown just above";
     EXPECT_EQ(line.ToolTipText().toStdString(), "Saved: " + gallery + "/holiday.png");
-    EXPECT_TRUE(line.Caption().startsWith("Saved: ")) << line.Caption().toStdString();
-    EXPECT_TRUE(line.Caption().endsWith("/holiday.png")) << line.Caption().toStdString();
     EXPECT_TRUE(fits());
 
     dialog.TxtFileName->setText("holiday 2");
