@@ -14,19 +14,19 @@
 #include <thread>
 
 #include "platform/sys/row_bands.h"
+#include "processor_time.h"
 
 namespace fxtest {
 
 namespace {
 
-// Each row band helper's context switches so far, by thread id: a helper whose count moved
-// during a call woke for it.
+// The context switches so far of each thread but this one, by thread id: a helper whose
+// count moved during a call woke for it.
 std::map<std::string, long> helperSwitches() {
     std::map<std::string, long> switches;
+    const std::string self = std::to_string(gettid());
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::string name;
-        std::getline(std::ifstream(task.path() / "comm"), name);
-        if (name != "row bands") continue;
+        if (task.path().filename() == self) continue;
         std::ifstream status(task.path() / "status");
         long count = 0;
         for (std::string line; std::getline(status, line);)
@@ -46,12 +46,6 @@ int helpersWoken(const std::map<std::string, long>& before, const std::map<std::
 }
 
 }  // namespace
-
-double processSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 double median(std::vector<double> values) {
     if (values.empty()) return -1;
@@ -74,12 +68,12 @@ PairFigures timePairs(const std::function<void()>& call, int samples, double pau
     auto once = [&](int side, bool timed) {
         sys::setRowBandThreads(side == 0 ? 1 : 0);
         const auto switches = side == 1 && timed ? helperSwitches() : std::map<std::string, long>{};
-        const double processorBefore = processSeconds();
+        const double processorBefore = benchsupport::processSeconds();
         const auto before = std::chrono::steady_clock::now();
         call();
         const auto after = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(pause);
-        const double processor = processSeconds() - processorBefore;
+        const double processor = benchsupport::processSeconds() - processorBefore;
         if (!timed) return;
         wall[side].push_back(std::chrono::duration<double, std::milli>(after - before).count());
         cpu[side].push_back(processor * 1e3);

@@ -24,9 +24,6 @@ struct PairFigures {
 // turns, and which goes first changes every time.
 PairFigures timePairs(const std::function<void()>& call, int samples, double pauseMs = 5);
 
-// The processor time of the whole process, every thread's, in seconds.
-double processSeconds();
-
 double median(std::vector<double> values);
 
 // The threads the process holds.

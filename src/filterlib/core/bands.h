@@ -10,9 +10,9 @@
 
 namespace filterlib {
 
-// Bands for each thread: the threads take them as they come free, so rows that cost more
-// than others (the middle of a lens) or a thread held up by other work do not keep the rest
-// waiting.
+// Bands for each thread's worth of rows: the threads take them as they come free, so rows
+// that cost more than others (the middle of a lens) or a thread held up by other work do not
+// keep the rest waiting.
 constexpr int kBandsPerThread = 4;
 
 // Calls band(first, end) for consecutive bands of rows covering 0 .. rows - 1, side by side.

@@ -2,9 +2,6 @@
 
 #include <pthread.h>
 #include <sched.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sys/spare_cores.h"
+
 namespace sys {
 
 namespace {
@@ -22,12 +21,16 @@ namespace {
 // More threads than this gain nothing on the memory-bound kernels.
 constexpr int kMostThreads = 8;
 std::atomic<int> threadsChosen{0};  // 0: the processor's
-// The pixels a thread is worth: below some 512K of the cheapest kernels' pixels (Brightness,
-// a copy) a helper's waking and its share of the memory cost more than its work gains. Found
-// by timing Brightness on one thread against two, three and eight at sizes from 64K to 4M
-// pixels, calls 5 ms apart as a slider makes them (wall and processor time, medians of 50):
-// two threads were ahead from some 400K pixels, and used within 1.3x the processor time of
-// one from some 500K.
+// The pixels a thread is worth, in pixels of the cheapest kernels (Brightness: a saturating
+// add, some 5 pixels a nanosecond on one core), so that a call on n threads has n times this
+// much work. Measured with Brightness's kernel on rows of 1920 pixels, one thread against 2, 3
+// and 8 in turns, calls 5 ms apart as a slider makes them, medians of 31 to 51 calls, wall
+// time and the whole process's processor time: a helper costs some 35-60 µs of processor time
+// a call (waking, and sleeping again) and the caller 7-25 µs of wall time. A thread's share
+// of 512K pixels (some 100 µs) keeps that within 1.3x the processor time of one thread at
+// 1920x1080 (3 threads: 1.14-1.20x), and 640x480 on its calling thread. The shared machine
+// this was measured on was loaded above its cores (15 to 25) the whole time, where no helper
+// gained on these sizes; that is left to spareCores.
 constexpr int64_t kThreadPixels = int64_t{1} << 19;
 std::atomic<int64_t> threadPixelsChosen{0};  // 0: kThreadPixels
 thread_local bool runningBand = false;
@@ -38,25 +41,6 @@ int coresToRunOn() {
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
     return int(std::max(1u, std::thread::hardware_concurrency()));
-}
-
-// Asks for short time slices for the calling thread, where the kernel takes the wish
-// (Linux 6.12 on): a helper woken on a core busy with other work then runs at once instead
-// of after the other's slice, some milliseconds, by which time the caller has done its bands
-// alone. A kernel that does not know the wish ignores it; nothing else changes.
-void askForShortSlices() {
-    struct {
-        uint32_t size, policy;
-        uint64_t flags;
-        int32_t nice;
-        uint32_t priority;
-        uint64_t runtime, deadline, period;
-    } attributes{};
-    attributes.size = sizeof attributes;
-    attributes.policy = SCHED_OTHER;
-    attributes.nice = getpriority(PRIO_PROCESS, 0);
-    attributes.runtime = 100'000;  // nanoseconds, the shortest a slice may be
-    syscall(SYS_sched_setattr, 0, &attributes, 0);
 }
 
 // Spins until ready() or the time is up; true when ready.
@@ -82,11 +66,12 @@ bool watch(std::chrono::microseconds time, Ready ready) {
 // each band goes to whichever of them asks first, the caller included; so a helper that is
 // slow to wake, or held up by other work, leaves its bands to the others.
 //
-// Helpers sleep between calls. Waking one costs some tens of microseconds, most of them the
-// helper's own and before it takes any band; a helper that watched for the next call
-// instead (300 µs, or 100) was no faster for calls 5 ms apart and used 5-20 times the
-// processor time for small pictures, nor faster for calls in quick runs (an effect that
-// converts its pictures makes three).
+// Helpers sleep as soon as their bands are done. Measured as above at 2M pixels, a helper
+// that watched for the next call for 300 µs before sleeping made a threaded call
+// 2.0-2.6x one thread's wall time and 1.8-3.3x its processor time, and 100 µs 1.5-2.2x and
+// 1.3-1.8x; sleeping at once 1.25-1.5x and 1.4-2.4x (all on a machine loaded at 25, where the
+// watching took the cores the work needed). The caller watches for its last bands for 20 µs,
+// less than a helper's waking, before it sleeps too.
 class BandThreads {
 public:
     ~BandThreads() {
@@ -198,7 +183,6 @@ private:
 
     void serve(Helper& me) {
         pthread_setname_np(pthread_self(), "row bands");  // as tests and a debugger see it
-        askForShortSlices();
         const int thread = int(&me - helpers_.data()) + 1;
         uint32_t seen = 0;
         for (;;) {
@@ -254,11 +238,24 @@ void forEachRowBand(int64_t rows, int64_t minimumBandRows, int bandsPerThread,
                     const std::function<void(int64_t, int64_t)>& work) {
     if (rows < 1) return;
     const int64_t threads = std::clamp<int64_t>(rows / std::max<int64_t>(1, minimumBandRows), 1, rowBandThreads());
-    if (threads == 1) {
+    // Helpers only for the cores other work leaves: on a machine busy with other work, a
+    // helper woken to a core that is taken waits for it, and the caller for the helper's band.
+    // A number a test set is used as it is. A band's own bands run on its thread.
+    const int helpers = threads == 1 || runningBand ? 0
+                        : threadsChosen.load(std::memory_order_relaxed) > 0
+                            ? int(threads - 1)
+                            : int(std::min<int64_t>(threads - 1, spareCores() - 1));
+    if (helpers == 0) {
         work(0, rows);
         return;
     }
-    const int64_t bands = std::min({rows, threads * std::max(1, bandsPerThread), kMostBands});
+    // Bands of a bandsPerThread-th of a thread's worth, at least bandsPerThread a thread: on a
+    // large picture a helper held up by other work keeps the caller waiting for no more than
+    // such a band.
+    const int64_t perThread = std::max(1, bandsPerThread);
+    const int64_t bandRows = std::max<int64_t>(1, std::max<int64_t>(1, minimumBandRows) / perThread);
+    const int64_t bands =
+        perThread == 1 ? threads : std::min({rows, std::max(threads * perThread, rows / bandRows), kMostBands});
     // Rows shared out evenly, the first bands one row longer where they do not divide.
     const int64_t each = rows / bands, longer = rows % bands;
     auto firstRow = [&](int64_t band) { return band * each + std::min(band, longer); };
@@ -270,7 +267,7 @@ void forEachRowBand(int64_t rows, int64_t minimumBandRows, int bandsPerThread,
             failures[size_t(band)] = std::current_exception();
         }
     };
-    if (runningBand || !bandThreads().run(bands, int(threads - 1), runBand))
+    if (!bandThreads().run(bands, helpers, runBand))
         for (int64_t band = 0; band < bands; ++band) runBand(band);
     for (const std::exception_ptr& failure : failures)
         if (failure) std::rethrow_exception(failure);

@@ -15,10 +15,10 @@ namespace sys {
 // then thrown again.
 void forEachRowBand(int64_t rows, int64_t minimumBandRows, const std::function<void(int64_t, int64_t)>& work);
 
-// The same with each thread's share cut into up to bandsPerThread bands, taken by the threads
-// as they come free: for work whose rows cost unevenly, or a machine busy with other work,
-// where a thread that is held up would otherwise keep all the others waiting for its one
-// band. The threads are as many as above; the bands may be shorter than minimumBandRows.
+// The same with the rows cut into bands of minimumBandRows / bandsPerThread rows, at least
+// bandsPerThread for each thread, taken by the threads as they come free: for work whose rows
+// cost unevenly, or a machine busy with other work, where a thread that is held up would
+// otherwise keep all the others waiting for its one band. The threads are as many as above.
 void forEachRowBand(int64_t rows, int64_t minimumBandRows, int bandsPerThread,
                     const std::function<void(int64_t, int64_t)>& work);
 

@@ -66,9 +66,12 @@ TEST_F(RowBands, SeveralBandsForEachThreadWhenAsked) {
         int threads, bandsPerThread;
         int64_t rows, minimumBandRows, bands;
     };
-    // minimumBandRows rows are worth a thread; each thread's share is cut into its bands.
-    for (const Case c : {Case{2, 4, 100, 1, 8}, Case{2, 4, 100, 30, 8}, Case{8, 4, 100, 30, 12}, Case{8, 4, 100, 51, 1},
-                         Case{3, 1, 100, 1, 3}, Case{1, 4, 100, 1, 1}, Case{4, 0, 100, 1, 4}, Case{8, 4, 5, 1, 5}}) {
+    // minimumBandRows rows are worth a thread, and a quarter of them a band when the bands are
+    // four a thread: at least four a thread, more where the rows make more.
+    for (const Case c : {Case{2, 4, 100, 50, 8}, Case{2, 4, 100, 30, 14}, Case{8, 4, 100, 30, 14},
+                         Case{2, 4, 1000, 100, 40}, Case{2, 4, 100, 1, 100}, Case{8, 4, 100, 51, 1},
+                         Case{3, 1, 100, 1, 3}, Case{8, 1, 1000, 10, 8}, Case{1, 4, 100, 1, 1}, Case{4, 0, 100, 1, 4},
+                         Case{8, 4, 5, 1, 5}}) {
         sys::setRowBandThreads(c.threads);
         std::atomic<int64_t> bands{0}, rows{0};
         sys::forEachRowBand(c.rows, c.minimumBandRows, c.bandsPerThread, [&](int64_t, int64_t count) {
