@@ -62,9 +62,11 @@ bool watch(std::chrono::microseconds time, Ready ready) {
 // Helper threads kept for the life of the program (a blend of a few milliseconds cannot
 // afford to start threads on every call), at most one for each core but the caller's. One
 // call's bands at a time: a call that finds them taken, or comes from inside a band, runs on
-// its own thread. A call rings as many helpers as it has threads to use, less its own, and
-// each band goes to whichever of them asks first, the caller included; so a helper that is
-// slow to wake, or held up by other work, leaves its bands to the others.
+// its own thread. A call rings as many helpers as it has threads to use, less its own (where
+// other processes keep cores busy, as many as there are cores left, and the rest once the
+// call has run for kLateRing), and each band goes to whichever of them asks first, the caller
+// included; so a helper that is slow to wake, or held up by other work, leaves its bands to
+// the others.
 //
 // Helpers sleep as soon as their bands are done. Measured as above at 2M pixels, a helper
 // that watched for the next call for 300 µs before sleeping made a threaded call
@@ -84,21 +86,29 @@ public:
         }
     }
 
-    // Runs band(0) to band(bands - 1) on this thread and at most `helpers` helpers; false
-    // when the helpers are taken, and nothing has run.
-    bool run(int64_t bands, int helpers, const std::function<void(int64_t)>& band) {
+    // Runs band(0) to band(bands - 1) on this thread and at most `helpers` helpers, `atOnce`
+    // of them from the start and the rest once the call has run for kLateRing; false when
+    // the helpers are taken, and nothing has run.
+    bool run(int64_t bands, int helpers, int atOnce, const std::function<void(int64_t)>& band) {
         std::unique_lock<std::mutex> taken(inUse_, std::try_to_lock);
         if (!taken.owns_lock()) return false;
         // A helper that cannot be started leaves its bands to the others and this thread.
         helpers = std::min(helpers, startHelpers(helpers));
+        atOnce = std::min(atOnce, helpers);
         const uint32_t generation = generation_ + 1;
         generation_ = generation;
         band_ = &band;
-        threads_.store(helpers + 1, std::memory_order_relaxed);
+        threads_.store(atOnce + 1, std::memory_order_relaxed);
         done_.store(0, std::memory_order_relaxed);
         claims_.store(uint64_t(generation) << 32 | uint64_t(bands), std::memory_order_release);
         ringFrom(0, generation);
-        work(generation);
+        const auto late = std::chrono::steady_clock::now() + kLateRing;
+        work(generation, [&] {
+            if (atOnce == helpers || std::chrono::steady_clock::now() < late) return;
+            threads_.store(helpers + 1, std::memory_order_relaxed);
+            for (int thread = atOnce + 1; thread <= helpers; ++thread) ring(thread, generation);
+            atOnce = helpers;
+        });
         // The last bands are some microseconds from done: watch for them briefly, then sleep.
         const auto finished = [&] { return done_.load(std::memory_order_acquire) == uint32_t(bands); };
         if (!watch(kCallerWatch, finished))
@@ -109,6 +119,10 @@ public:
 
 private:
     static constexpr std::chrono::microseconds kCallerWatch{20};
+    // On a machine whose cores are taken, a woken helper waits for one, often a whole time
+    // slice (helpers woken at a load of 17 were mostly not running 1.3 ms later): worth it
+    // only for work that has run this long already.
+    static constexpr std::chrono::milliseconds kLateRing{2};
 
     // A helper's own cache line: its bell rings with the generation of the call it is to
     // take bands of.
@@ -142,10 +156,19 @@ private:
         const int threads = threads_.load(std::memory_order_relaxed);
         for (int next = 2 * thread + 1; next <= 2 * thread + 2 && next < threads; ++next) {
             if (!bandsLeft(generation)) return;
-            Helper& helper = helpers_[size_t(next - 1)];
-            helper.bell.store(generation, std::memory_order_release);
-            helper.bell.notify_one();
+            ring(next, generation);
         }
+    }
+
+    // A helper rung late never puts another back to an older call.
+    void ring(int thread, uint32_t generation) {
+        Helper& helper = helpers_[size_t(thread - 1)];
+        uint32_t rung = helper.bell.load(std::memory_order_relaxed);
+        while (int32_t(generation - rung) > 0 &&
+               !helper.bell.compare_exchange_weak(rung, generation, std::memory_order_release,
+                                                  std::memory_order_relaxed)) {
+        }
+        helper.bell.notify_one();
     }
 
     bool bandsLeft(uint32_t generation) const {
@@ -169,14 +192,16 @@ private:
         }
     }
 
-    // Takes bands of the given call until none is left. The call's work stays where it is
-    // until its last band is done, so a band claimed may read it.
-    void work(uint32_t generation) {
+    // Takes bands of the given call until none is left, calling afterBand() after each. The
+    // call's work stays where it is until its last band is done, so a band claimed may read it.
+    template <class AfterBand>
+    void work(uint32_t generation, AfterBand afterBand) {
         runningBand = true;
         int64_t index;
         for (uint32_t bands; claim(generation, index, bands);) {
             (*band_)(index);
             if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == bands) done_.notify_one();
+            afterBand();
         }
         runningBand = false;
     }
@@ -190,7 +215,7 @@ private:
             if (stopping_.load(std::memory_order_acquire)) return;
             seen = me.bell.load(std::memory_order_acquire);
             ringFrom(thread, seen);
-            work(seen);
+            work(seen, [] {});
         }
     }
 
@@ -238,17 +263,16 @@ void forEachRowBand(int64_t rows, int64_t minimumBandRows, int bandsPerThread,
                     const std::function<void(int64_t, int64_t)>& work) {
     if (rows < 1) return;
     const int64_t threads = std::clamp<int64_t>(rows / std::max<int64_t>(1, minimumBandRows), 1, rowBandThreads());
-    // Helpers only for the cores other work leaves: on a machine busy with other work, a
-    // helper woken to a core that is taken waits for it, and the caller for the helper's band.
-    // A number a test set is used as it is. A band's own bands run on its thread.
-    const int helpers = threads == 1 || runningBand ? 0
-                        : threadsChosen.load(std::memory_order_relaxed) > 0
-                            ? int(threads - 1)
-                            : int(std::min<int64_t>(threads - 1, spareCores() - 1));
-    if (helpers == 0) {
+    // Helpers at once only for the cores other work leaves: on a machine busy with other
+    // work, a helper woken to a core that is taken waits for it, and the caller for the
+    // helper's band. The others join work that runs long enough. A number a test set is used
+    // as it is. A band's own bands run on its thread.
+    if (threads == 1 || runningBand) {
         work(0, rows);
         return;
     }
+    const int helpers = int(threads - 1);
+    const int atOnce = threadsChosen.load(std::memory_order_relaxed) > 0 ? helpers : std::min(helpers, spareCores() - 1);
     // Bands of a bandsPerThread-th of a thread's worth, at least bandsPerThread a thread: on a
     // large picture a helper held up by other work keeps the caller waiting for no more than
     // such a band.
@@ -267,7 +291,7 @@ void forEachRowBand(int64_t rows, int64_t minimumBandRows, int bandsPerThread,
             failures[size_t(band)] = std::current_exception();
         }
     };
-    if (!bandThreads().run(bands, helpers, runBand))
+    if (!bandThreads().run(bands, helpers, atOnce, runBand))
         for (int64_t band = 0; band < bands; ++band) runBand(band);
     for (const std::exception_ptr& failure : failures)
         if (failure) std::rethrow_exception(failure);

@@ -26,14 +26,16 @@ void forEachRowBand(int64_t rows, int64_t minimumBandRows, int bandsPerThread,
 // some 512K pixels, at least one row. Less work stays on the calling thread.
 int64_t minimumBandRows(int64_t rowPixels);
 
-// The pixels a band is worth: some 512K, unless a test set a number (0 returns to 512K), so
-// that a small picture too is cut into bands of a row or a few.
+// The pixels a thread (and a band) is worth: some 512K, unless a test set a number (0 returns
+// to 512K), so that a small picture too is cut into bands of a row or a few.
 void setMinimumBandPixels(int64_t pixels);
 
 // The most threads forEachRowBand uses, the calling thread included: the cores the process
 // may run on (at most 8), unless a test set a number (0 returns to the cores; 1 keeps
 // everything on the calling thread). No more bands than this run at once, and the helper
-// threads kept between calls are at most one fewer.
+// threads kept between calls are one fewer at most. With the cores' number, a call wakes at
+// once only as many helpers as other processes leave cores, the others once it has run for
+// some milliseconds; a number a test set is used as it is.
 int rowBandThreads();
 void setRowBandThreads(int threads);
 

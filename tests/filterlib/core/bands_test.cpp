@@ -43,7 +43,7 @@ std::vector<uint32_t> resultOn(int threads, const EffectCall& call, int16_t v, c
 
 TEST_P(Bands, SameBytesOnOneThreadAsOnThreeAndEight) {
     const EffectCall& call = GetParam();
-    sys::setMinimumBandPixels(1);  // every row is worth a band
+    sys::setMinimumBandPixels(1);  // every row is worth a thread
     // Heights that 3 and 8 do not divide; 11 rows on 8 threads make bands of one and two.
     for (const auto& [w, h] : {std::pair{53, 37}, {9, 11}}) {
         const FxPicture source = makeFixture(Fixture::Photo, w, h), second = makeFixture(Fixture::Rings, w, h);

@@ -138,13 +138,17 @@ TEST_F(RowBands, NestedAndSimultaneousCallsAllFinish) {
 TEST_F(RowBands, NoMoreBandsRunAtOnceThanThereAreThreads) {
     const Threads before = processThreads();
     const int others = before.all - before.helpers;
-    auto expectThreadsWithin = [&](int threads) {
+    int most = 1;  // the most threads asked for so far
+    auto expectThreadsWithin = [&] {
         const Threads now = processThreads();
-        EXPECT_LE(now.helpers, std::max(before.helpers, threads - 1)) << threads << " threads";
+        EXPECT_LE(now.helpers, std::max(before.helpers, most - 1)) << most << " threads";
         EXPECT_EQ(now.all - now.helpers, others) << "threads other than the helpers";
     };
-    for (const int threads : {2, 3, 8}) {
-        sys::setRowBandThreads(threads);
+    // 0: the cores', some helpers rung at once and the others later where the machine is busy.
+    for (const int chosen : {2, 3, 8, 0}) {
+        sys::setRowBandThreads(chosen);
+        const int threads = sys::rowBandThreads();
+        most = std::max(most, threads);
         for (const int bandsPerThread : {1, 4, 50}) {
             Overlap overlap;
             std::atomic<int64_t> rows{0};
@@ -157,7 +161,7 @@ TEST_F(RowBands, NoMoreBandsRunAtOnceThanThereAreThreads) {
                 });
             EXPECT_EQ(rows.load(), 20 * 400);
             EXPECT_LE(overlap.most(), threads) << threads << " threads, " << bandsPerThread << " bands each";
-            expectThreadsWithin(threads);
+            expectThreadsWithin();
         }
     }
     // Callers at once: each call is within the threads, the helpers are shared.
@@ -178,7 +182,7 @@ TEST_F(RowBands, NoMoreBandsRunAtOnceThanThereAreThreads) {
         });
     for (std::thread& caller : callers) caller.join();
     EXPECT_EQ(tooMany.load(), 0);
-    expectThreadsWithin(8);
+    expectThreadsWithin();
 }
 
 // Work smaller than a thread's worth is not handed to a helper.
