@@ -63,8 +63,8 @@ bool watch(std::chrono::microseconds time, Ready ready) {
 // afford to start threads on every call), at most one for each core but the caller's. One
 // call's bands at a time: a call that finds them taken, or comes from inside a band, runs on
 // its own thread. A call rings as many helpers as it has threads to use, less its own (where
-// other processes keep cores busy, as many as there are cores left, and the rest once the
-// call has run for kLateRing), and each band goes to whichever of them asks first, the caller
+// other processes keep cores busy, as many as there are cores left, and the rest where the
+// call has run for kLateRing and has as long again to go), and each band goes to whichever of them asks first, the caller
 // included; so a helper that is slow to wake, or held up by other work, leaves its bands to
 // the others.
 //
@@ -102,11 +102,19 @@ public:
         done_.store(0, std::memory_order_relaxed);
         claims_.store(uint64_t(generation) << 32 | uint64_t(bands), std::memory_order_release);
         ringFrom(0, generation);
-        const auto late = std::chrono::steady_clock::now() + kLateRing;
+        const auto start = std::chrono::steady_clock::now();
         work(generation, [&] {
-            if (atOnce == helpers || std::chrono::steady_clock::now() < late) return;
-            threads_.store(helpers + 1, std::memory_order_relaxed);
-            for (int thread = atOnce + 1; thread <= helpers; ++thread) ring(thread, generation);
+            if (atOnce == helpers) return;
+            const auto now = std::chrono::steady_clock::now();
+            if (now - start < kLateRing) return;
+            // Only for as long again still to go, at the pace so far: a helper that comes
+            // for the last few bands keeps the caller waiting while it waits for a core.
+            const uint64_t claims = claims_.load(std::memory_order_relaxed);
+            const uint64_t claimed = (claims >> 16) & 0xFFFF, left = (claims & 0xFFFF) - claimed;
+            if (claimed > 0 && (now - start) * int64_t(left) / int64_t(claimed) >= kLateRing) {
+                threads_.store(helpers + 1, std::memory_order_relaxed);
+                for (int thread = atOnce + 1; thread <= helpers; ++thread) ring(thread, generation);
+            }
             atOnce = helpers;
         });
         // The last bands are some microseconds from done: watch for them briefly, then sleep.
