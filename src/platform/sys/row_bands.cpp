@@ -26,12 +26,13 @@ std::atomic<int> threadsChosen{0};  // 0: the processor's
 // much work. Measured with Brightness's kernel on rows of 1920 pixels, one thread against 2, 3
 // and 8 in turns, calls 5 ms apart as a slider makes them, medians of 31 to 51 calls, wall
 // time and the whole process's processor time: a helper costs some 35-60 µs of processor time
-// a call (waking, and sleeping again) and the caller 7-25 µs of wall time. A thread's share
-// of 512K pixels (some 100 µs) keeps that within 1.3x the processor time of one thread at
-// 1920x1080 (3 threads: 1.14-1.20x), and 640x480 on its calling thread. The shared machine
-// this was measured on was loaded above its cores (15 to 25) the whole time, where no helper
-// gained on these sizes; that is left to spareCores.
-constexpr int64_t kThreadPixels = int64_t{1} << 19;
+// a call (waking, and sleeping again) and the caller 7-25 µs of wall time, and two threads
+// were not ahead below some 1M pixels. With 512K, bench/filterlib's cheap items at 1920x1080
+// on 3 threads took 1.01-1.14x one thread's wall time (processor time 1.0-1.17x). So 1M:
+// 640x480 and 1920x1080 of the cheap kernels stay on the calling thread, and work that costs
+// more than its pixels say gets its helpers late (kLateRing). The shared machine this was
+// measured on was loaded at 10 to 30 the whole time.
+constexpr int64_t kThreadPixels = int64_t{1} << 20;
 std::atomic<int64_t> threadPixelsChosen{0};  // 0: kThreadPixels
 thread_local bool runningBand = false;
 
@@ -270,21 +271,24 @@ void forEachRowBand(int64_t rows, int64_t minimumBandRows, const std::function<v
 void forEachRowBand(int64_t rows, int64_t minimumBandRows, int bandsPerThread,
                     const std::function<void(int64_t, int64_t)>& work) {
     if (rows < 1) return;
+    const int64_t perThread = std::max(1, bandsPerThread);
     const int64_t threads = std::clamp<int64_t>(rows / std::max<int64_t>(1, minimumBandRows), 1, rowBandThreads());
-    // Helpers at once only for the cores other work leaves: on a machine busy with other
-    // work, a helper woken to a core that is taken waits for it, and the caller for the
-    // helper's band. The others join work that runs long enough. A number a test set is used
-    // as it is. A band's own bands run on its thread.
-    if (threads == 1 || runningBand) {
+    // Helpers at once for the threads the pixels are worth, and only for the cores other work
+    // leaves: on a machine busy with other work, a helper woken to a core that is taken waits
+    // for it, and the caller for the helper's band. With several bands a thread the others,
+    // up to every core, join work that runs long enough: its pixels may cost far more than
+    // the cheapest kernels'. A number a test set is used as it is. A band's own bands run on
+    // its thread.
+    const int helpers = runningBand ? 0 : perThread == 1 ? int(threads - 1) : rowBandThreads() - 1;
+    if (helpers == 0 || rows == 1) {
         work(0, rows);
         return;
     }
-    const int helpers = int(threads - 1);
-    const int atOnce = threadsChosen.load(std::memory_order_relaxed) > 0 ? helpers : std::min(helpers, spareCores() - 1);
+    const int atOnce = std::min<int>(
+        int(threads - 1), threadsChosen.load(std::memory_order_relaxed) > 0 ? helpers : spareCores() - 1);
     // Bands of a bandsPerThread-th of a thread's worth, at least bandsPerThread a thread: on a
     // large picture a helper held up by other work keeps the caller waiting for no more than
     // such a band.
-    const int64_t perThread = std::max(1, bandsPerThread);
     const int64_t bandRows = std::max<int64_t>(1, std::max<int64_t>(1, minimumBandRows) / perThread);
     const int64_t bands =
         perThread == 1 ? threads : std::min({rows, std::max(threads * perThread, rows / bandRows), kMostBands});

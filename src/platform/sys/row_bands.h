@@ -23,11 +23,12 @@ void forEachRowBand(int64_t rows, int64_t minimumBandRows, int bandsPerThread,
                     const std::function<void(int64_t, int64_t)>& work);
 
 // The fewest rows of rowPixels pixels each that are worth a band, and a thread, of their own:
-// some 512K pixels, at least one row. Less work stays on the calling thread.
+// some 1M pixels, at least one row. Less work stays on the calling thread (where its bands
+// are several a thread, helpers join it once it has run for some milliseconds).
 int64_t minimumBandRows(int64_t rowPixels);
 
-// The pixels a thread (and a band) is worth: some 512K, unless a test set a number (0 returns
-// to 512K), so that a small picture too is cut into bands of a row or a few.
+// The pixels a thread (and a band) is worth: some 1M, unless a test set a number (0 returns
+// to 1M), so that a small picture too is cut into bands of a row or a few.
 void setMinimumBandPixels(int64_t pixels);
 
 // The most threads forEachRowBand uses, the calling thread included: the cores the process

@@ -67,9 +67,10 @@ TEST_F(RowBands, SeveralBandsForEachThreadWhenAsked) {
         int64_t rows, minimumBandRows, bands;
     };
     // minimumBandRows rows are worth a thread, and a quarter of them a band when the bands are
-    // four a thread: at least four a thread, more where the rows make more.
+    // four a thread: at least four a thread, more where the rows make more, even where the
+    // rows are worth one thread only (helpers may join it later).
     for (const Case c : {Case{2, 4, 100, 50, 8}, Case{2, 4, 100, 30, 14}, Case{8, 4, 100, 30, 14},
-                         Case{2, 4, 1000, 100, 40}, Case{2, 4, 100, 1, 100}, Case{8, 4, 100, 51, 1},
+                         Case{2, 4, 1000, 100, 40}, Case{2, 4, 100, 1, 100}, Case{8, 4, 100, 51, 8},
                          Case{3, 1, 100, 1, 3}, Case{8, 1, 1000, 10, 8}, Case{1, 4, 100, 1, 1}, Case{4, 0, 100, 1, 4},
                          Case{8, 4, 5, 1, 5}}) {
         sys::setRowBandThreads(c.threads);
@@ -83,12 +84,12 @@ TEST_F(RowBands, SeveralBandsForEachThreadWhenAsked) {
     }
 }
 
-TEST_F(RowBands, AThreadIsWorthSome512KPixelsUnlessATestAsksForLess) {
+TEST_F(RowBands, AThreadIsWorthSome1MPixelsUnlessATestAsksForLess) {
     struct Case {
         int64_t bandPixels, rowPixels, rows;
     };
-    for (const Case c : {Case{0, 1000, 524}, Case{0, 1 << 20, 1}, Case{0, 0, 524288}, Case{1, 1000, 1},
-                         Case{5000, 1000, 5}, Case{0, 1000, 524}}) {
+    for (const Case c : {Case{0, 1000, 1048}, Case{0, 1 << 21, 1}, Case{0, 0, 1048576}, Case{1, 1000, 1},
+                         Case{5000, 1000, 5}, Case{0, 1000, 1048}}) {
         sys::setMinimumBandPixels(c.bandPixels);
         EXPECT_EQ(sys::minimumBandRows(c.rowPixels), c.rows) << c.bandPixels << " pixels, rows of " << c.rowPixels;
     }
@@ -196,7 +197,7 @@ TEST_F(RowBands, WorkTooSmallForASecondThreadStaysOnTheCallingThread) {
                                 ++bands;
                                 elsewhere += std::this_thread::get_id() != caller;
                             });
-        EXPECT_EQ(bands.load(), 1);
+        if (bandsPerThread == 1) EXPECT_EQ(bands.load(), 1);
         EXPECT_EQ(elsewhere.load(), 0);
     }
 }
