@@ -32,9 +32,10 @@ void ProgramRun::writeTemplateCatalogue() const {
     sys::writeFile(folder_ + "/Quillmere.mdb", resources::templateCatalogue());
 }
 
-void ProgramRun::runBenchmarks(int& argc, char** argv) {
+void ProgramRun::runBenchmarks(int& argc, char** argv, const std::function<void()>& after) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    if (after) after();
     benchmark::Shutdown();
     std::filesystem::remove_all(folder_);
     // _Exit skips the flush of a piped report.
