@@ -39,8 +39,8 @@ void ProgramRun::writeTemplateCatalogue() const {
 void ProgramRun::runBenchmarks(int& argc, char** argv, const std::function<void()>& after) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     if (after) after();
+    benchmark::Shutdown();
     std::filesystem::remove_all(folder_);
     // _Exit skips the flush of a piped report.
     std::fflush(stdout);
