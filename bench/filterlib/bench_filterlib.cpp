@@ -410,7 +410,7 @@ int main(int argc, char** argv) {
     printPairs(collector, calls, [](const filterlib::EffectCall& call) { return call.number == 1; });
     std::printf("\nEvery item at its maximum\n");
     printPairs(collector, calls, [](const filterlib::EffectCall&) { return true; });
-    std::printf("process threads: %d\n", processThreads());
+    std::printf("process threads: %d\n", benchsupport::processThreads());
 
     std::printf("\n12 MP (%dx%d), each item at its maximum, no busy processes; load %s\n", kLargeWidth, kLargeHeight,
                 machineLoad().c_str());

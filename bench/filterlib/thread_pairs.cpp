@@ -54,12 +54,6 @@ double median(std::vector<double> values) {
     return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
 }
 
-int processThreads() {
-    int threads = 0;
-    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++threads;
-    return threads;
-}
-
 PairFigures timePairs(const std::function<void()>& call, int samples, double pauseMs) {
     const auto pause = std::chrono::duration<double, std::milli>(pauseMs);
     std::vector<double> wall[2], cpu[2];

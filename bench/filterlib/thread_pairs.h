@@ -26,9 +26,6 @@ PairFigures timePairs(const std::function<void()>& call, int samples, double pau
 
 double median(std::vector<double> values);
 
-// The threads the process holds.
-int processThreads();
-
 // `count` processes that keep a core busy each until this is gone (or the program ends).
 class BusyProcesses {
 public:

@@ -96,6 +96,7 @@
 #include "shell/module1.h"
 #include "show_inputs.h"
 #include "show_roads.h"
+#include "processor_time.h"
 #include "program_run.h"
 #include "road_process.h"
 
@@ -109,12 +110,6 @@ struct Sample {
 };
 std::map<std::string, std::vector<Sample>> g_samples;
 
-double processCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 // Runs body once per iteration as one sample of the row `name`; the iteration's time is
 // the sample's wall time.
 template <class Body>
@@ -122,10 +117,10 @@ void sampled(benchmark::State& state, const char* name, Body&& body) {
     std::vector<Sample>& samples = g_samples[name];
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const double cpu = processCpuMs();
+        const double cpu = benchsupport::processSeconds() * 1e3;
         body();
         const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        samples.push_back({wall, processCpuMs() - cpu});
+        samples.push_back({wall, benchsupport::processSeconds() * 1e3 - cpu});
         state.SetIterationTime(wall / 1e3);
     }
 }

@@ -1,5 +1,7 @@
 #include "show_inputs.h"
 
+#include "processor_time.h"
+
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -131,9 +133,7 @@ std::string oversizedPath(const std::string& name) {
 }
 
 void reportMemory(benchmark::State& state) {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["max_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
+    state.counters["max_rss_MB"] = double(benchsupport::peakResidentKilobytes()) / 1024.0;
 }
 
 void decodeJpegBare(const std::vector<uint8_t>& jpeg, std::vector<uint8_t>& pixels) {

@@ -7,8 +7,14 @@
 
 namespace benchsupport {
 
-// The processor time of the whole process so far, in seconds.
+// The processor time of the whole process so far (every thread's), in seconds.
 double processSeconds();
+
+// The threads the process holds now, -1 when that cannot be read.
+int processThreads();
+
+// The most memory the process has held resident so far, in kilobytes.
+long peakResidentKilobytes();
 
 // Made just before a row's timing loop: when it goes, it sets the counters "cpu ms" (the
 // process's processor time per iteration) and "threads" (the most threads the row may use).

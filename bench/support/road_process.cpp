@@ -13,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "processor_time.h"
+
 extern char** environ;
 
 namespace benchsupport {
@@ -33,14 +35,6 @@ int64_t pageFaults() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return int64_t(usage.ru_minflt) + int64_t(usage.ru_majflt);
-}
-
-// User and system time of every thread of the process so far.
-double processorSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 int64_t nowNs() {
@@ -83,14 +77,14 @@ RoadMeter::RoadMeter() {
     std::ofstream("/proc/self/clear_refs") << "5";  // the high-water mark starts again here
     baseKb_ = statusField("VmRSS");
     startFaults_ = pageFaults();
-    startCpu_ = processorSeconds();
+    startCpu_ = processSeconds();
     startNs_ = nowNs();
 }
 
 void RoadMeter::finish(bool shown) const {
     const double seconds = double(nowNs() - startNs_) / 1e9;
     const int64_t faults = pageFaults() - startFaults_;
-    const double cpu = processorSeconds() - startCpu_;
+    const double cpu = processSeconds() - startCpu_;
     const int64_t peak = statusField("VmHWM") - baseKb_;
     std::printf("%lld %.6f %d %lld %.6f %lld\n", static_cast<long long>(peak), seconds, shown ? 1 : 0,
                 static_cast<long long>(faults), cpu, static_cast<long long>(statusField("Threads")));
