@@ -47,6 +47,13 @@ function(qm_test name)
   if(NOT ARG_OWN_SANITIZER_OPTIONS)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/sanitizer_options.cpp)
   endif()
+  # The tests' own code is most of what the sanitizer build compiles, mostly the same headers
+  # again for every file: eight files to a unit build in about half the time. A source whose
+  # file-local names clash with another's of its program is marked SKIP_UNITY_BUILD_INCLUSION
+  # beside the program.
+  if(QM_TEST_UNITY_BUILD)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
