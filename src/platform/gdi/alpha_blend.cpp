@@ -74,9 +74,11 @@ void blendRectangle(const Dc& dd, Surface& dst, const Area& area, int64_t minimu
     });
 }
 
-// Text of a line or a few (a few hundred thousand pixels, made and blended in well under a
-// millisecond) gains nothing from helper threads, which only cost their start and, on a busy
-// machine, the wait for the slowest; a band is worth a thread from this many pixels.
+// A band of coverage is worth a thread from this many pixels. Measured on 8 cores at a load
+// of 3: a call of 1 or 2 million pixels (130-260 us) took as long with helpers as without;
+// from 4 million on, bands of this size took 0.8x the wall time of one thread and less, for
+// about 1.1x its processor time. Text of a few lines, a few hundred thousand pixels, stays
+// on the calling thread.
 constexpr int64_t kCoverageBandPixels = int64_t{1} << 20;
 
 }  // namespace
