@@ -49,6 +49,7 @@
 #include "platform/db/encrypted_file.h"
 #include "platform/db/recordset.h"
 #include "platform/sys/files.h"
+#include "processor_time.h"
 
 // ---- heap accounting -----------------------------------------------------------------
 
@@ -162,11 +163,7 @@ const std::string& dataFolder() {
 
 double megabytes(double bytes) { return bytes / 1e6; }
 
-double maxRssMB() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_maxrss) / 1e3;
-}
+double maxRssMB() { return static_cast<double>(benchsupport::peakResidentKilobytes()) / 1e3; }
 
 // Makes the fixture when missing: written under a temporary name, renamed when whole.
 std::string catalogue(int rows, int pictureBytes, Layout layout = Layout::Current) {

@@ -37,7 +37,7 @@
 #include "image/modParsers.h"
 #include "platform/sys/libraries.h"
 #include "platform/sys/memory.h"
-#include "process_threads.h"
+#include "processor_time.h"
 
 namespace {
 

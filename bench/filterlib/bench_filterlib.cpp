@@ -17,21 +17,25 @@
 // OpenCV on the threads it takes by itself; OpenCV's paths are vectorised and threaded, so
 // these are the like-for-like speeds a person sees.
 //
-// A second table times every menu item at its maximum (an immediate effect with its fixed
-// arguments) on a 12 MP photo (the same photo stretched to 4000x3000): on one thread and on
-// all the row bands' threads (one run, and three), the speed-up between them, against the
-// goal of 0.5 s per item and 6 s for all of them together. The machine's load is printed
-// beside it, and each run's processor time, so that a run on a busy machine can be told
-// from a slow one. Only this table: --benchmark_filter=12MP.
+// The row bands' threads against one thread: every menu item at its maximum (an immediate
+// effect with its fixed arguments) at 640x480, 1920x1080 and 12 MP (4000x3000), timed on one
+// thread and on the row bands' threads in turns, 5 ms apart as a slider calls it, with 0, 4
+// and 8 busy processes started beside it (12 MP: 0 and 8). Each side's wall time and the
+// processor time of the whole process per call (the helpers' after the call included) are
+// medians of at least 5 calls. The goals: on the threads, at most 1.3x the processor time of
+// one thread at every size, and never more wall time than one thread at 640x480 and
+// 1920x1080, at any of those loads. Brightness has a table of its own (the slider), and the
+// 12 MP figures with no busy processes are set against the goal of 0.5 s per item and 6 s
+// for all of them together. Only these: --benchmark_filter=pair (one size: pair_640x480).
+//
+// Every summary reads the median of a row's repetitions (--benchmark_repetitions; the one
+// thread rows of the first table run 5), never the aggregates; a figure that is missing
+// reads "missing". Each row says the threads of both sides.
 
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,34 +45,35 @@
 #include "reference/reference_cases.h"
 #include "support/corpus_photo.h"
 #include "support/effect_runner.h"
+#include "processor_time.h"
+#include "thread_pairs.h"
 
 namespace fxtest {
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
 constexpr int kLargeWidth = 4000, kLargeHeight = 3000;
+constexpr int kSmallWidth = 640, kSmallHeight = 480;
 constexpr gdi::COLORREF kPicked = 0x00E0E0E0;
 constexpr double kLargeGoalMs = 500, kLargeAllGoalMs = 6000;
+constexpr double kMostProcessorRatio = 1.3;
 
 FxPicture photoOf(int width, int height) {
     return corpusPhoto(std::string(QM_CORPORA_DIR) + "/photos/IMG0003.jpg", width, height);
 }
-const FxPicture& source() {
-    static const FxPicture picture = photoOf(kWidth, kHeight);
-    return picture;
+// The photo and the blends' second picture at a size, made once.
+struct Pictures {
+    FxPicture source, second;
+    Pictures(int width, int height) : source(photoOf(width, height)), second(makeFixture(Fixture::Rings, width, height)) {}
+};
+const Pictures& picturesOf(int width, int height) {
+    static std::map<std::pair<int, int>, Pictures> made;
+    auto it = made.find({width, height});
+    if (it == made.end()) it = made.try_emplace({width, height}, width, height).first;
+    return it->second;
 }
-const FxPicture& second() {
-    static const FxPicture picture = makeFixture(Fixture::Rings, kWidth, kHeight);
-    return picture;
-}
-const FxPicture& largeSource() {
-    static const FxPicture picture = photoOf(kLargeWidth, kLargeHeight);
-    return picture;
-}
-const FxPicture& largeSecond() {
-    static const FxPicture picture = makeFixture(Fixture::Rings, kLargeWidth, kLargeHeight);
-    return picture;
-}
+const FxPicture& source() { return picturesOf(kWidth, kHeight).source; }
+const FxPicture& second() { return picturesOf(kWidth, kHeight).second; }
 // The picture as a file for the reference tools, written once.
 std::string fileOf(const FxPicture& picture, const char* name) {
     const std::string path = std::string(QM_BENCH_CACHE_DIR) + "/" + name;
@@ -94,34 +99,24 @@ double goalMs(int number, int16_t v) {
     return 300;
 }
 
-// The processor time of the whole process, every thread's, in seconds.
-double processSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 // The effect on `in` (and `over`); threads 0 is all the row bands' threads. The counters:
-// "cpu ms", the processor time of all threads per run, and "cores", that time over the time
-// that passed, which on a machine busy with other work shows how many cores the run had.
+// "cpu ms", the processor time of all threads per run, and "threads", the most the row bands
+// could use.
 void runOn(benchmark::State& state, const filterlib::EffectCall& call, int16_t v, const FxPicture& in,
            const FxPicture& over, int threads) {
     sys::setRowBandThreads(threads);
     FxPicture dest(in.width(), in.height());
-    const double processorBefore = processSeconds();
-    const auto before = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        const Outcome outcome = runEffect(call, v, kPicked, in, dest, &over);
-        if (!outcome.called || outcome.fxResult != filterlib::kFxOk) {
-            state.SkipWithError("the effect failed");
-            break;
+    {
+        const benchsupport::ProcessorTime processor(state, sys::rowBandThreads());
+        for (auto _ : state) {
+            const Outcome outcome = runEffect(call, v, kPicked, in, dest, &over);
+            if (!outcome.called || outcome.fxResult != filterlib::kFxOk) {
+                state.SkipWithError("the effect failed");
+                break;
+            }
+            benchmark::ClobberMemory();
         }
-        benchmark::ClobberMemory();
     }
-    const double passed = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
-    const double processor = processSeconds() - processorBefore;
-    state.counters["cores"] = passed > 0 ? processor / passed : 0;
-    state.counters["cpu ms"] = state.iterations() > 0 ? processor * 1e3 / double(state.iterations()) : 0;
     sys::setRowBandThreads(0);
     state.counters["Mpix/s"] = benchmark::Counter(double(in.width()) * in.height() * double(state.iterations()) / 1e6,
                                                   benchmark::Counter::kIsRate);
@@ -149,27 +144,68 @@ void runReference(benchmark::State& state, const ReferenceCase& c, bool allThrea
     }
 }
 
-// What the summary needs of each run: milliseconds per iteration by benchmark name.
+// One thread against the row bands' threads, under `busy` busy processes: as many calls as
+// fit in some half a second, at least 5 on each side.
+void runPair(benchmark::State& state, const filterlib::EffectCall& call, int16_t v, const Pictures& pictures,
+             int busy) {
+    const BusyProcesses load(busy);
+    FxPicture dest(pictures.source.width(), pictures.source.height());
+    bool failed = false;
+    const auto apply = [&] {
+        const Outcome outcome = runEffect(call, v, kPicked, pictures.source, dest, &pictures.second);
+        failed = failed || !outcome.called || outcome.fxResult != filterlib::kFxOk;
+    };
+    for (auto _ : state) {
+        const PairFigures guess = timePairs(apply, 1, 0);
+        const int samples = std::clamp(int(500 / std::max(0.01, guess.oneMs + guess.allMs + 10)), 5, 51);
+        const PairFigures f = timePairs(apply, samples);
+        if (failed) {
+            state.SkipWithError("the effect failed");
+            return;
+        }
+        state.SetIterationTime(f.allMs / 1e3);
+        state.counters["1t ms"] = f.oneMs;
+        state.counters["1t cpu"] = f.oneCpuMs;
+        state.counters["nt ms"] = f.allMs;
+        state.counters["nt cpu"] = f.allCpuMs;
+        state.counters["threads"] = f.allThreads;
+        state.counters["woke"] = f.usedThreads;
+        state.counters["samples"] = f.samples;
+    }
+}
+
+// What the summaries need of each row: its samples (each repetition's figure, not the
+// aggregates), milliseconds per iteration and the counters, by benchmark name.
 class Collector : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (!run.error_occurred && run.iterations > 0) {
-                ms[run.run_name.function_name] = run.GetAdjustedRealTime() * 1e3 /
-                                                 benchmark::GetTimeUnitMultiplier(run.time_unit);
-                counters[run.run_name.function_name] = run.counters;
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
+                Samples& row = rows_[run.run_name.function_name];
+                row.ms.push_back(run.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit));
+                for (const auto& [name, counter] : run.counters) row.counters[name].push_back(counter.value);
             }
     }
-    std::map<std::string, double> ms;
-    std::map<std::string, benchmark::UserCounters> counters;
-    // A counter of a run, -1 when there is none.
-    double counter(const std::string& name, const char* which) const {
-        const auto run = counters.find(name);
-        if (run == counters.end()) return -1;
-        const auto it = run->second.find(which);
-        return it == run->second.end() ? -1 : it->second.value;
+    // The median of a row's milliseconds per iteration, -1 when it has none.
+    double ms(const std::string& name) const {
+        const auto row = rows_.find(name);
+        return row == rows_.end() ? -1 : median(row->second.ms);
     }
+    // The median of a counter of a row, -1 when there is none.
+    double counter(const std::string& name, const char* which) const {
+        const auto row = rows_.find(name);
+        if (row == rows_.end()) return -1;
+        const auto it = row->second.counters.find(which);
+        return it == row->second.counters.end() ? -1 : median(it->second);
+    }
+
+private:
+    struct Samples {
+        std::vector<double> ms;
+        std::map<std::string, std::vector<double>> counters;
+    };
+    std::map<std::string, Samples> rows_;
 };
 
 std::string oursName(const filterlib::EffectCall& call, const char* which) {
@@ -182,17 +218,71 @@ std::string referenceName(const ReferenceCase& c, bool allThreads = false) {
 std::string likeName(const ReferenceCase& c, bool allThreads = false) {
     return std::string("BM_Fx_") + c.name + "_1920x1080" + (allThreads ? "_threads" : "");
 }
-std::string largeName(const filterlib::EffectCall& call, bool oneThread) {
-    return std::string("BM_") + call.function + "_" + std::to_string(call.number) + "_12MP_" +
-           (oneThread ? "1thread" : "threads");
+
+struct PairSize {
+    const char* name;
+    int width, height;
+    std::vector<int> busy;  // the loads it is timed under
+    bool wallGoal;          // its wall time on the threads is held to one thread's
+};
+const std::vector<PairSize>& pairSizes() {
+    static const std::vector<PairSize> sizes = {{"640x480", kSmallWidth, kSmallHeight, {0, 4, 8}, true},
+                                                {"1920x1080", kWidth, kHeight, {0, 4, 8}, true},
+                                                {"12MP", kLargeWidth, kLargeHeight, {0, 8}, false}};
+    return sizes;
+}
+std::string pairName(const filterlib::EffectCall& call, const PairSize& size, int busy) {
+    return std::string("BM_") + call.function + "_" + std::to_string(call.number) + "_pair_" + size.name + "_busy" +
+           std::to_string(busy);
 }
 
-// The first line of /proc/loadavg: the run queue averaged over 1, 5 and 15 minutes.
-std::string machineLoad() {
-    std::ifstream in("/proc/loadavg");
-    std::string one, five, fifteen;
-    in >> one >> five >> fifteen;
-    return in ? one + " " + five + " " + fifteen : "unknown";
+// A figure in a column of `width`, or "missing".
+std::string shown(double figure, int width, int decimals) {
+    char text[48];
+    if (figure < 0)
+        std::snprintf(text, sizeof text, "%*s", width, "missing");
+    else
+        std::snprintf(text, sizeof text, "%*.*f", width, decimals, figure);
+    return text;
+}
+
+// The pair rows of the items `wanted` passes, their goals judged. "threads": one side's, then
+// the most that woke for one call on the other and the most it could use.
+template <class Wanted>
+void printPairs(const Collector& collector, const std::vector<const filterlib::EffectCall*>& calls, Wanted wanted) {
+    std::printf("%-20s %4s %-10s %4s %9s %8s %9s %8s %7s %6s %6s  %s\n", "effect", "no.", "size", "busy", "1t ms",
+                "1t cpu", "nt ms", "nt cpu", "threads", "wall", "cpu", "");
+    int judged = 0, met = 0;
+    for (const PairSize& size : pairSizes())
+        for (const int busy : size.busy)
+            for (const filterlib::EffectCall* call : calls) {
+                if (!wanted(*call)) continue;
+                const std::string name = pairName(*call, size, busy);
+                auto c = [&](const char* which) { return collector.counter(name, which); };
+                const double one = c("1t ms"), oneCpu = c("1t cpu"), all = c("nt ms"), allCpu = c("nt cpu");
+                if (one < 0 && all < 0) continue;  // not run (filtered out)
+                const bool missing = one < 0 || oneCpu <= 0 || all < 0 || allCpu < 0;
+                const double wall = missing ? -1 : all / std::max(one, 1e-6), cpu = missing ? -1 : allCpu / oneCpu;
+                // A threaded call that woke no helper ran what the one thread runs: its wall
+                // time is one thread's, and the difference is the machine's.
+                const bool samePath = c("woke") == 1;
+                const bool cpuMet = !missing && (samePath || cpu <= kMostProcessorRatio);
+                const bool wallMet = !missing && (samePath || !size.wallGoal || all <= one);
+                ++judged;
+                met += cpuMet && wallMet;
+                const std::string threads = "1/" + std::to_string(int(c("woke"))) + "/" + std::to_string(int(c("threads")));
+                std::printf("%-20s %4d %-10s %4d %s %s %s %s %7s %s %s  %s\n", call->function, call->number, size.name,
+                            busy, shown(one, 9, 3).c_str(), shown(oneCpu, 8, 3).c_str(), shown(all, 9, 3).c_str(),
+                            shown(allCpu, 8, 3).c_str(), threads.c_str(), shown(wall, 6, 2).c_str(),
+                            shown(cpu, 6, 2).c_str(),
+                            missing                 ? "missing"
+                            : samePath              ? "met (one thread, the same path)"
+                            : cpuMet && wallMet     ? "met"
+                            : !cpuMet && !wallMet   ? "MISSED (cpu, wall)"
+                            : !cpuMet               ? "MISSED (cpu)"
+                                                    : "MISSED (wall)");
+            }
+    std::printf("%d of %d rows met\n", met, judged);
 }
 
 }  // namespace
@@ -206,20 +296,22 @@ int main(int argc, char** argv) {
         SliderValues values;
     };
     std::vector<Row> rows;
+    std::vector<const filterlib::EffectCall*> calls;
     for (const filterlib::EffectCall& call : filterlib::effectCalls()) {
         if (!findEntryPoint(call.function)) continue;
         const SliderValues values = sliderValues(call, kWidth);
         rows.push_back({&call, values});
+        calls.push_back(&call);
         if (call.immediate) {
             benchmark::RegisterBenchmark(oursName(call, "fixed").c_str(), [&call](benchmark::State& s) {
                 runOurs(s, call, 0);
-            })->Unit(benchmark::kMillisecond);
+            })->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(5);
             continue;
         }
         for (const auto& [which, v] : {std::pair{"start", values.start}, {"max", values.max}})
             benchmark::RegisterBenchmark(oursName(call, which).c_str(), [&call, v = v](benchmark::State& s) {
                 runOurs(s, call, v);
-            })->Unit(benchmark::kMillisecond);
+            })->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(5);
     }
     std::vector<ReferenceCase> references;
     for (const ReferenceCase& c : allReferenceCases()) {
@@ -249,86 +341,102 @@ int main(int argc, char** argv) {
             ->UseManualTime()
             ->Iterations(1);
     }
-    // The 12 MP table: each item at its maximum, on all threads (three runs) and on one.
-    for (const Row& row : rows) {
-        const filterlib::EffectCall& call = *row.call;
-        const int16_t v = call.immediate ? 0 : sliderValues(call, kLargeWidth).max;
-        for (const bool oneThread : {false, true})
-            benchmark::RegisterBenchmark(largeName(call, oneThread).c_str(), [&call, v, oneThread](benchmark::State& s) {
-                runOn(s, call, v, largeSource(), largeSecond(), oneThread ? 1 : 0);
-            })
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime()
-                ->Iterations(oneThread ? 1 : 3);
-    }
+    // One thread against the threads: each item at its maximum, at every size and load.
+    for (const PairSize& size : pairSizes())
+        for (const int busy : size.busy)
+            for (const filterlib::EffectCall* call : calls) {
+                const int16_t v = call->immediate ? 0 : sliderValues(*call, size.width).max;
+                benchmark::RegisterBenchmark(pairName(*call, size, busy).c_str(),
+                                             [call, v, &size, busy](benchmark::State& s) {
+                                                 runPair(s, *call, v, picturesOf(size.width, size.height), busy);
+                                             })
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseManualTime()
+                    ->Iterations(1);
+            }
     // The pictures and their files are made before any timing starts.
-    source();
-    second();
+    for (const PairSize& size : pairSizes()) picturesOf(size.width, size.height);
     sourceFile();
     secondFile();
-    largeSource();
-    largeSecond();
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
+    const auto figure = [&](const std::string& name) { return collector.ms(name); };
 
-    auto figure = [&](const std::string& name) {
-        const auto it = collector.ms.find(name);
-        return it == collector.ms.end() ? -1.0 : it->second;
-    };
-    std::printf("\n%-22s %4s %9s %9s %7s  %s\n", "effect", "no.", "start ms", "max ms", "goal", "");
+    std::printf("\n1920x1080, one thread (medians of 5 repetitions)\n");
+    std::printf("%-22s %4s %9s %9s %7s  %s\n", "effect", "no.", "start ms", "max ms", "goal", "");
     for (const Row& row : rows) {
         const bool immediate = row.call->immediate;
         const double start = figure(oursName(*row.call, immediate ? "fixed" : "start"));
         const double max = immediate ? start : figure(oursName(*row.call, "max"));
+        if (start < 0 && max < 0) continue;
         const double goal = std::max(goalMs(row.call->number, row.values.start), goalMs(row.call->number, row.values.max));
         const bool met = start >= 0 && max >= 0 && start <= goalMs(row.call->number, row.values.start) &&
                          max <= goalMs(row.call->number, row.values.max);
-        std::printf("%-22s %4d %9.2f %9.2f %7.0f  %s\n", row.call->function, row.call->number, start, max, goal,
-                    met ? "met" : "MISSED");
+        std::printf("%-22s %4d %s %s %7.0f  %s\n", row.call->function, row.call->number, shown(start, 9, 2).c_str(),
+                    shown(max, 9, 2).c_str(), goal, start < 0 || max < 0 ? "missing" : met ? "met" : "MISSED");
     }
-    std::printf("\n%-26s %-12s %9s %9s %7s  %s\n", "like for like", "reference", "ours ms", "ref ms", "ratio", "");
+    std::printf("\n%-26s %-12s %9s %9s %7s %7s  %s\n", "like for like", "reference", "ours ms", "ref ms", "ratio",
+                "threads", "");
     for (const ReferenceCase& c : references) {
         const double ours = figure(likeName(c)), theirs = figure(referenceName(c));
+        if (ours < 0 && theirs < 0) continue;
         const bool reportOnly = c.operation.tool == Tool::OpenCV;
         const double ratio = ours >= 0 && theirs > 0 ? ours / theirs : -1;
-        std::printf("%-26s %-12s %9.2f %9.2f %7.2f  %s\n", c.name.c_str(), toolName(c.operation.tool), ours, theirs,
-                    ratio, theirs < 0 ? "skipped" : reportOnly ? "reported (vectorised)" : ratio <= 3 ? "met" : "MISSED");
+        std::printf("%-26s %-12s %s %s %s %7s  %s\n", c.name.c_str(), toolName(c.operation.tool),
+                    shown(ours, 9, 2).c_str(), shown(theirs, 9, 2).c_str(), shown(ratio, 7, 2).c_str(), "1/1",
+                    ratio < 0 ? "missing" : reportOnly ? "reported (vectorised)" : ratio <= 3 ? "met" : "MISSED");
     }
-    std::printf("\n%-26s %-12s %9s %9s %7s  (all cores: ours on %d threads, OpenCV on its own)\n", "all cores",
-                "reference", "ours ms", "ref ms", "ratio", sys::rowBandThreads());
+    std::printf("\n%-26s %-12s %9s %9s %9s %7s %9s  (ours on up to %d threads, OpenCV on as many as it takes)\n",
+                "all cores", "reference", "ours ms", "ours cpu", "ref ms", "ratio", "threads", sys::rowBandThreads());
     for (const ReferenceCase& c : references) {
         if (c.operation.tool != Tool::OpenCV) continue;
         const double ours = figure(likeName(c, true)), theirs = figure(referenceName(c, true));
-        std::printf("%-26s %-12s %9.2f %9.2f %7.2f  %s\n", c.name.c_str(), toolName(c.operation.tool), ours, theirs,
-                    ours >= 0 && theirs > 0 ? ours / theirs : -1, theirs < 0 ? "skipped" : ours <= theirs ? "ahead" : "behind");
+        if (ours < 0 && theirs < 0) continue;
+        const double ratio = ours >= 0 && theirs > 0 ? ours / theirs : -1;
+        const std::string threads = std::to_string(sys::rowBandThreads()) + "/all";
+        std::printf("%-26s %-12s %s %s %s %s %9s  %s\n", c.name.c_str(), toolName(c.operation.tool),
+                    shown(ours, 9, 2).c_str(), shown(collector.counter(likeName(c, true), "cpu ms"), 9, 2).c_str(),
+                    shown(theirs, 9, 2).c_str(), shown(ratio, 7, 2).c_str(), threads.c_str(),
+                    ratio < 0 ? "missing" : ours <= theirs ? "ahead" : "behind");
     }
-    std::printf("\n12 MP (%dx%d), each item at its maximum, %d threads; load %s\n", kLargeWidth, kLargeHeight,
-                sys::rowBandThreads(), machineLoad().c_str());
-    // "cores": the processor time the run on all threads had over its time, and "cpu ms" that
-    // time per run; on a busy machine the cores are fewer than the threads, and so is the
-    // speed-up. "1 thread" shows the cores the one-thread run had.
-    std::printf("%-22s %4s %11s %6s %11s %6s %8s %8s %7s  %s\n", "effect", "no.", "1 thread ms", "cores",
-                "threads ms", "cores", "cpu ms", "speed-up", "goal", "");
+
+    std::printf("\nOne thread against the row bands' threads (1t, nt), calls 5 ms apart, medians; load %s.\n"
+                "busy: busy processes started beside it; cpu: processor time of the process per call;\n"
+                "threads: one side's / the most that woke for a call / the most it could use (a call\n"
+                "that woke no helper ran the one thread's path: its differences are the machine's).\n"
+                "Goals: nt cpu at most %.1fx 1t cpu; nt ms at most 1t ms at 640x480 and 1920x1080.\n",
+                machineLoad().c_str(), kMostProcessorRatio);
+    std::printf("\nThe slider: Brightness\n");
+    printPairs(collector, calls, [](const filterlib::EffectCall& call) { return call.number == 1; });
+    std::printf("\nEvery item at its maximum\n");
+    printPairs(collector, calls, [](const filterlib::EffectCall&) { return true; });
+    std::printf("process threads: %d\n", benchsupport::processThreads());
+
+    std::printf("\n12 MP (%dx%d), each item at its maximum, no busy processes; load %s\n", kLargeWidth, kLargeHeight,
+                machineLoad().c_str());
+    std::printf("%-22s %4s %11s %8s %11s %8s %7s %8s %7s  %s\n", "effect", "no.", "1 thread ms", "cpu ms", "threads ms",
+                "cpu ms", "threads", "speed-up", "goal", "");
     double allOne = 0, allThreads = 0;
     int timed = 0, met = 0;
-    for (const Row& row : rows) {
-        const double one = figure(largeName(*row.call, true)), threads = figure(largeName(*row.call, false));
+    for (const filterlib::EffectCall* call : calls) {
+        const std::string name = pairName(*call, pairSizes()[2], 0);
+        const double one = collector.counter(name, "1t ms"), threads = collector.counter(name, "nt ms");
         if (threads < 0) continue;
         ++timed;
         allThreads += threads;
         allOne += std::max(one, 0.0);
         met += threads <= kLargeGoalMs;
-        const std::string alone = largeName(*row.call, true), shared = largeName(*row.call, false);
-        std::printf("%-22s %4d %11.1f %6.2f %11.1f %6.2f %8.1f %8.2f %7.0f  %s\n", row.call->function,
-                    row.call->number, one, collector.counter(alone, "cores"), threads, collector.counter(shared, "cores"),
-                    collector.counter(shared, "cpu ms"), one > 0 ? one / threads : -1, kLargeGoalMs,
+        const std::string used = "1/" + std::to_string(int(collector.counter(name, "threads")));
+        std::printf("%-22s %4d %s %s %11.1f %s %7s %s %7.0f  %s\n", call->function, call->number,
+                    shown(one, 11, 1).c_str(), shown(collector.counter(name, "1t cpu"), 8, 1).c_str(), threads,
+                    shown(collector.counter(name, "nt cpu"), 8, 1).c_str(), used.c_str(),
+                    shown(one > 0 ? one / threads : -1, 8, 2).c_str(), kLargeGoalMs,
                     threads <= kLargeGoalMs ? "met" : "MISSED");
     }
     if (timed > 0)
-        std::printf("%-22s %4d %11.1f %6s %11.1f %6s %8s %8.2f %7.0f  %s (%d of %d items within %.0f ms)\n",
+        std::printf("%-22s %4d %11.1f %8s %11.1f %8s %7s %8.2f %7.0f  %s (%d of %d items within %.0f ms)\n",
                     "all items", timed, allOne, "", allThreads, "", "", allThreads > 0 ? allOne / allThreads : -1,
-                    kLargeAllGoalMs,
-                    allThreads <= kLargeAllGoalMs ? "met" : "MISSED", met, timed, kLargeGoalMs);
+                    kLargeAllGoalMs, allThreads <= kLargeAllGoalMs ? "met" : "MISSED", met, timed, kLargeGoalMs);
     benchmark::Shutdown();
     return 0;
 }

@@ -40,8 +40,9 @@
 //   png_16000x4000_plain     449 ms   263 MB  1.03    2.6
 //   tga_rle32_8192sq_runs    325 ms   274 MB  1.02    2.6
 //   tga32_8192sq_plain      2187 ms   537 MB  2.00  198.7
-// What is left: a raw TGA's file bytes beside its image (the decoder reads a file whole
-// for every reader but PNG's).
+// Then with a file that only GDI+ or the TGA reader can take left in the file, the TGA
+// reader reading it a window at a time (Release, 8 shared cores at a load of 31.8):
+//   tga32_8192sq_plain      4900 ms   270 MB  1.01   67.2
 //
 // Draw requests far larger than their destination, each beside a plain draw of the same
 // visible size, through the image class's own pipeline (interpolating) onto a 64 x 64

@@ -18,6 +18,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/recording_services.h"
 #include "shell/module1.h"
+#include "processor_time.h"
 #include "program_run.h"
 
 namespace {
@@ -25,12 +26,6 @@ namespace {
 constexpr int64_t kFileBytes = 200 * 1000 * 1000;
 std::string g_folder;
 std::string g_source;
-
-long peakKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 void makeSource() {
     g_source = g_folder + "/source/video.bin";
@@ -59,7 +54,7 @@ void BM_CopyFile_200MB(benchmark::State& state) {
 void BM_AddPicture_200MB(benchmark::State& state) {
     Form1& form = ui::forms<Form1>();
     auto& services = ui::RecordingServices::shared();
-    const long before = peakKilobytes();
+    const long before = benchsupport::peakResidentKilobytes();
     int n = 0;
     for (auto _ : state) {
         // Each run stores a file of another name: a link to the same bytes.
@@ -71,7 +66,7 @@ void BM_AddPicture_200MB(benchmark::State& state) {
         form.Image1_Click(0);
     }
     state.SetBytesProcessed(state.iterations() * kFileBytes);
-    state.counters["peak_over_file"] = double(peakKilobytes() - before) * 1024.0 / double(kFileBytes);
+    state.counters["peak_over_file"] = double(benchsupport::peakResidentKilobytes() - before) * 1024.0 / double(kFileBytes);
     state.counters["messages"] = double(services.msgBoxes.size());
 }
 

@@ -18,7 +18,7 @@
 #include <zlib.h>
 
 #include "codecs/cPNGparser.h"
-#include "process_threads.h"
+#include "processor_time.h"
 
 namespace {
 

@@ -38,12 +38,15 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cstring>
 
 #include "image/cImage32.h"
 #include "platform/gdi/dib_surface.h"
+#include "platform/sys/row_bands.h"
+#include "processor_time.h"
 
 namespace {
 
@@ -89,6 +92,7 @@ void countPixels(benchmark::State& state, int64_t pixels) {
 // `target`), counting `pixels` a run.
 template <class Render>
 void timeRender(benchmark::State& state, int64_t pixels, Render render) {
+    const benchsupport::ProcessorTime processor(state, sys::rowBandThreads());
     for (auto _ : state) {
         if (!render()) state.SkipWithError("render");
         benchmark::ClobberMemory();
@@ -99,6 +103,7 @@ void timeRender(benchmark::State& state, int64_t pixels, Render render) {
 template <class Paint>
 void timePainter(benchmark::State& state, QImage& target, int64_t pixels, Paint paint) {
     target.fill(Qt::transparent);
+    const benchsupport::ProcessorTime processor(state, QThreadPool::globalInstance()->maxThreadCount());
     for (auto _ : state) {
         QPainter painter(&target);
         paint(painter);

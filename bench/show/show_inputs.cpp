@@ -1,5 +1,7 @@
 #include "show_inputs.h"
 
+#include "processor_time.h"
+
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -57,18 +59,22 @@ const std::vector<uint8_t>& jpeg12mp() {
     return bytes;
 }
 
+std::vector<uint8_t> bmp24(uint32_t width, uint32_t height) {
+    const size_t stride = (size_t(width) * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> b(54 + stride * height);
+    const auto header = bmp24Header(width, height, 0);
+    std::copy(header.begin(), header.end(), b.begin());
+    uint32_t state = 1;
+    for (size_t i = 54; i < b.size(); ++i) b[i] = uint8_t((state = state * 1664525u + 1013904223u) >> 24);
+    return b;
+}
+
 const std::vector<uint8_t>& bmp1080p() {
-    static const std::vector<uint8_t> bytes = [] {
-        constexpr int w = 1920, h = 1080, stride = w * 3;
-        std::vector<uint8_t> b(54 + size_t(stride) * h);
-        const auto header = bmp24Header(w, h, 0);
-        std::copy(header.begin(), header.end(), b.begin());
-        uint32_t state = 1;
-        for (size_t i = 54; i < b.size(); ++i) b[i] = uint8_t((state = state * 1664525u + 1013904223u) >> 24);
-        return b;
-    }();
+    static const std::vector<uint8_t> bytes = bmp24(1920, 1080);
     return bytes;
 }
+
+namespace {
 
 const std::string& bmp8192Path() {
     static const std::string path = [] {
@@ -99,6 +105,22 @@ const std::string& bmp8192Path() {
     return path;
 }
 
+}  // namespace
+
+std::string big8192Path(const std::string& extension) {
+    const std::string& bmp = bmp8192Path();
+    if (extension == "bmp") return bmp;
+    const std::string file = std::string(QM_BENCH_CACHE_DIR) + "/show-8192x8192." + extension;
+    if (std::filesystem::exists(file)) return file;
+    const std::string options = extension == "tif" ? "-type TrueColor -alpha off -compress none"
+                                                   : "-quality 90 -sampling-factor 2x2";
+    const std::string partial = file + ".part." + extension;
+    const std::string command = "/usr/bin/convert '" + bmp + "' " + options + " '" + partial + "'";
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cannot make %s\n", file.c_str());
+    else std::filesystem::rename(partial, file);
+    return file;
+}
+
 std::string oversizedPath(const std::string& name) {
     const std::string folder = std::string(QM_BENCH_CACHE_DIR) + "/oversized";
     const std::string path = folder + "/" + name;
@@ -111,12 +133,10 @@ std::string oversizedPath(const std::string& name) {
 }
 
 void reportMemory(benchmark::State& state) {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["max_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
+    state.counters["max_rss_MB"] = double(benchsupport::peakResidentKilobytes()) / 1024.0;
 }
 
-std::unique_ptr<uint8_t[]> decodeJpegBare(const std::vector<uint8_t>& jpeg) {
+void decodeJpegBare(const std::vector<uint8_t>& jpeg, std::vector<uint8_t>& pixels) {
     jpeg_decompress_struct cinfo{};
     JpegError error{};
     cinfo.err = jpeg_std_error(&error.pub);
@@ -127,14 +147,13 @@ std::unique_ptr<uint8_t[]> decodeJpegBare(const std::vector<uint8_t>& jpeg) {
     cinfo.out_color_space = JCS_EXT_BGR;
     jpeg_start_decompress(&cinfo);
     const size_t stride = (size_t(cinfo.output_width) * 3 + 3) / 4 * 4;
-    std::unique_ptr<uint8_t[]> pixels(new uint8_t[stride * cinfo.output_height]);
+    if (pixels.size() < stride * cinfo.output_height) pixels.resize(stride * cinfo.output_height);
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = pixels.get() + stride * cinfo.output_scanline;
+        JSAMPROW row = pixels.data() + stride * cinfo.output_scanline;
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    return pixels;
 }
 
 }  // namespace showbench

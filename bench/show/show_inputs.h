@@ -3,7 +3,6 @@
 // bare libjpeg-turbo decode they are measured against, and the peak-memory counter.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,14 +14,21 @@ namespace showbench {
 const std::vector<uint8_t>& jpeg12mp();
 // A 1920 x 1080 24-bit BMP of noise.
 const std::vector<uint8_t>& bmp1080p();
-// The path of an 8192 x 8192 24-bit BMP of 201 MB: smooth gradients under a little noise.
-const std::string& bmp8192Path();
+// A bottom-up 24-bit BMP of noise of any size.
+std::vector<uint8_t> bmp24(uint32_t width, uint32_t height);
+// The path of an 8192 x 8192 picture of smooth gradients under a little noise, by its
+// extension: "bmp" a 24-bit BMP of 201 MB, "tif" an uncompressed 24-bit TIFF of it, "jpg"
+// a 4:2:0 JPEG of it at quality 90 (both made with /usr/bin/convert).
+std::string big8192Path(const std::string& extension);
 // The path of one of the large files of tests/fixtures/picture/make-oversized.py
 // ("png-16000x4000-zeros.png", "tga-rle32-8192-squared-runs.tga").
 std::string oversizedPath(const std::string& name);
 
-// libjpeg-turbo's own decode into BGR rows, the reference for the loader.
-std::unique_ptr<uint8_t[]> decodeJpegBare(const std::vector<uint8_t>& jpeg);
+// libjpeg-turbo's own decode into BGR rows, the reference for the loader. Warm: `pixels`
+// is the caller's and kept from call to call, so that after the first call no page of it
+// is touched for the first time (a fresh 36 MB buffer costs more in page faults than the
+// decode itself on some virtual machines).
+void decodeJpegBare(const std::vector<uint8_t>& jpeg, std::vector<uint8_t>& pixels);
 
 // max_rss_MB: the process's peak resident size so far.
 void reportMemory(benchmark::State& state);

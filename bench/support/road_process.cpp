@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,14 +13,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "processor_time.h"
+
 extern char** environ;
 
 namespace benchsupport {
 
 namespace {
 
-// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
-int64_t statusKb(const char* field) {
+// A number of /proc/self/status: "VmRSS" and "VmHWM" in kB, "Threads".
+int64_t statusField(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     const std::string key = std::string(field) + ":";
@@ -66,22 +69,25 @@ bool runRoadProcess(const std::vector<std::string>& arguments, RoadFigures& figu
     if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return false;
     std::istringstream line(out);
-    return bool(line >> figures.peakKb >> figures.seconds >> figures.shown >> figures.faults);
+    return bool(line >> figures.peakKb >> figures.seconds >> figures.shown >> figures.faults >> figures.cpuSeconds >>
+                figures.threads);
 }
 
 RoadMeter::RoadMeter() {
     std::ofstream("/proc/self/clear_refs") << "5";  // the high-water mark starts again here
-    baseKb_ = statusKb("VmRSS");
+    baseKb_ = statusField("VmRSS");
     startFaults_ = pageFaults();
+    startCpu_ = processSeconds();
     startNs_ = nowNs();
 }
 
 void RoadMeter::finish(bool shown) const {
     const double seconds = double(nowNs() - startNs_) / 1e9;
     const int64_t faults = pageFaults() - startFaults_;
-    const int64_t peak = statusKb("VmHWM") - baseKb_;
-    std::printf("%lld %.6f %d %lld\n", static_cast<long long>(peak), seconds, shown ? 1 : 0,
-                static_cast<long long>(faults));
+    const double cpu = processSeconds() - startCpu_;
+    const int64_t peak = statusField("VmHWM") - baseKb_;
+    std::printf("%lld %.6f %d %lld %.6f %lld\n", static_cast<long long>(peak), seconds, shown ? 1 : 0,
+                static_cast<long long>(faults), cpu, static_cast<long long>(statusField("Threads")));
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -89,20 +95,32 @@ void RoadMeter::finish(bool shown) const {
 void measureRoad(benchmark::State& state, const std::vector<std::string>& arguments, double pictureMb) {
     std::vector<std::string> args = {"--road"};
     args.insert(args.end(), arguments.begin(), arguments.end());
-    RoadFigures figures;
+    std::vector<RoadFigures> runs;
     for (auto _ : state) {
+        RoadFigures figures;
         if (!runRoadProcess(args, figures)) {
             state.SkipWithError("the road's process failed");
             return;
         }
         state.SetIterationTime(figures.seconds);
+        runs.push_back(figures);
     }
-    const double peakMb = double(figures.peakKb) * 1024 / 1e6;
+    // The median of one figure over the runs.
+    const auto median = [&](auto figure) {
+        std::vector<double> values;
+        for (const RoadFigures& r : runs) values.push_back(double(figure(r)));
+        std::sort(values.begin(), values.end());
+        const size_t n = values.size();
+        return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    };
+    const double peakMb = median([](const RoadFigures& r) { return r.peakKb; }) * 1024 / 1e6;
     state.counters["peak_MB"] = peakMb;
     state.counters["picture_MB"] = pictureMb;
     state.counters["copies"] = peakMb / pictureMb;
-    state.counters["shown"] = figures.shown;
-    state.counters["faults_k"] = double(figures.faults) / 1e3;
+    state.counters["shown"] = median([](const RoadFigures& r) { return r.shown; });
+    state.counters["faults_k"] = median([](const RoadFigures& r) { return r.faults; }) / 1e3;
+    state.counters["cpu_ms"] = median([](const RoadFigures& r) { return r.cpuSeconds; }) * 1e3;
+    state.counters["threads"] = median([](const RoadFigures& r) { return r.threads; });
 }
 
 bool isRoadProcess(int argc, char** argv) { return argc > 1 && std::string(argv[1]) == "--road"; }

@@ -1,5 +1,7 @@
 #include "thread_use.h"
 
+#include "processor_time.h"
+
 #include <dirent.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -10,12 +12,6 @@
 #include <string>
 
 namespace {
-
-double processSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 // Each thread's time on a processor so far: the first figure of its schedstat, in ns.
 std::map<int, uint64_t> threadRunTimes() {
@@ -38,9 +34,9 @@ std::map<int, uint64_t> threadRunTimes() {
 
 }  // namespace
 
-ThreadUse::ThreadUse() : runTimes_(threadRunTimes()), processorStart_(processSeconds()) {}
+ThreadUse::ThreadUse() : runTimes_(threadRunTimes()), processorStart_(benchsupport::processSeconds()) {}
 
-double ThreadUse::processorSeconds() const { return processSeconds() - processorStart_; }
+double ThreadUse::processorSeconds() const { return benchsupport::processSeconds() - processorStart_; }
 
 int ThreadUse::threadsThatRan(int ignored) const {
     int ran = 0;

@@ -35,6 +35,8 @@
 #include "codecs/cTGAparser.h"
 #include "image/cImage32.h"
 #include "photo_picture.h"
+#include "platform/sys/row_bands.h"
+#include "processor_time.h"
 
 namespace {
 
@@ -80,6 +82,7 @@ const cImage32& flatPicture() {
 
 void save(benchmark::State& state, const cImage32& image, bool compress) {
     std::vector<uint8_t> out;
+    const benchsupport::ProcessorTime processor(state, sys::rowBandThreads());
     for (auto _ : state) {
         if (!codecs::cTGAparser().SaveAsTGA("", out, &image, false, compress, false))
             state.SkipWithError("save failed");
@@ -96,6 +99,7 @@ void copy(benchmark::State& state, const cImage32& image, bool compress) {
     std::vector<uint8_t> file;
     codecs::cTGAparser().SaveAsTGA("", file, &image, false, compress, false);
     std::vector<uint8_t> to(file.size());
+    const benchsupport::ProcessorTime processor(state, 1);
     for (auto _ : state) {
         std::memcpy(to.data(), file.data(), file.size());
         benchmark::DoNotOptimize(to.data());

@@ -7,7 +7,8 @@
 // the block copies across it, the canvas rendered once per row of tiles down the surface,
 // each of those blends spread by the gdi layer over bands of rows on its helper threads).
 // Qt: drawTiledPixmap of a QPixmap made from the same pixels, on the offscreen platform; Qt
-// too spreads the fill over its thread pool. The CPU column shows the calling thread only.
+// too spreads the fill over its thread pool. The CPU column shows the calling thread only;
+// "cpu ms" the whole process's processor time a run, and "threads" the most each side may use.
 //
 // Figures (8 shared cores, wall time, medians of 5). One thread, under a load of 12 to 17:
 // ours 6.2 to 6.7 ms, Qt 4.1 to 4.6 ms (1.35 to 1.6x); quiet (load 5): 2.46 / 1.45 ms
@@ -27,12 +28,15 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QThreadPool>
 
 #include <cstdlib>
 #include <cstring>
 
 #include "image/cImage32.h"
 #include "platform/gdi/dib_surface.h"
+#include "platform/sys/row_bands.h"
+#include "processor_time.h"
 
 namespace {
 
@@ -64,6 +68,7 @@ void BM_Own_TileImage_256_over_4000x3000(benchmark::State& state) {
         std::memcpy(tile.BitsPointer() + size_t(kTile - 1 - y) * kTile * 4, source.constScanLine(y), kTile * 4);
     tile.Alpha(cImage32::AlphaOpaque);
     gdi::DibSurface device(kWidth, kHeight, 32);
+    const benchsupport::ProcessorTime processor(state, sys::rowBandThreads());
     for (auto _ : state) {
         if (!tile.TileImage(device.dc(), 0, 0, kWidth, kHeight)) state.SkipWithError("TileImage");
         benchmark::ClobberMemory();
@@ -75,6 +80,7 @@ void BM_QPainter_drawTiledPixmap_256_over_4000x3000(benchmark::State& state) {
     const QPixmap tile = QPixmap::fromImage(tilePicture());
     QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     target.fill(Qt::transparent);
+    const benchsupport::ProcessorTime processor(state, QThreadPool::globalInstance()->maxThreadCount());
     for (auto _ : state) {
         QPainter painter(&target);
         painter.drawTiledPixmap(QRect(0, 0, kWidth, kHeight), tile);

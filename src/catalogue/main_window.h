@@ -282,6 +282,9 @@ private:
 
     bool pictureBound_ = false;  // the hidden picture box shows the row's Photo
     bool undoingBoxClick_ = false;  // a check box is put back after a refused save
+    // The name the catalogue refused last, for a name already used by another picture;
+    // a click back into the name box holding it is the user coming to change it.
+    QString refusedName_;
     // The bound editors of the current load, released when the window unloads.
     std::vector<std::pair<db::DataControl*, db::BindingId>> fieldBindings_;
     // Bumped by every showing, so a showing that resumes after a newer one leaves

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 
+#include "catalogue/adding_failures.h"
 #include "catalogue/catalogue_schema.h"
 #include "catalogue/main_window.h"
 #include "catalogue/large_file_alert.h"
@@ -40,6 +41,16 @@ const QString kSupportedFiles =
 
 // The run's own kind of ending: the user declined, nothing is stored.
 struct RunDeclined {};
+
+// The fixed message of a failed add says what may be wrong in general; the cause that
+// follows says what was, as the folder import's list does for each file.
+QString failureText(const runtime::Error& error, bool pasting, const QString& fileTitle) {
+    const QString reason = pasting ? catalogue::AddingFailureReason(error)
+                                   : catalogue::AddingFailureReason(error, fileTitle);
+    return "Error Encountered. Format may Not be Supported. Use Paste from Clipboard in the Tool Bar to Load "
+           "Unsupported Format.\r\n\r\n" +
+           QString(pasting ? "The picture was not added: " : "The file was not added: ") + reason + ".";
+}
 
 }  // namespace
 
@@ -139,15 +150,14 @@ void Form1::CmdCatalogueOpen_Click() {
     } catch (const runtime::Error& e) {
         busy.reset();
         if (e.number() != runtime::kErrCancel) {
+            const bool pasting = PasteFromClipboardMode;
             PasteFromClipboardMode = false;
             setMousePointer(ui::vbDefault);
             if (e.number() == db::kErrDuplicateServer)
                 ui::services().MsgBox("Cannot Load Duplicate Picture Names in the DataBase.", runtime::vbCritical,
                                       QString());
             else
-                ui::services().MsgBox("Error Encountered. Format may Not be Supported. Use Paste from Clipboard in "
-                                      "the Tool Bar to Load Unsupported Format.",
-                                      runtime::vbOKOnly, QString());
+                ui::services().MsgBox(failureText(e, pasting, CommonDialog1.FileTitle), runtime::vbOKOnly, QString());
             runtime::resumeNext([&] { Adodc3.refresh(); });
         }
     }

@@ -13,6 +13,7 @@
 
 namespace {
 
+constexpr int kNameField = 18;
 constexpr int kDateField = 16;
 constexpr int kCategoryField = 14;
 constexpr int kLinkField = 20;
@@ -47,6 +48,9 @@ void Form1::TextField_Click(int Index) {
         ui::services().MsgBox(QString::fromStdString(e.description()), runtime::vbOKOnly, QString());
         return;
     }
+    // Back in the name box to change the name just refused: the refusal is not told again
+    // before the user has changed anything.
+    if (Index == kNameField && !refusedName_.isEmpty() && TextField[kNameField]->Text() == refusedName_) return;
     SaveRecordEdit();
 }
 

@@ -11,7 +11,7 @@
 #include <QFileInfo>
 
 #include "catalogue/catalogue_schema.h"
-#include "catalogue/folder_failures.h"
+#include "catalogue/adding_failures.h"
 #include "catalogue/main_window.h"
 #include "catalogue/window_pictures.h"
 #include "platform/runtime/error.h"
@@ -259,6 +259,9 @@ void Form1::ImageGoAddFolder_Click() {
         PictureCatalogueFrame->setMousePointer(ui::vbDefault);
         Picture7->setVisible(true);
     });
+    // The current record is shown before the report: showing it is a move, which takes
+    // the error list away, and the list must stay over the pane until the user moves on.
+    resumePictureBinding();
 
     step([&] {
         if (added == 0) {
@@ -272,7 +275,6 @@ void Form1::ImageGoAddFolder_Click() {
             List1->ZOrder(0);
         }
     });
-    resumePictureBinding();
     step([&] {
         ImageCatalogue->setVisible(true);
         LabelError->setVisible(false);

@@ -28,6 +28,8 @@ void Form1::connectNavigation() {
 
 void Form1::ComdADOMove_Click(int Index) {
     runtime::resumeNext([&] { LabelError->setVisible(false); });
+    // Also on the first or the last record, where a press moves nothing.
+    runtime::resumeNext([&] { List1->setVisible(false); });
     runtime::resumeNext([&] { WebBrowser1->setVisible(false); });
     runtime::resumeNext([&] { Timer3->setEnabled(false); });
     runtime::resumeNext([&] { CommandSetfocus->SetFocus(); });

@@ -38,6 +38,7 @@ bool Form1::SaveRecordEdit() {
     if (!keepTypedName()) return false;
     try {
         Adodc3.recordset().update();
+        refusedName_.clear();
         return true;
     } catch (const runtime::Error& e) {
         reportRefusedEdit(e);
@@ -75,7 +76,8 @@ void Form1::reportRefusedEdit(const runtime::Error& e) {
     runtime::resumeNext([&] {
         if (e.number() != db::kErrDuplicateServer && e.number() != db::kErrDuplicateClient) return;
         const db::Field typed = Adodc3.recordset().field("PhotoDescription");
-        text = clashText(ui::fieldText(&typed), storedName(Adodc3.recordset()));
+        refusedName_ = ui::fieldText(&typed);
+        text = clashText(refusedName_, storedName(Adodc3.recordset()));
         style = runtime::vbCritical;
     });
     ui::services().MsgBox(text, style, QString());

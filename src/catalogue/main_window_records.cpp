@@ -49,6 +49,9 @@ void Form1::Adodc3_WillMove(db::MoveReason, db::Recordset& pRecordset) {
     runtime::resumeNext([&] { rows = pRecordset.recordCount() >= 1; });
     if (!rows) return;
     runtime::resumeNext([&] { LabelError->setVisible(false); });
+    // The folder import's error list lies over the pane; it is about the run, not about
+    // any record, so it goes when the user moves on.
+    runtime::resumeNext([&] { List1->setVisible(false); });
     runtime::resumeNext([&] { setMousePointer(ui::vbHourglass); });
     runtime::resumeNext([&] { PictureCatalogue->setPicture(picture::Picture()); });
 }

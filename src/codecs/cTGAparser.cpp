@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "codecs/TGAFormat.h"
+#include "codecs/TGAInput.h"
 #include "image/cImage32.h"
 #include "image/modParsers.h"
 
@@ -25,6 +26,9 @@ constexpr uint8_t kTopFirst = 0x20;
 constexpr uint8_t kRightToLeft = 0x10;
 
 constexpr uint32_t kOpaque = 0xFF000000u;
+
+// Rows of a band of raw pixels read from a file: about a megabyte of them.
+constexpr size_t kFileBandBytes = size_t{1} << 20;
 
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t le32(const uint8_t* p) {
@@ -120,7 +124,22 @@ bool cTGAparser::LoadStream(std::span<const uint8_t> inStream, cImage32& cHost, 
     if (streamOffset < 0 || streamLength < 0 || uint64_t(streamOffset) > inStream.size() ||
         uint64_t(streamLength) > inStream.size() - uint64_t(streamOffset))
         return false;
-    data_ = inStream.subspan(size_t(streamOffset), size_t(streamLength));
+    TGAInput input(inStream.subspan(size_t(streamOffset), size_t(streamLength)));
+    return Load(input, cHost);
+}
+
+bool cTGAparser::LoadFile(modParsers::FileHandle& file, int64_t length, cImage32& cHost) {
+    if (length <= 0) return false;
+    TGAInput input(file, uint64_t(length));
+    return Load(input, cHost);
+}
+
+bool cTGAparser::Load(TGAInput& input, cImage32& cHost) {
+    struct Detach {
+        cTGAparser& self;
+        ~Detach() { self.input_ = nullptr; }
+    } detach{*this};
+    input_ = &input;
     if (!ValidateTGAHeader()) return false;
     try {
         if (isColourMapped(header_.imageType)) ReadColorMappedTGA(cHost);
@@ -128,16 +147,20 @@ bool cTGAparser::LoadStream(std::span<const uint8_t> inStream, cImage32& cHost, 
     } catch (const std::exception&) {
         cHost.DestroyDIB();
     }
-    data_ = {};
     return cHost.Handle() != 0;
 }
 
 bool cTGAparser::ValidateTGAHeader() {
-    const uint64_t length = data_.size();
-    footerPresent_ = length > 23 && findSignature(data_, kFooterWindow) >= 0;
+    const uint64_t length = input_->size();
+    footerPresent_ = false;
+    if (length > 23) {
+        const uint8_t* tail = input_->at(length - kFooterWindow, kFooterWindow);
+        footerPresent_ = tail && findSignature({tail, kFooterWindow}, kFooterWindow) >= 0;
+    }
     if (length < kHeaderBytes + 1) return false;
 
-    const uint8_t* h = data_.data();
+    const uint8_t* h = input_->at(0, kHeaderBytes);
+    if (!h) return false;
     header_.idLength = h[0];
     header_.colourMapType = h[1];
     header_.imageType = h[2];
@@ -188,7 +211,7 @@ bool cTGAparser::ReadTrueColorTGA(cImage32& cHost) {
         using Convert = std::decay_t<decltype(convert)>;
         const size_t width = header_.width;
         if (isRunLength(header_.imageType)) {
-            if (SmallestRunLengthData(Convert::kBytes) > data_.size() - pixelStart_) {
+            if (SmallestRunLengthData(Convert::kBytes) > input_->size() - pixelStart_) {
                 cHost.DestroyDIB();
                 return false;
             }
@@ -201,7 +224,9 @@ bool cTGAparser::ReadTrueColorTGA(cImage32& cHost) {
             }, alphaAnd, alphaOr);
         }
         return PlaceRows(cHost, [&](size_t firstRow, size_t rows, uint32_t* out) {
-            const uint8_t* source = data_.data() + pixelStart_ + firstRow * width * Convert::kBytes;
+            const uint8_t* source =
+                input_->at(pixelStart_ + firstRow * width * Convert::kBytes, rows * width * Convert::kBytes);
+            if (!source) return false;
             convertPixels(source, rows * width, out, convert, alphaAnd, alphaOr);
             return true;
         }, alphaAnd, alphaOr);
@@ -227,7 +252,9 @@ bool cTGAparser::ReadColorMappedTGA(cImage32& cHost) {
     const bool alphaUsable = IsTGAAlphaUsable();
     if (mapEntryBytes_ == 2) Build5BitLookup();
     const Rgb555 entry16{fiveBit_.data(), header_.colourMapEntrySize == 16 && alphaUsable};
-    const uint8_t* map = data_.data() + kHeaderBytes + header_.idLength;
+    const uint8_t* map =
+        input_->at(kHeaderBytes + header_.idLength, size_t(header_.colourMapLength) * mapEntryBytes_);
+    if (!map) return false;
     for (size_t j = 0; j < header_.colourMapLength; ++j) {
         const size_t index = size_t(header_.firstEntryIndex) + j;
         if (index >= palette_.size()) break;
@@ -246,7 +273,7 @@ bool cTGAparser::ReadColorMappedTGA(cImage32& cHost) {
     const Indexed8 convert{palette_.data()};
     const size_t width = header_.width;
     if (isRunLength(header_.imageType)) {
-        if (SmallestRunLengthData(1) > data_.size() - pixelStart_) {
+        if (SmallestRunLengthData(1) > input_->size() - pixelStart_) {
             cHost.DestroyDIB();
             return false;
         }
@@ -259,9 +286,9 @@ bool cTGAparser::ReadColorMappedTGA(cImage32& cHost) {
         }, alphaAnd, alphaOr);
     }
     return PlaceRows(cHost, [&](size_t firstRow, size_t rows, uint32_t* out) {
-        const uint64_t start = pixelStart_ + uint64_t(firstRow) * width;
-        if (start + uint64_t(rows) * width > data_.size()) return false;
-        convertPixels(data_.data() + start, rows * width, out, convert, alphaAnd, alphaOr);
+        const uint8_t* source = input_->at(pixelStart_ + uint64_t(firstRow) * width, rows * width);
+        if (!source) return false;
+        convertPixels(source, rows * width, out, convert, alphaAnd, alphaOr);
         return true;
     }, alphaAnd, alphaOr);
 }
@@ -269,8 +296,8 @@ bool cTGAparser::ReadColorMappedTGA(cImage32& cHost) {
 template <class Convert>
 bool cTGAparser::DecodeTGARLERow(size_t& position, uint32_t* row, const Convert& convert,
                                  uint32_t& alphaAnd, uint32_t& alphaOr) {
-    const uint8_t* data = data_.data();
-    const size_t end = data_.size(), width = header_.width;
+    TGAInput& input = *input_;
+    const size_t width = header_.width;
     // The packet in locals: the row's pixels could otherwise alias the members.
     size_t left = packetLeft_, at = position;
     bool isRun = packetIsRun_;
@@ -278,20 +305,23 @@ bool cTGAparser::DecodeTGARLERow(size_t& position, uint32_t* row, const Convert&
     bool complete = true;
     for (size_t x = 0; x < width;) {
         if (left == 0) {
-            if (at >= end) {
+            const uint8_t* header = input.at(at, 1);
+            if (!header) {
                 complete = false;
                 break;
             }
-            const uint8_t packet = data[at++];
+            const uint8_t packet = *header;
+            ++at;
             left = size_t(packet & 0x7F) + 1;
             isRun = packet & kRunPacket;
             // The whole packet's bytes must be there, whichever rows it covers.
-            if ((isRun ? 1 : left) * Convert::kBytes > end - at) {
+            const uint8_t* bytes = input.at(at, (isRun ? 1 : left) * Convert::kBytes);
+            if (!bytes) {
                 complete = false;
                 break;
             }
             if (isRun) {
-                value = convert(data + at);
+                value = convert(bytes);
                 at += Convert::kBytes;
                 alphaAnd &= value;
                 alphaOr |= value;
@@ -301,7 +331,12 @@ bool cTGAparser::DecodeTGARLERow(size_t& position, uint32_t* row, const Convert&
         if (isRun) {
             std::fill_n(row + x, count, value);
         } else {
-            convertPixels(data + at, count, row + x, convert, alphaAnd, alphaOr);
+            const uint8_t* bytes = input.at(at, count * Convert::kBytes);
+            if (!bytes) {
+                complete = false;
+                break;
+            }
+            convertPixels(bytes, count, row + x, convert, alphaAnd, alphaOr);
             at += count * Convert::kBytes;
         }
         left -= count;
@@ -333,8 +368,11 @@ bool cTGAparser::PlaceRows(cImage32& cHost, const DecodeRows& decodeRows, uint32
     const bool rightToLeft = header_.descriptor & kRightToLeft;
     bool complete = true;
     if (!topFirst && !rightToLeft) {
-        // Stored as the host stores them: all rows in one go.
-        complete = decodeRows(0, height, bits);
+        // Stored as the host stores them: all rows in one go from memory, in bands from a
+        // file.
+        const size_t band = input_->inMemory() ? height : std::max<size_t>(1, kFileBandBytes / (width * 4));
+        for (size_t first = 0; first < height && complete; first += band)
+            complete = decodeRows(first, std::min(band, height - first), bits + first * width);
     } else {
         std::vector<uint32_t> reversed(rightToLeft ? width : 0);
         for (size_t i = 0; i < height && complete; ++i) {
@@ -389,16 +427,20 @@ void cTGAparser::Build5BitLookup() {
 }
 
 bool cTGAparser::IsTGAAlphaUsable() const {
-    const int64_t length = int64_t(data_.size());
+    const int64_t length = int64_t(input_->size());
     if (length <= 43) return true;
-    const int64_t at = findSignature(data_, kExtensionWindow);
-    const int64_t windowStart = length - int64_t(kExtensionWindow);
-    if (at < 0 || at - windowStart < 8) return true;
-    const int32_t position = int32_t(le32(data_.data() + at - 8));
+    const uint8_t* tail = input_->at(uint64_t(length) - kExtensionWindow, kExtensionWindow);
+    if (!tail) return true;
+    // The signature's place within the last bytes; the extension area's position stands
+    // in the 8 bytes before it.
+    const int64_t at = findSignature({tail, kExtensionWindow}, kExtensionWindow);
+    if (at < 8) return true;
+    const int32_t position = int32_t(le32(tail + at - 8));
     if (position <= 0 || position + kExtensionAreaBytes >= length) return true;
-    if (le16(data_.data() + position) != kExtensionAreaBytes) return true;
+    const uint8_t* area = input_->at(uint64_t(position), size_t(kExtensionAreaBytes));
+    if (!area || le16(area) != kExtensionAreaBytes) return true;
     // Attributes types 3 (useful alpha) and 4 (premultiplied) keep alpha; 0 to 2 do not.
-    return data_[size_t(position) + kAttributesTypeAt] > 2;
+    return area[kAttributesTypeAt] > 2;
 }
 
 }  // namespace codecs

@@ -39,6 +39,10 @@
 // copied as one block, its alpha summarised on the way; see bench_decode.cpp for the
 // figures against a bare memcpy of its pixels.
 //
+// Memory (LoadFile): a file is read a window of a megabyte at a time, raw rows in bands of
+// about as much, so a picture costs its image and little more (bench/show_record:
+// show_tga32_8192sq_plain, one copy of the picture at the peak).
+//
 // Writing (SaveAsTGA, cTGAparser_writer.cpp). The smallest fitting form: with
 // ReduceBitDepth an opaque image of at most 256 colours becomes 8-bit grey (type 3, when
 // every colour is grey; the index is the level) or 8-bit indices into a sorted 24-bit
@@ -68,7 +72,15 @@
 
 class cImage32;
 
+namespace modParsers {
+class FileHandle;
+}
+
 namespace codecs {
+
+namespace tga {
+class TGAInput;
+}
 
 class cTGAparser {
 public:
@@ -79,6 +91,9 @@ public:
     // inStream); False, and no image, when the pixel data is damaged. Raises nothing.
     bool LoadStream(std::span<const uint8_t> inStream, cImage32& cHost, int64_t streamOffset = 0,
                     int64_t streamLength = 0);
+    // The same for the first `length` bytes of an open file, read a piece at a time: a raw
+    // picture costs its image and a window of the file, not a copy of the file as well.
+    bool LoadFile(modParsers::FileHandle& file, int64_t length, cImage32& cHost);
 
     // Encodes cHost into FileName, or, when FileName is "", into outStream (from index 0).
     // False, nothing written and outStream untouched, without host or image or for a side
@@ -136,6 +151,8 @@ private:
         uint8_t descriptor = 0;
     };
 
+    // Reads input_ into cHost: LoadStream's result.
+    bool Load(tga::TGAInput& input, cImage32& cHost);
     // Recognition; fills header_ and the sizes below. False when the data is no TGA.
     bool ValidateTGAHeader();
     bool ReadTrueColorTGA(cImage32& cHost);
@@ -162,7 +179,7 @@ private:
     bool endsPastTheImage(size_t rowsDone) const;
     void Finish(cImage32& cHost, uint32_t alphaAnd, uint32_t alphaOr);
 
-    std::span<const uint8_t> data_;
+    tga::TGAInput* input_ = nullptr;  // during a load
     Header header_;
     bool footerPresent_ = false;
     uint32_t bytesPerPixel_ = 0;

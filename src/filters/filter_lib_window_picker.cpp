@@ -4,6 +4,10 @@
 
 #include "filters/filter_lib_window.h"
 
+#include <algorithm>
+
+#include <QPainter>
+
 #include "catalogue/main_window.h"
 #include "catalogue/window_pictures.h"
 #include "platform/runtime/error.h"
@@ -16,6 +20,21 @@ constexpr double kSmallHeight = 470;
 constexpr double kSmallLeft = 1836;
 constexpr double kEnlargement = 1.2;  // the large view is the shown picture's size / 1.2
 constexpr ui::COLORREF kFirstPickedColour = ui::RGB(224, 224, 224);
+constexpr double kZoomTop = 228;
+
+// The zoom button's box reaches below the tool strip it sits on, which is as tall as the
+// small thumbnail; the magnifier fills only the part of the box on the strip, so that the
+// strip's lower edge does not cut through it.
+QImage magnifierOnTheStrip(const QSize& box) {
+    const int onStrip = static_cast<int>(ui::Surface::ScaleY(kSmallHeight - kZoomTop, ui::vbTwips, ui::vbPixels));
+    const QImage icon = catalogue::windowPicture("tool-find.png")
+                            .scaled(box.width(), std::min(onStrip, box.height()), Qt::KeepAspectRatio,
+                                    Qt::SmoothTransformation);
+    QImage picture(box, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter(&picture).drawImage((box.width() - icon.width()) / 2, 0, icon);
+    return picture;
+}
 
 }  // namespace
 
@@ -29,9 +48,9 @@ void FilterLibFrm::createPicker() {
     Text2->setEnabled(false);
     Text2->setVisible(false);
     Text2->setBackColor(kFirstPickedColour);
-    ImagePickerZoom = create<ui::Image>("ImagePickerZoom", 1510, 228, 288, 288);
+    ImagePickerZoom = create<ui::Image>("ImagePickerZoom", 1510, kZoomTop, 288, 288);
     ImagePickerZoom->setStretch(true);
-    ImagePickerZoom->setImage(catalogue::windowPicture("tool-find.png"));
+    ImagePickerZoom->setImage(magnifierOnTheStrip(ImagePickerZoom->size()));
     ImagePickerZoom->setVisible(false);
 
     ImagePickerZoom->Click = [this] { ImagePickerZoom_Click(); };

@@ -4,6 +4,7 @@
 // Built with the codecs as one link group (qm_imaging): the chain drives the readers, and
 // the readers fill this class.
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <span>
@@ -19,6 +20,7 @@
 #include "image/cGDIPlus.h"
 #include "image/cImage32.h"
 #include "image/modParsers.h"
+#include "platform/picture/picture.h"
 #include "platform/runtime/error.h"
 
 namespace {
@@ -45,6 +47,20 @@ bool readWholeFile(modParsers::FileHandle& file, int64_t size, std::vector<uint8
     }
     bytes.resize(static_cast<size_t>(got));
     return true;
+}
+
+// Whether data of a file could be the GIF, icon or BMP reader's, the readers that take the
+// data whole: each knows its data by first bytes that the platform's picture loader knows
+// too (the BMP reader hands what it does not decode itself to that loader). Anything else
+// is left to GDI+, which reads the file by name, and to the TGA reader, which reads it a
+// piece at a time: a raw TGA or TIFF of hundreds of megabytes is not held whole beside its
+// picture. True when the first bytes cannot be read, so the whole read fails as before.
+bool mayBeReadWhole(modParsers::FileHandle& file, int64_t length) {
+    uint8_t head[picture::kFormatSignatureBytes] = {};
+    const size_t want = size_t(std::min<int64_t>(length, int64_t(sizeof head)));
+    if (!file.Seek(0)) return true;
+    const int64_t got = file.Read(std::span(head, want));
+    return got < 0 || picture::IsPictureLoaderFormat(std::span(head, size_t(got)));
 }
 
 bool isIconKind(int32_t imageType) {
@@ -83,20 +99,27 @@ bool cImage32::LoadPictureAnyFormat(modParsers::FileHandle* file, const std::str
     bool answered = file ? codecs::cPNGparser().LoadFile(*file, FileName, *this, gdiToken_)
                          : codecs::cPNGparser().LoadStream(bytes, *this, streamStart, streamLength,
                                                            gdiToken_);
+    // A file none of the readers of whole data can take stays where it is.
+    bool leftInFile = false;
     if (!answered) {
         if (file) {
             const int64_t size = file->Size();
             streamStart = 0;
             streamLength = lowLong(size);
-            if (streamLength > 0) readWholeFile(*file, streamLength, bytes);
-            streamLength = static_cast<int64_t>(bytes.size());
+            leftInFile = streamLength > 0 && !mayBeReadWhole(*file, streamLength);
+            if (!leftInFile) {
+                if (streamLength > 0) readWholeFile(*file, streamLength, bytes);
+                streamLength = static_cast<int64_t>(bytes.size());
+            }
         }
-        answered = codecs::cGIFparser().LoadStream(bytes, *this, streamStart, streamLength);
-        if (!answered)
-            answered = codecs::cICOparser().LoadStream(bytes, iconCx, iconCy, this, streamStart,
-                                                       streamLength, iconBitDepth, gdiToken_);
-        if (!answered)
-            answered = codecs::cBMPparser().LoadStream(bytes, *this, streamStart, streamLength);
+        if (!leftInFile) {
+            answered = codecs::cGIFparser().LoadStream(bytes, *this, streamStart, streamLength);
+            if (!answered)
+                answered = codecs::cICOparser().LoadStream(bytes, iconCx, iconCy, this, streamStart,
+                                                           streamLength, iconBitDepth, gdiToken_);
+            if (!answered)
+                answered = codecs::cBMPparser().LoadStream(bytes, *this, streamStart, streamLength);
+        }
     }
 
     if (!dib_) {
@@ -113,7 +136,8 @@ bool cImage32::LoadPictureAnyFormat(modParsers::FileHandle* file, const std::str
             }
         }
         // TGA has no signature: it is tried only on data nobody else recognised.
-        if (!answered) codecs::cTGAparser().LoadStream(bytes, *this, streamStart, streamLength);
+        if (!answered && leftInFile) codecs::cTGAparser().LoadFile(*file, streamLength, *this);
+        else if (!answered) codecs::cTGAparser().LoadStream(bytes, *this, streamStart, streamLength);
     }
 
     if (!dib_) return false;

@@ -35,9 +35,16 @@ namespace {
 // ordinary characters of a file name.
 bool nameLeavesFolder(const QString& name) { return name.contains('/') || name == "." || name == ".."; }
 
-[[noreturn]] void failed(const QString& what, const std::string& why = {}) {
-    throw runtime::Error(runtime::kErrPathFileAccess,
-                         (what + (why.empty() ? QString(".") : ": " + QString::fromStdString(why))).toStdString());
+[[noreturn]] void failed(const QString& what, const QString& why = {}) {
+    throw runtime::Error(runtime::kErrPathFileAccess, (what + (why.isEmpty() ? QString(".") : ": " + why + ".")).toStdString());
+}
+
+// Why a write failed, after the message has named what the user asked for: a full disk in
+// plain words, whichever file found it, else the error's own words.
+QString causeOf(const std::exception& e) {
+    const auto* error = dynamic_cast<const runtime::Error*>(&e);
+    if (error && error->number() == runtime::kErrDiskFull) return "the disk is full";
+    return QString::fromStdString(e.what());
 }
 
 }  // namespace
@@ -121,6 +128,15 @@ void FormSaveAs::createControls() {
     OptionSave[1]->setValue(true);
     TxtFileName = create<ui::TextBox>("TxtFileName", 672, 2100, 3132, 300, Picture1);
     TxtFileName->setFont({"Arial", 7.8});
+    // What the last Save did, in the dialog itself: it stays open after a save, and
+    // nothing else would tell that the picture is stored and need not be saved again.
+    LabelSaveResult = create<ui::Label>("LabelSaveResult", 672, 2460, 3432, 456, Picture1);
+    LabelSaveResult->setBackStyle(0);
+    LabelSaveResult->setFont({"Arial", 7.8});
+    LabelSaveResult->setForeColor(ui::RGB(64, 64, 64));
+    TxtFileName->Change = [this] { clearSaveResult(); };
+    CheckFileExt.bind(&ui::CheckBox::Click, [this](int) { clearSaveResult(); });
+    OptionSave.bind(&ui::OptionButton::Click, [this](int) { clearSaveResult(); });
     PictureSave = create<ui::PictureBox>("PictureSave", 120, 120, 972, 972);
     PictureSave->setVisible(false);
 }
@@ -208,27 +224,28 @@ void FormSaveAs::LabelButtomMenu_Click(int Index) {
         Save();
 }
 
-// Writes SaveTempFile afresh. Raises, naming what failed, when no complete file came
-// out, so that a missing file, or one left by an earlier save, is never stored or copied.
-void FormSaveAs::writeTemporaryFile(const QString& extension) {
+// Writes SaveTempFile afresh. Raises, naming what the user is saving (`saving`) and why
+// it failed, when no complete file came out, so that a missing file, or one left by an
+// earlier save, is never stored or copied.
+void FormSaveAs::writeTemporaryFile(const QString& extension, const QString& saving) {
     const std::string path = SaveTempFile.toStdString();
     const std::string bitmapPath = catalogue::TemporaryFile("TmpFile.bmp").toStdString();
     const bool viaBitmap = extension == "bmp" || extension == "jpg";
     for (const std::string& stale : viaBitmap ? std::vector{path, bitmapPath} : std::vector{path})
         if (!sys::deleteFile(stale))
-            failed("The earlier temporary file " + QString::fromStdString(stale) +
-                   " cannot be deleted, so the picture was not saved");
+            failed(saving, "the earlier temporary file " + QString::fromStdString(stale) + " cannot be deleted");
     const picture::Picture picture = picture::asBitmap(PictureSave->Picture());
     // Each writer step goes on after a failure, as the steps always have; the first
     // failure is what the user is told when no file came out.
-    std::string why;
+    QString why;
     auto step = [&why](const auto& write) {
         try {
             write();
         } catch (const std::exception& e) {
-            if (why.empty()) why = e.what();
+            if (why.isEmpty()) why = causeOf(e);
         }
     };
+    sys::clearLastFileError();
     if (viaBitmap) {
         step([&] { picture::SavePicture(picture, bitmapPath); });
         ui::DoEvents();
@@ -236,41 +253,79 @@ void FormSaveAs::writeTemporaryFile(const QString& extension) {
     } else {
         step([&] { SaveBitmapAs::SaveBitmapWithGdiPlus(picture.Handle(), SaveTempFile); });
     }
-    if (!sys::fileExists(path) || sys::fileSize(path) == 0)
-        failed("The picture could not be written to " + SaveTempFile, why);
+    if (sys::fileExists(path) && sys::fileSize(path) > 0) return;
+    // The GDI+ writer says only that it failed; the file layer kept why.
+    if (const auto last = sys::lastFileError(); why.isEmpty() && last) why = causeOf(*last);
+    failed(saving, why);
 }
 
 void FormSaveAs::Save() {
     const QString name = TxtFileName->Text();
     if (name.isEmpty()) return;
     setMousePointer(ui::vbHourglass);
+    QStringList ticked;
     for (int i = 0; i < 5; ++i)
         runtime::resumeNext([&] {
-            if (CheckFileExt[i]->Value() != 0) SaveExtIndex = i;
+            if (CheckFileExt[i]->Value() == 0) return;
+            SaveExtIndex = i;
+            ticked << CheckFileExt[i]->Caption();
         });
     const QString caption = CheckFileExt[SaveExtIndex.value_or(1)]->Caption();
     SaveTempFile = catalogue::TemporaryFile("TmpFile" + caption);
     const QString extension = caption.right(3);
+    const bool toCatalogue = OptionSave[0]->Value();
+    // Failures name what the user saves, never the temporary file it goes through.
+    const QString target = GalleryFolder + "/" + name + caption;
+    const QString saving = toCatalogue ? "The picture could not be saved to the catalogue as \"" + name + "\""
+                                       : "The picture could not be saved as " + target;
 
+    bool saved = false;
     try {
         const ui::WaitCursor busy;
-        writeTemporaryFile(extension);
-        if (OptionSave[0]->Value())
-            saveToCatalogue(name, extension);
-        else
-            saveToGallery(name);
+        writeTemporaryFile(extension, saving);
+        saved = toCatalogue ? saveToCatalogue(name, extension, saving) : saveToGallery(name, target, saving);
     } catch (const std::exception& e) {
         setMousePointer(ui::vbDefault);
+        showSaveResult(QString(), ticked, QString());
         ui::services().MsgBox(QString::fromStdString(e.what()), runtime::vbOKOnly, QString());
+        return;
     }
     setMousePointer(ui::vbDefault);
+    ticked.removeAll(caption);
+    // The gallery folder stands right above the line, so the file's own name says where.
+    showSaveResult(saved ? (toCatalogue ? "Saved to the catalogue as \"" + name + "\"" : "Saved: " + name + caption)
+                         : QString(),
+                   ticked, toCatalogue ? QString() : target);
 }
 
-void FormSaveAs::saveToCatalogue(const QString& name, const QString& extension) {
+// One line for the last Save: what was saved, or that nothing was; a second names the
+// other ticked types, which Save leaves out, as it writes the highest ticked one only.
+// The tip gives a saved file's whole path.
+void FormSaveAs::showSaveResult(const QString& saved, const QStringList& leftOut, const QString& file) {
+    const int room = static_cast<int>(LabelSaveResult->Width() / ui::Screen::TwipsPerPixelX());
+    const QFontMetrics metrics = LabelSaveResult->fontMetrics();
+    QString text = metrics.elidedText(saved.isEmpty() ? QString("Nothing was saved.") : saved, Qt::ElideMiddle, room);
+    QString tip = saved.isEmpty() || file.isEmpty() ? saved : "Saved: " + file;
+    if (!saved.isEmpty() && !leftOut.isEmpty()) {
+        const QString notSaved = "Not saved: " + leftOut.join(", ") + " (one type is saved at a time)";
+        text += "\n" + metrics.elidedText(notSaved, Qt::ElideRight, room);
+        tip += "\n" + notSaved;
+    }
+    LabelSaveResult->setCaption(text);
+    LabelSaveResult->setToolTipText(tip);
+}
+
+void FormSaveAs::clearSaveResult() {
+    if (!LabelSaveResult) return;
+    LabelSaveResult->setCaption(QString());
+    LabelSaveResult->setToolTipText(QString());
+}
+
+bool FormSaveAs::saveToCatalogue(const QString& name, const QString& extension, const QString& saving) {
     Form1& main = ui::loaded<Form1>();
     // The look-up below moves the main window's record: an edit typed there is saved
     // first, or the user hears why not and nothing is added.
-    if (!main.SaveRecordEdit()) return;
+    if (!main.SaveRecordEdit()) return false;
     db::Recordset& rs = main.Adodc3.recordset();
     long shown = 0;
     runtime::resumeNext([&] { shown = rs.absolutePosition(); });
@@ -286,7 +341,7 @@ void FormSaveAs::saveToCatalogue(const QString& name, const QString& extension) 
     };
     if (exists) {
         refused();
-        return;
+        return false;
     }
     try {
         const std::string path = SaveTempFile.toStdString();
@@ -310,9 +365,9 @@ void FormSaveAs::saveToCatalogue(const QString& name, const QString& extension) 
         const auto* error = dynamic_cast<const runtime::Error*>(&e);
         if (error && error->number() == db::kErrDuplicateServer) {
             refused();
-            return;
+            return false;
         }
-        failed("The picture could not be added to the catalogue", e.what());
+        failed(saving, causeOf(e));
     }
     ui::DoEvents();
     runtime::resumeNext([&] { main.Adodc3.refresh(); });
@@ -325,25 +380,26 @@ void FormSaveAs::saveToCatalogue(const QString& name, const QString& extension) 
             list.find(catalogue::NameEqualsCriterion(name).toStdString());
     });
     runtime::resumeNext([&] { main.pComboCatalogue_Click(); });
+    return true;
 }
 
-void FormSaveAs::saveToGallery(const QString& name) {
+bool FormSaveAs::saveToGallery(const QString& name, const QString& target, const QString& saving) {
     if (nameLeavesFolder(name)) {
         setMousePointer(ui::vbDefault);
         ui::services().MsgBox("A picture name for the gallery cannot contain \"/\" nor be \".\" or \"..\".",
                               runtime::vbOKOnly, QString());
-        return;
+        return false;
     }
-    const QString target = GalleryFolder + "/" + name + CheckFileExt[SaveExtIndex.value_or(1)]->Caption();
     if (sys::fileExists(target.toStdString())) {
         if (ui::services().MsgBox("File Exists Overwrite?", runtime::vbYesNo, QString()) == runtime::vbNo) {
             setMousePointer(ui::vbDefault);
-            return;
+            return false;
         }
     }
     try {
         sys::writeFile(target.toStdString(), sys::readFile(SaveTempFile.toStdString()));
     } catch (const std::exception& e) {
-        failed("The picture could not be copied to " + target, e.what());
+        failed(saving, causeOf(e));
     }
+    return true;
 }

@@ -39,6 +39,7 @@ public:
     QPointer<ui::Image> ImageBrowse;
     ui::ControlArray<ui::CheckBox> CheckFileExt{this, "CheckFileExt"};
     QPointer<ui::TextBox> TxtFileName;
+    QPointer<ui::Label> LabelSaveResult;  // what the last Save did
     QPointer<ui::PictureBox> PictureSave;  // the picture to save, set by the caller
 
     void Form_Load() override;
@@ -54,9 +55,12 @@ protected:
 private:
     void showGalleryFolder();
     void Save();
-    void writeTemporaryFile(const QString& extension);
-    void saveToCatalogue(const QString& name, const QString& extension);
-    void saveToGallery(const QString& name);
+    void writeTemporaryFile(const QString& extension, const QString& saving);
+    // True when the picture was stored; false when the user was told why not.
+    bool saveToCatalogue(const QString& name, const QString& extension, const QString& saving);
+    bool saveToGallery(const QString& name, const QString& target, const QString& saving);
+    void showSaveResult(const QString& saved, const QStringList& leftOut, const QString& file);
+    void clearSaveResult();
 };
 
 // The picture name stamped with the date and time "mm-dd-yy@hh-mm": appended to a name

@@ -24,11 +24,17 @@
 #include "shell/module1.h"
 #include "support/hourglass_watch.h"
 #include "support/program_folder_test.h"
+#include "support/small_disk.h"
+#include "support/temp_folder.h"
 #include "support/test_environment.h"
 
 namespace {
 
 using ui::RecordingServices;
+
+const QString kAddFailed =
+    "Error Encountered. Format may Not be Supported. Use Paste from Clipboard in the Tool Bar to Load "
+    "Unsupported Format.\r\n\r\n";
 
 struct StoredRow {
     std::string name, extent, date;
@@ -118,12 +124,11 @@ TEST_F(AddingRecords, RefusalsStoreNothing) {
     EXPECT_EQ(services.msgBoxes[0].prompt, "Cannot Load Duplicate Picture Names in the DataBase.");
     EXPECT_EQ(services.msgBoxes[0].style, runtime::vbCritical);
 
-    // A name without a "." cannot be split into name and extension.
+    // A name without a "." cannot be split into name and extension: the fixed message,
+    // then what was wrong.
     addFile(form, userFile("noextension", {7}));
     ASSERT_EQ(services.msgBoxes.size(), 2u);
-    EXPECT_EQ(services.msgBoxes[1].prompt,
-              "Error Encountered. Format may Not be Supported. Use Paste from Clipboard in the Tool Bar to Load "
-              "Unsupported Format.");
+    EXPECT_EQ(services.msgBoxes[1].prompt, kAddFailed + "The file was not added: its name has no extension, such as .jpg.");
 
     // An empty file.
     const std::string empty = userFile("empty.bmp", {});
@@ -157,6 +162,43 @@ TEST_F(AddingRecords, AnAddWorksUnderTheHourglassAndTellsItsFailureWithoutIt) {
     EXPECT_EQ(services.msgBoxes[0].pointer, ui::vbDefault);
     EXPECT_EQ(ui::Screen::MousePointer(), ui::vbDefault);
     EXPECT_EQ(rows().size(), 1u);
+}
+
+// A disk without room: the file's bytes do not fit into the catalogue, the pasted picture
+// not into its bitmap. Each add says so after the fixed message; the catalogue keeps what
+// it held, and the window shows the record it showed, without a bitmap left behind.
+TEST_F(AddingRecords, AFullDiskIsToldAsTheCause) {
+    testsupport::SmallDisk disk(folder.path(), 1 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << "no small disk to fill here (" << disk.why() << ")";
+    makeCatalogueWithRows(2);
+    Form1& form = start();
+    const testsupport::TempFolder elsewhere;
+    const std::string photo = elsewhere.file("photo.jpg");
+    sys::writeFile(photo, std::vector<uint8_t>(600 << 10, 0x42));
+    disk.leaveFree(64 << 10);
+
+    const struct { const char* add; std::function<void()> act; const char* said; } cases[] = {
+        {"a chosen file", [&] { addFile(form, photo); }, "The file was not added: the disk is full."},
+        {"a pasted picture",
+         [&] {
+             form.CheckCompress->setValue(0);
+             services.setClipboardImage(QImage(200, 200, QImage::Format_RGB32));
+             services.queueInputBoxReply("pasted");
+             form.Image1_Click(2);
+         },
+         "The picture was not added: the disk is full."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.add);
+        services.reset();
+        c.act();
+        ASSERT_EQ(services.msgBoxes.size(), 1u);
+        EXPECT_EQ(services.msgBoxes[0].prompt.toStdString(), (kAddFailed + c.said).toStdString());
+        EXPECT_EQ(rows().size(), 2u);
+        EXPECT_EQ(form.TextField[18]->Text(), "picture 0");
+        EXPECT_FALSE(form.LabelError->Visible());
+        EXPECT_FALSE(std::filesystem::exists(folder.file("TmpPaste.bmp")));
+    }
 }
 
 TEST_F(AddingRecords, ClipboardPictureBecomesABitmapOrAJpeg) {

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include <QTest>
@@ -182,7 +183,8 @@ TEST_F(AddingFolders, FailingFilesAreListedAndTheOthersStillAdded) {
     EXPECT_EQ(stored.at("it's mum's").size, 2);
     EXPECT_TRUE(stored.count("fine"));
 
-    // The error list lies over the pane until it loses the focus.
+    // The error list lies over the pane until it loses the focus, or the user moves on
+    // through the records, whether it ever had the focus or not.
     EXPECT_TRUE(form.List1->Visible());
     EXPECT_EQ(form.List1->Left(), form.PictureCatalogueFrame->Left());
     EXPECT_EQ(form.List1->Top(), form.PictureCatalogueFrame->Top());
@@ -190,8 +192,26 @@ TEST_F(AddingFolders, FailingFilesAreListedAndTheOthersStillAdded) {
     EXPECT_EQ(form.List1->Height(), form.PictureCatalogueFrame->Height());
     EXPECT_EQ(form.Adodc3.recordset().recordCount(), 4);
     EXPECT_EQ(ui::Screen::MousePointer(), ui::vbDefault);
-    form.List1->LostFocus.fire();
-    EXPECT_FALSE(form.List1->Visible());
+    const struct { const char* way; std::function<void()> run; } ways[] = {
+        {"losing the focus", [&] { form.List1->LostFocus.fire(); }},
+        {"Move Next", [&] { QTest::mouseClick(form.ComdADOMove[2], Qt::LeftButton); }},
+        {"Move Previous on the first record, which moves nothing", [&] { form.ComdADOMove_Click(1); }},
+        {"a find", [&] { form.TextFind->setText("fine"); }},
+        {"a row of the grid",
+         [&] {
+             form.MSHFlexGrid1->setRow(2);
+             form.MSHFlexGrid1_Click();
+         }},
+        {"the slide show's step", [&] { form.Timer3_Timer(); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        form.ComdADOMove_Click(3);
+        form.List1->setVisible(true);  // as the run left it
+        w.run();
+        EXPECT_FALSE(form.List1->Visible());
+    }
+    EXPECT_EQ(form.List1->ListCount(), 5) << "its lines stay until the next run";
 
     // When every selected file fails, only the message: the list stays hidden.
     form.Image1_Click(1);

@@ -206,6 +206,10 @@ TEST_F(RecordPanelEdits, EscapeInTheNameBoxPutsTheStoredNameBack) {
     form.ComdADOMove_Click(2);
     ASSERT_EQ(services.msgBoxes.size(), 1u);
 
+    // Back in the name box to change the refused name, the user is not told again, and
+    // one Escape there does what the message says.
+    QTest::mouseClick(form.TextField[18]->editor(), Qt::LeftButton);
+    EXPECT_EQ(services.msgBoxes.size(), 1u);
     QTest::keyClick(form.TextField[18]->editor(), Qt::Key_Escape);
     EXPECT_EQ(form.TextField[18]->Text(), "picture 1");
     EXPECT_EQ(form.TextField[11]->Text(), "by the sea") << "only the name goes back";

@@ -8,6 +8,7 @@
 
 #include "codecs/cTGAparser.h"
 #include "reader_support.h"
+#include "tga_support.h"
 
 using picture::test::corpus;
 using picture::test::fixture;
@@ -15,10 +16,8 @@ using picture::test::readBytes;
 
 namespace {
 
-bool loadFile(const std::string& path, cImage32& host) {
-    const std::vector<uint8_t> bytes = readBytes(path);
-    return codecs::cTGAparser().LoadStream(bytes, host, 0, int64_t(bytes.size()));
-}
+// From the file's bytes, and from the file a piece at a time.
+bool loadFile(const std::string& path, cImage32& host) { return tgatest::load(readBytes(path), host); }
 
 // The reference of each valid file (tga/reference), "" for none. The 5-bit channels of the
 // 5-5-5 files are widened by the reader's table (v x 8 + v mod 8), in their references by

@@ -1,9 +1,11 @@
 // cTGAparser on crafted files: recognition by header and length, the origins, raw and
 // run-length rows, 5-5-5 colour and its attribute bit, grey with alpha, colour maps, and
-// damaged run-length data.
+// damaged run-length data; each from its bytes and from a file, and pictures of
+// megabytes read from a file a piece at a time.
 
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "image/image_support.h"
 #include "reader_support.h"
 #include "support/little_endian.h"
+#include "tga_support.h"
 
 using imagetest::at;
 using imagetest::Px;
@@ -80,9 +83,7 @@ Bytes bgra(std::initializer_list<Px> pixels) {
     return b;
 }
 
-bool load(const Bytes& bytes, cImage32& host) {
-    return codecs::cTGAparser().LoadStream(bytes, host, 0, int64_t(bytes.size()));
-}
+using tgatest::load;  // from the bytes, and from a file of them
 
 // A host that already holds an image, to see that refused data leaves it alone.
 void holdSomething(cImage32& host) { ASSERT_TRUE(host.InitializeDIB(3, 3)); }
@@ -435,4 +436,68 @@ TEST(TgaReader, RunLengthPacketsMayCrossRowsButNotTheEndOfTheImage) {
     t.width = 60000;
     t.height = 60000;
     EXPECT_TRUE(fails(run(0xFF, red)));
+}
+
+TEST(TgaReader, PicturesOfMegabytesReadFromAFileAsFromTheirBytes) {
+    // Wider and longer than the file window of a megabyte: raw rows are read in bands,
+    // run-length packets across the window's edges, in every origin.
+    constexpr uint16_t kWidth = 1000, kHeight = 700;
+    std::mt19937 random(7);
+    // Runs of a few colours with alpha, so that run-length data has runs and raw packets.
+    std::vector<uint32_t> pixels;
+    while (pixels.size() < size_t(kWidth) * kHeight) {
+        const uint32_t colour = random() & 0x3F3F3F3Fu, length = 1 + random() % 3;
+        for (uint32_t i = 0; i < length && pixels.size() < size_t(kWidth) * kHeight; ++i) pixels.push_back(colour);
+    }
+    const auto raw = [&] {
+        Bytes b;
+        for (const uint32_t p : pixels) put32(b, p);
+        return b;
+    };
+    // Greedy packets over the whole picture, crossing rows: runs of equal pixels, raw
+    // packets between them.
+    const auto runLength = [&] {
+        Bytes b;
+        for (size_t i = 0; i < pixels.size();) {
+            size_t n = 1;
+            while (i + n < pixels.size() && n < 128 && pixels[i + n] == pixels[i]) ++n;
+            if (n > 1) {
+                put8(b, uint32_t(0x80 | (n - 1)));
+                put32(b, pixels[i]);
+            } else {
+                while (i + n < pixels.size() && n < 128 && pixels[i + n] != pixels[i + n - 1]) ++n;
+                if (i + n < pixels.size() && n > 1) --n;  // leave the repeat to a run
+                put8(b, uint32_t(n - 1));
+                for (size_t k = 0; k < n; ++k) put32(b, pixels[i + k]);
+            }
+            i += n;
+        }
+        return b;
+    };
+    Tga t;
+    t.width = kWidth;
+    t.height = kHeight;
+    t.depth = 32;
+    t.attributesType = 3;
+    for (const uint8_t type : {uint8_t(2), uint8_t(10)}) {
+        t.imageType = type;
+        t.pixels = type == 2 ? raw() : runLength();
+        ASSERT_GT(t.pixels.size(), size_t(1) << 20);
+        for (const uint8_t descriptor : {0x08, 0x28, 0x18, 0x38}) {
+            SCOPED_TRACE("type " + std::to_string(type) + ", descriptor " + std::to_string(descriptor));
+            t.descriptor = descriptor;
+            cImage32 host;
+            ASSERT_TRUE(load(t.bytes(), host));
+            // The first stored pixel, placed by the origin.
+            const int x = descriptor & 0x10 ? kWidth - 1 : 0, y = descriptor & 0x20 ? 0 : kHeight - 1;
+            const uint32_t p = pixels[0];
+            const Px stored{uint8_t(p), uint8_t(p >> 8), uint8_t(p >> 16), uint8_t(p >> 24)};
+            EXPECT_EQ(at(host, x, y).a, stored.a);
+        }
+        // Data that ends past the first window: refused either way.
+        Bytes cut = t.bytes();
+        cut.resize((size_t(3) << 20) / 2);
+        cImage32 host;
+        EXPECT_FALSE(load(cut, host));
+    }
 }

@@ -48,5 +48,35 @@ TEST_F(FilterScreens, AfterBrightnessAfterApplyAndWithThePickerEnlarged) {
     EXPECT_EQ(shownMiddle(w, picker), qRgb(100, 110, 120)) << "the thumbnail of the main picture covers the pane";
 }
 
+// The picker's zoom button sits on the tool strip at the window's top (470 twips, the
+// small thumbnail's height): its magnifier ends above the strip's lower edge, which would
+// otherwise cut through it. Below that edge the window is the same with the button or
+// without it.
+TEST_F(FilterScreens, TheMagnifierEndsOnTheToolStrip) {
+    FilterLibFrm& w = open(filled(160, 120, qRgb(100, 110, 120)));
+    w.Show();
+    choose(13);
+    ASSERT_TRUE(w.ImagePickerZoom->Visible());
+    const QImage with = grab(w, "filters-picker.png");
+    w.ImagePickerZoom->setVisible(false);
+    const QImage without = grab(w, "filters-picker-without-zoom.png");
+
+    QWidget* zoom = w.ImagePickerZoom;
+    const QRect box(zoom->mapTo(w.window(), QPoint(0, 0)), zoom->size());
+    const int stripEnd = zoom->parentWidget()->mapTo(w.window(), QPoint(0, (470 + 14) / 15)).y();
+    ASSERT_LT(box.top(), stripEnd);
+    ASSERT_GT(box.bottom(), stripEnd) << "the button's box reaches past the strip";
+    int drawnOnStrip = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (y >= stripEnd) {
+                ASSERT_EQ(with.pixel(x, y), without.pixel(x, y)) << "x " << x << ", y " << y;
+            } else {
+                drawnOnStrip += with.pixel(x, y) != without.pixel(x, y);
+            }
+        }
+    EXPECT_GT(drawnOnStrip, 40) << "the magnifier is drawn on the strip";
+}
+
 }  // namespace
 }  // namespace filterstest

@@ -170,6 +170,41 @@ TEST_F(Loading, FileReadStraightByThePngReaderIsKeptWhole) {
     EXPECT_FALSE(image.GetOriginalFormat(kept));
 }
 
+TEST_F(Loading, FilesLoadAsTheirBytesDo) {
+    // Files that only GDI+ or the TGA reader take are left in the file (the TGA reader reads
+    // it a piece at a time), the others are read whole; either way a file gives what its
+    // bytes give, and SaveFormat keeps the file's bytes.
+    std::vector<uint8_t> bm = tga(6, 5, 'B');
+    bm[1] = 'M';  // a TGA that begins as a bitmap does: read whole, refused by the BMP reader
+    const std::string files[] = {
+        writeAll(temp.file("raw.tga"), tga(40, 30, 3)),
+        writeAll(temp.file("grey.tga"), tga(7, 9, 0, true)),
+        writeAll(temp.file("bm.tga"), bm),
+        writeTiff(temp.file("a.tif"), 9, 7),
+        corpus("gif/valid/sample_1.gif"),
+        corpus("ico/valid/hopper.ico"),
+        corpus("bmpsuite/g/pal4.bmp"),
+        corpus("tga/valid/200x32_rgba_tl_rle.tga"),
+    };
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        for (const bool keep : {false, true}) {
+            cImage32 fromFile, fromBytes;
+            ASSERT_TRUE(fromFile.LoadPicture_File(path, 32, 32, keep));
+            ASSERT_TRUE(fromBytes.LoadPicture_Stream(readAll(path), 32, 32, 0, 0, keep));
+            EXPECT_EQ(fromFile.ImageType(), fromBytes.ImageType());
+            EXPECT_EQ(fromFile.Alpha(), fromBytes.Alpha());
+            ASSERT_EQ(fromFile.Width(), fromBytes.Width());
+            ASSERT_EQ(fromFile.Height(), fromBytes.Height());
+            EXPECT_TRUE(memoryOf(fromFile) == memoryOf(fromBytes));
+            std::vector<uint8_t> keptFromFile, keptFromBytes;
+            EXPECT_EQ(fromFile.GetOriginalFormat(keptFromFile), keep);
+            fromBytes.GetOriginalFormat(keptFromBytes);
+            EXPECT_TRUE(keptFromFile == keptFromBytes);
+        }
+    }
+}
+
 TEST_F(Loading, FilesOf56BytesOrFewerAreNotOffered) {
     // Valid TGAs either way: only the file's size decides.
     const std::string small = writeAll(temp.file("56.tga"), tga(3, 3, 11));

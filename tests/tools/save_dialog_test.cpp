@@ -118,9 +118,8 @@ TEST_F(SaveDialog, TheGalleryGetsAFileAndAsksBeforeReplacingIt) {
     dialog.LabelButtomMenu_Click(0);
     EXPECT_FALSE(sys::fileExists(folder.file("QuillmereGallery/nothing.png")));
     ASSERT_EQ(services.msgBoxes.size(), 2u);
-    EXPECT_TRUE(services.msgBoxes[1].prompt.startsWith("The picture could not be written to " +
-                                                       QString::fromStdString(folder.file("TmpFile.png"))))
-        << services.msgBoxes[1].prompt.toStdString();
+    EXPECT_EQ(services.msgBoxes[1].prompt.toStdString(),
+              "The picture could not be saved as " + folder.file("QuillmereGallery/nothing.png") + ".");
 }
 
 // A copy into the gallery killed before its rename leaves the writer's hidden file there;
@@ -204,8 +203,9 @@ TEST_F(SaveDialog, TheGalleryFolderIsShownWithItsFullPath) {
     }
 }
 
-// Each failure is told in one message that names what failed; nothing is stored or
-// copied, and the main window neither rebuilds its list nor moves.
+// Each failure is told in one message that names what the user saved, never the
+// temporary file it goes through, and why; nothing is stored or copied, the dialog says
+// so, and the main window neither rebuilds its list nor moves.
 TEST_F(SaveDialog, AFailedSaveSaysWhatFailedAndChangesNothing) {
     makeCatalogueWithRows(3);
     const std::string temporary = folder.file("TmpFile.png");
@@ -218,13 +218,22 @@ TEST_F(SaveDialog, AFailedSaveSaysWhatFailedAndChangesNothing) {
         QString message;
         std::string said;
     } cases[] = {
-        {"full disk for the temporary file", 0, 1, [] { sys::testing::failWritesBeyond(10); }, "full",
-         "The picture could not be written to " + QString::fromStdString(folder.file("TmpFile.bmp")), "Disk full"},
+        {"full disk for a bitmap", 0, 1, [] { sys::testing::failWritesBeyond(10); }, "full",
+         "The picture could not be saved as " + QString::fromStdString(gallery) + "/full.bmp: the disk is full.",
+         ""},
+        // The GDI+ writer answers only that it failed; the cause is still told.
+        {"full disk for a TIFF", 4, 1, [] { sys::testing::failWritesBeyond(10); }, "full",
+         "The picture could not be saved as " + QString::fromStdString(gallery) + "/full.tif: the disk is full.",
+         ""},
+        {"full disk for a catalogue row", 3, 0, [] { sys::testing::failWritesBeyond(10); }, "full",
+         "The picture could not be saved to the catalogue as \"full\": the disk is full.", ""},
         {"a stale temporary file that cannot be deleted", 3, 0,
          [&] { std::filesystem::create_directories(temporary + "/inside"); }, "stale",
-         "The earlier temporary file " + QString::fromStdString(temporary) + " cannot be deleted", ""},
+         "The picture could not be saved to the catalogue as \"stale\": the earlier temporary file " +
+             QString::fromStdString(temporary) + " cannot be deleted.",
+         "TmpFile.png"},
         {"a gallery name too long for the file system", 3, 1, [] {}, QString(300, 'n'),
-         "The picture could not be copied to " + QString::fromStdString(gallery) + "/nnnn", ""},
+         "The picture could not be saved as " + QString::fromStdString(gallery) + "/nnnn", "too long"},
         {"the catalogue refuses the row", 3, 0,
          [&] {
              db::Connection connection = db::Connection::openFile(catalogue(), "480517362904");
@@ -232,7 +241,7 @@ TEST_F(SaveDialog, AFailedSaveSaysWhatFailedAndChangesNothing) {
                           "CREATE TRIGGER refuse BEFORE INSERT ON Pictures BEGIN SELECT RAISE(ABORT, 'locked'); END",
                           nullptr, nullptr, nullptr);
          },
-         "refused", "The picture could not be added to the catalogue", "locked"},
+         "refused", "The picture could not be saved to the catalogue as \"refused\": ", "locked"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.failure);
@@ -252,6 +261,8 @@ TEST_F(SaveDialog, AFailedSaveSaysWhatFailedAndChangesNothing) {
         const QString said = services.msgBoxes[0].prompt;
         EXPECT_TRUE(said.startsWith(c.message)) << said.toStdString();
         EXPECT_TRUE(said.contains(QString::fromStdString(c.said))) << said.toStdString();
+        EXPECT_EQ(said.contains("TmpFile"), c.said == "TmpFile.png") << "only a stale temporary file is named";
+        EXPECT_EQ(dialog.LabelSaveResult->Caption(), "Nothing was saved.");
         EXPECT_EQ(dialog.MousePointer(), ui::vbDefault);
         EXPECT_EQ(services.msgBoxes[0].pointer, ui::vbDefault) << "the failure is told without the hourglass";
         EXPECT_EQ(ui::Screen::MousePointer(), ui::vbDefault);
@@ -262,6 +273,51 @@ TEST_F(SaveDialog, AFailedSaveSaysWhatFailedAndChangesNothing) {
         EXPECT_EQ(pictureRows(catalogue()), 3);
         std::filesystem::remove_all(temporary);
     }
+}
+
+// The dialog stays open after a save, and says in itself what the last Save did: the
+// file or the catalogue row, the ticked types it left out (one type is saved at a time,
+// the highest ticked), or that nothing was saved; changing what is to be saved clears it.
+TEST_F(SaveDialog, TheDialogSaysWhatTheLastSaveDid) {
+    FormSaveAs& dialog = open();
+    const ui::Label& line = *dialog.LabelSaveResult;
+    const std::string gallery = folder.file("QuillmereGallery");
+    EXPECT_EQ(line.Caption(), "");
+    auto fits = [&] {
+        for (const QString& part : line.Caption().split('\n'))
+            if (line.fontMetrics().horizontalAdvance(part) > int(line.Width() / 15)) return false;
+        return line.Caption().count('\n') * line.fontMetrics().lineSpacing() + line.fontMetrics().height() <=
+               int(line.Height() / 15);
+    };
+
+    choose(dialog, 3, 1, "holiday");
+    dialog.LabelButtomMenu_Click(0);
+    EXPECT_EQ(line.Caption(), "Saved: holiday.png") << "the gallery folder is shown just above";
+    EXPECT_EQ(line.ToolTipText().toStdString(), "Saved: " + gallery + "/holiday.png");
+    EXPECT_TRUE(fits());
+
+    dialog.TxtFileName->setText("holiday 2");
+    EXPECT_EQ(line.Caption(), "") << "the line is about the last Save, not about what is typed now";
+
+    // .png ticked, then .tif with the keyboard: the TIFF is saved, and the PNG is named as not.
+    dialog.CheckFileExt[4]->setValue(1);
+    dialog.LabelButtomMenu_Click(0);
+    EXPECT_TRUE(sys::fileExists(gallery + "/holiday 2.tif"));
+    EXPECT_FALSE(sys::fileExists(gallery + "/holiday 2.png"));
+    EXPECT_TRUE(line.Caption().endsWith("\nNot saved: .png (one type is saved at a time)"))
+        << line.Caption().toStdString();
+    EXPECT_TRUE(fits());
+
+    choose(dialog, 0, 0, "into the catalogue");
+    dialog.LabelButtomMenu_Click(0);
+    EXPECT_EQ(line.Caption(), "Saved to the catalogue as \"into the catalogue\"");
+    EXPECT_EQ(ui::forms<Form1>().TextField[18]->Text(), "into the catalogue");
+
+    choose(dialog, 3, 1, "holiday");
+    services.queueMsgBoxReply(runtime::vbNo);
+    dialog.LabelButtomMenu_Click(0);
+    EXPECT_EQ(line.Caption(), "Nothing was saved.") << "No to replacing the file";
+    EXPECT_EQ(services.msgBoxes.size(), 1u) << "no message box for a save that worked";
 }
 
 TEST_F(SaveDialog, ANameAlreadyInTheCatalogueIsRefused) {

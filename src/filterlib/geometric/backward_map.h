@@ -34,10 +34,10 @@ struct CentreFrame {
 };
 
 // Every pixel of `out` from `in` at the point `from(x, y)` gives (continuous coordinates),
-// the rows in bands side by side.
+// the rows in bands side by side; a pixel's work is its point and four samples.
 template <class From>
 void remap(const Image& in, Image& out, From from) {
-    eachRow(out.height, out.width, [&](int y) {
+    eachRow(out.height, 4 * int64_t(out.width), [&](int y) {
         uint32_t* row = out.row(y);
         for (int x = 0; x < out.width; ++x) {
             const Offset p = from(x, y);

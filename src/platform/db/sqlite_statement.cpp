@@ -8,13 +8,25 @@ bool isUniqueViolation(int extendedCode) {
     return extendedCode == SQLITE_CONSTRAINT_UNIQUE || extendedCode == SQLITE_CONSTRAINT_PRIMARYKEY;
 }
 
+namespace {
+
+// The engine reports a write that found no room on the disk as SQLITE_FULL (it keeps no
+// errno for it); we never cap the catalogue's pages, so it always means the disk.
+[[noreturn]] void raiseEngineFailure(int rc, const std::string& message) {
+    if ((rc & 0xFF) == SQLITE_FULL)
+        raiseDb(runtime::kErrDiskFull, runtime::describeError(runtime::kErrDiskFull) + " (" + message + ")");
+    raiseDb(kErrEngine, message);
+}
+
+}  // namespace
+
 void raiseSqlite(sqlite3* db, int rc, std::string_view doing, long duplicateNumber) {
     const int extended = db ? sqlite3_extended_errcode(db) : rc;
     if (duplicateNumber != 0 && isUniqueViolation(extended))
         raiseDb(duplicateNumber, kDuplicateValueDescription);
     if ((extended & 0xFF) == SQLITE_TOOBIG) raiseDb(kErrTooLarge, "The value is too large for the catalogue.");
     std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    raiseDb(kErrEngine, std::string(doing) + ": " + message);
+    raiseEngineFailure(extended, std::string(doing) + ": " + message);
 }
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
@@ -74,7 +86,7 @@ void exec(sqlite3* db, const std::string& sql) {
     if (rc != SQLITE_OK) {
         std::string message = error ? error : sqlite3_errstr(rc);
         sqlite3_free(error);
-        raiseDb(kErrEngine, message);
+        raiseEngineFailure(rc, message);
     }
 }
 

@@ -11,7 +11,8 @@
 namespace db::detail {
 
 // Raises kErrEngine (or the duplicate number when the code is a unique-key violation
-// and duplicateNumber is given) with the engine's message and what we were doing.
+// and duplicateNumber is given, Disk full when the disk had no room) with the engine's
+// message and what we were doing.
 [[noreturn]] void raiseSqlite(sqlite3* db, int rc, std::string_view doing, long duplicateNumber = 0);
 
 bool isUniqueViolation(int extendedCode);

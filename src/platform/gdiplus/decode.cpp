@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <new>
 
 #include "platform/gdiplus/objects.h"
@@ -112,14 +111,16 @@ Status fromPng(std::span<const uint8_t> bytes, std::unique_ptr<GpImage>& image) 
     return Ok;
 }
 
-// A PNG file that is declined anyway is not read whole: its first four bytes, all that the
-// sniffing reads of a PNG, say enough.
-bool declinedPngFile(const std::string& path) {
-    if (g_acceptPng) return false;
-    uint8_t head[4] = {};
-    std::ifstream in(path, std::ios::binary);
-    return in.read(reinterpret_cast<char*>(head), sizeof head) &&
-           picture::detail::sniffFormat(head) == picture::detail::Format::Png;
+// Whether decodeImage may make an image of data that begins with `head`; where it may not,
+// it answers UnknownImageFormat whatever follows.
+bool mayDecode(std::span<const uint8_t> head) {
+    using picture::detail::Format;
+    switch (picture::detail::sniffFormat(head)) {
+    case Format::Tiff: return true;
+    case Format::Png: return g_acceptPng;
+    case Format::Unknown: return isBigTiff(head);
+    default: return picture::IsPictureLoaderFormat(head);
+    }
 }
 
 Status load(std::span<const uint8_t> bytes, GpImage** out) {
@@ -158,10 +159,13 @@ extern "C" Status GdipLoadImageFromFile(const WCHAR* filename, GpImage** image) 
     if (const Status s = requireSession(); s != Ok) return s;
     if (!image || !filename) return InvalidParameter;
     *image = nullptr;
-    const std::string path = narrowFileName(filename);
-    if (declinedPngFile(path)) return UnknownImageFormat;
     std::vector<uint8_t> bytes;
     try {
+        const std::string path = narrowFileName(filename);
+        // A file of no format decoded here is turned away from its first bytes; a big
+        // TGA offered to every reader in turn is not read whole for each.
+        uint8_t head[picture::kFormatSignatureBytes];
+        if (!mayDecode({head, sys::FileReader(path).readAt(0, head, sizeof head)})) return UnknownImageFormat;
         bytes = sys::readFile(path);
     } catch (const std::exception&) {
         return FileNotFound;

@@ -29,8 +29,12 @@
 //    HighQualityBicubic interpolation (every other mode draws as HighQualityBicubic);
 //    a colour matrix applied to straight colour; world rotation and translation;
 //    negative destination or source sizes mirror.
-//  - Encoders found by MIME type: image/bmp, image/jpeg (EncoderQuality 0..100, default
-//    75), image/gif, image/tiff, image/png, written to a file or a Stream.
+//  - Encoders found by MIME type, written to a file or a Stream, each reading the image
+//    where it lies: image/bmp (24 bits, or 32 with straight alpha), image/jpeg
+//    (libjpeg-turbo; EncoderQuality 0..100, default 75), image/gif (giflib; its quantiser
+//    for more than 256 colours), image/tiff (libtiff, LZW) and image/png (RGB or RGBA,
+//    Paeth on every row, one zlib stream at libpng's default level, 6, deflated in blocks
+//    on every core by codecs::BlockDeflate).
 // Not here: decoders
 // listed as codecs, frames and properties, clipping, pens, brushes and text.
 //
@@ -39,7 +43,8 @@
 // 200%, compositing included; libvips' cubic resize on one thread took 120-140 ms and
 // 1.6-1.9 s in the same runs (net of process start and file I/O): well within the goal
 // of 2x of vips.
-// One thread only.
+// Called on one thread. The encoders and the copies of gdi bitmaps share their rows out
+// to sys::forEachRowBand; what they make never depends on the number of threads.
 
 #include <cstdint>
 #include <span>

@@ -1,11 +1,13 @@
 // Bitmaps: over caller memory, copied from gdi bitmaps and icons; their size, format,
 // pixels, turning and mirroring, and their end.
 
+#include <cstring>
 #include <vector>
 
 #include "platform/gdi/objects.h"
 #include "platform/gdiplus/objects.h"
 #include "platform/gdiplus/session.h"
+#include "platform/sys/row_bands.h"
 
 namespace gdiplus {
 
@@ -79,21 +81,29 @@ std::unique_ptr<GpImage> imageFromBitmap(uint32_t bitmapHandle, std::optional<in
                                              : PixelFormat24bppRGB;
     auto image = makeOwnedImage(s.width, s.height, format);
     if (!image) return nullptr;
-    std::vector<uint32_t> bgra(size_t(s.width));
-    for (int y = 0; y < s.height; ++y) {
-        gdi::detail::readRaw(s, y, 0, s.width, raw.data());
-        gdi::detail::rawRowToBgra(s, raw.data(), s.width, bgra.data());
-        uint8_t* d = image->scan0 + ptrdiff_t(y) * image->stride;
-        for (int x = 0; x < s.width; ++x, d += 4) {
-            const uint32_t v = bgra[size_t(x)];
-            if (keyed && int(raw[size_t(x)]) == *transparentIndex) continue;  // stays 0
-            const unsigned a = alpha ? v >> 24 : 255;
-            d[0] = premultiply(v & 0xFF, a);
-            d[1] = premultiply((v >> 8) & 0xFF, a);
-            d[2] = premultiply((v >> 16) & 0xFF, a);
-            d[3] = uint8_t(a);
+    // Each band reads its own rows of the bitmap and writes the same rows of the copy.
+    sys::forEachRowBand(s.height, sys::minimumBandRows(s.width), [&](int64_t first, int64_t count) {
+        std::vector<uint32_t> raw(size_t(s.width)), bgra(size_t(s.width));
+        for (int y = int(first); y < int(first + count); ++y) {
+            gdi::detail::readRaw(s, y, 0, s.width, raw.data());
+            gdi::detail::rawRowToBgra(s, raw.data(), s.width, bgra.data());
+            uint8_t* d = image->scan0 + ptrdiff_t(y) * image->stride;
+            for (int x = 0; x < s.width; ++x, d += 4) {
+                const uint32_t v = bgra[size_t(x)];
+                if (keyed && int(raw[size_t(x)]) == *transparentIndex) continue;  // stays 0
+                if (!alpha) {
+                    const uint32_t opaque = v | 0xFF000000u;  // colour over alpha 255 is as it is
+                    std::memcpy(d, &opaque, 4);
+                    continue;
+                }
+                const unsigned a = v >> 24;
+                d[0] = premultiply(v & 0xFF, a);
+                d[1] = premultiply((v >> 8) & 0xFF, a);
+                d[2] = premultiply((v >> 16) & 0xFF, a);
+                d[3] = uint8_t(a);
+            }
         }
-    }
+    });
     return image;
 }
 

@@ -4,11 +4,13 @@
 #include "platform/gdiplus/objects.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <unordered_map>
 
 #include "platform/runtime/text.h"
+#include "platform/sys/row_bands.h"
 
 namespace gdiplus {
 
@@ -75,7 +77,9 @@ std::unique_ptr<GpImage> makeOwnedImage(int width, int height, PixelFormat repor
     if (width <= 0 || height <= 0 || int64_t{width} * height > kMaxPixels) return nullptr;
     auto image = std::make_unique<GpImage>();
     try {
-        image->owned.assign(size_t(width) * size_t(height) * 4, 0);
+        const size_t bytes = size_t(width) * size_t(height) * 4;
+        if (bytes >= sys::kHugePageBytes) image->owned.reserve(sys::hugePageCapacity(bytes));
+        image->owned.assign(bytes, 0);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -123,12 +127,19 @@ PixelView premultipliedView(const GpImage& image, std::vector<uint8_t>& scratch)
 
 bool hasTransparency(const GpImage& image) {
     if (!(image.format & PixelFormatAlpha) || image.memoryFormat == PixelFormat32bppRGB) return false;
-    for (int y = 0; y < image.memoryHeight; ++y) {
-        const uint8_t* p = image.scan0 + ptrdiff_t(y) * image.stride;
-        for (int x = 0; x < image.memoryWidth; ++x)
-            if (p[x * 4 + 3] != 255) return true;
-    }
-    return false;
+    // An opaque picture is read whole: in bands side by side, each giving up once one found some.
+    std::atomic<bool> found{false};
+    sys::forEachRowBand(image.memoryHeight, sys::minimumBandRows(image.memoryWidth), [&](int64_t first, int64_t count) {
+        for (int64_t y = first; y < first + count && !found.load(std::memory_order_relaxed); ++y) {
+            const uint8_t* p = image.scan0 + ptrdiff_t(y) * image.stride;
+            for (int x = 0; x < image.memoryWidth; ++x)
+                if (p[x * 4 + 3] != 255) {
+                    found = true;
+                    return;
+                }
+        }
+    });
+    return found;
 }
 
 std::string narrowFileName(const WCHAR* name) { return runtime::Utf8FromUtf16(name); }

@@ -12,6 +12,7 @@
 
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/gdiplus/pixel_view.h"
+#include "platform/sys/memory.h"
 
 namespace gdiplus {
 
@@ -36,7 +37,9 @@ struct GpImage {
     ptrdiff_t stride = 0;
     PixelFormat memoryFormat = PixelFormat32bppPARGB;  // how the memory holds pixels
     PixelFormat format = PixelFormat32bppPARGB;        // what GdipGetImagePixelFormat says
-    std::vector<uint8_t> owned;  // empty for a view over caller memory
+    // Empty for a view over caller memory. Megabytes of it come as huge pages, each a single
+    // fault when first written, where 4 KB pages cost thousands (sys::allocateBlock).
+    std::vector<uint8_t, sys::BlockAllocator<uint8_t>> owned;
     Orientation orientation;
     int width = 0, height = 0;  // after rotation
     // Metafile images keep their records too; the pixels are the picture at its own size.

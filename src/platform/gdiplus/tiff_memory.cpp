@@ -30,8 +30,13 @@ tmsize_t writeProc(thandle_t h, void* buffer, tmsize_t size) {
     TiffMemory& m = memoryOf(h);
     if (!m.output || size < 0) return -1;
     const uint64_t end = m.position + uint64_t(size);
-    if (end > m.output->size()) m.output->resize(size_t(end));
-    if (size) std::memcpy(m.output->data() + m.position, buffer, size_t(size));
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    if (m.position == m.output->size()) {
+        m.output->insert(m.output->end(), bytes, bytes + size);  // strips follow each other
+    } else {
+        if (end > m.output->size()) m.output->resize(size_t(end));
+        if (size) std::memcpy(m.output->data() + m.position, bytes, size_t(size));
+    }
     m.position = end;
     return size;
 }

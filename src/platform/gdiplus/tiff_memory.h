@@ -10,6 +10,8 @@
 
 #include <tiffio.h>
 
+#include "platform/sys/memory.h"
+
 namespace gdiplus::detail {
 
 struct TiffCloser {
@@ -17,10 +19,13 @@ struct TiffCloser {
 };
 using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 
+// A file being written: megabytes of it in huge pages (sys::BlockAllocator).
+using TiffBytes = std::vector<uint8_t, sys::BlockAllocator<uint8_t>>;
+
 // The memory file behind one open TIFF; it must outlive the TIFF.
 struct TiffMemory {
     std::span<const uint8_t> input;
-    std::vector<uint8_t>* output = nullptr;
+    TiffBytes* output = nullptr;
     uint64_t position = 0;
 };
 

@@ -1,6 +1,7 @@
 // The picture loader: recognises the data by its first bytes and hands it to the reader
 // of its format; reasons for refusal become run-time error 481.
 
+#include <algorithm>
 #include <new>
 
 #include "platform/picture/source_byte_reader.h"
@@ -76,13 +77,29 @@ Picture LoadPictureFromBytes(std::span<const uint8_t> bytes) {
     return raisingRefusals([&] { return decode(bytes); });
 }
 
+bool IsPictureLoaderFormat(std::span<const uint8_t> head) {
+    head = head.first(std::min(head.size(), kFormatSignatureBytes));
+    switch (sniffFormat(head)) {
+    case Format::Png:
+    case Format::Tiff:
+    case Format::Unknown: return false;
+    // An icon directory of no entries is refused from its count: a true-colour TGA
+    // without colour map begins so.
+    case Format::Icon: return head.size() >= 6 && (head[4] != 0 || head[5] != 0);
+    default: return true;
+    }
+}
+
 Picture LoadPictureFromSource(ByteSource& source) {
-    uint8_t signature[2] = {};
-    if (source.readAt(0, signature, 2) == 2 && sniffFormat(signature) == Format::Bmp) {
+    uint8_t head[kFormatSignatureBytes] = {};
+    const std::span<const uint8_t> signature(head, source.readAt(0, head, sizeof head));
+    if (sniffFormat(signature) == Format::Bmp) {
         // Bitmaps are what the program writes for itself to show, and the biggest.
         SourceByteReader reader(source, formatName(Format::Bmp));
         return raisingRefusals([&] { return readBmp(reader); });
     }
+    // Refused for what its first bytes say, with the reason the whole data would give.
+    if (!IsPictureLoaderFormat(signature)) return raisingRefusals([&] { return decode(signature); });
     return raisingRefusals([&] {
         std::vector<uint8_t> bytes(static_cast<size_t>(source.size()));
         bytes.resize(source.readAt(0, bytes.data(), bytes.size()));

@@ -137,9 +137,15 @@ public:
 Picture LoadPicture(const std::string& path);
 Picture LoadPictureFromBytes(std::span<const uint8_t> bytes);
 // As LoadPictureFromBytes over the source's bytes. A bitmap's rows go from the source
-// straight into the picture, not through a copy of the source; other formats are read
-// whole first.
+// straight into the picture, not through a copy of the source; other formats it reads are
+// read whole first, and data of no such format is refused from its first bytes.
 Picture LoadPictureFromSource(ByteSource& source);
+// The loader knows a format by the data's first kFormatSignatureBytes bytes (all of them
+// when there are fewer). False when data beginning with `head` is of no format it reads:
+// it refuses such data without reading further, so a big TGA record is not read whole
+// only to be refused.
+constexpr size_t kFormatSignatureBytes = 44;
+bool IsPictureLoaderFormat(std::span<const uint8_t> head);
 // As LoadPictureFromBytes, but gives no picture instead of raising, and the reason
 // ("BMP: RLE run past the end of a row") for tests and logs.
 Picture TryLoadPictureFromBytes(std::span<const uint8_t> bytes, std::string* reason = nullptr);

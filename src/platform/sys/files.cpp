@@ -17,6 +17,7 @@ namespace sys {
 namespace {
 
 int64_t g_failBeyond = -1;
+thread_local std::optional<runtime::Error> t_lastError;
 
 // mkostemp's template: it puts letters and digits in the place of the six X.
 constexpr const char* kTemporarySuffixTemplate = "XXXXXX";
@@ -36,8 +37,8 @@ constexpr size_t kTemporarySuffixLength = 6;
     case EIO: number = runtime::kErrDeviceIO; break;
     default: number = runtime::kErrPathFileAccess; break;
     }
-    throw runtime::Error(number, runtime::describeError(number) + " (" + path + ": " +
-                                     std::strerror(err) + ")");
+    t_lastError = runtime::Error(number, runtime::describeError(number) + " (" + path + ": " + std::strerror(err) + ")");
+    throw *t_lastError;
 }
 
 std::string folderOf(const std::string& path) {
@@ -75,6 +76,9 @@ std::string atomicWriteTarget(const std::string& fileName) {
     }
     return fileName.substr(1, dot - 1);
 }
+
+std::optional<runtime::Error> lastFileError() { return t_lastError; }
+void clearLastFileError() { t_lastError.reset(); }
 
 namespace testing {
 void failWritesBeyond(int64_t bytes) { g_failBeyond = bytes; }

@@ -5,9 +5,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "platform/runtime/error.h"
 
 namespace sys {
 
@@ -111,6 +114,12 @@ private:
     bool shared_ = false;  // gets the umask's mode at commit()
     int keptMode_ = -1;     // or this one, when set
 };
+
+// The error that the last failed file operation of this thread raised, as the platform
+// keeps a last-error code: a caller that hears only that something failed from a layer in
+// between (GDI+'s Win32Error) reads the cause here. Empty after clearLastFileError().
+std::optional<runtime::Error> lastFileError();
+void clearLastFileError();
 
 namespace testing {
 // Makes the write that would take a file past this many bytes fail as a full disk

@@ -19,6 +19,10 @@ void keepFreedPictureMemory();
 // it may decline); other sizes are ordinary heap blocks. Release with the same size.
 inline constexpr size_t kHugePageBytes = size_t{2} << 20;
 void* allocateBlock(size_t bytes);
+// Bytes rounded up to whole huge pages: a capacity that allocateBlock gives as huge pages.
+inline constexpr size_t hugePageCapacity(size_t bytes) {
+    return (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+}
 void releaseBlock(void* block, size_t bytes) noexcept;
 
 // For containers that grow to megabytes: a capacity of whole huge pages gets them.

@@ -20,6 +20,7 @@ namespace {
 
 int g_depth = 0;
 int g_suppress = 0;
+int g_screenWaits = 0;
 bool g_ended = false;
 bool g_flushing = false;
 std::vector<QPointer<QObject>> g_retiredTrees;
@@ -186,6 +187,10 @@ void destroyRetired() {
 SuppressEvents::SuppressEvents() { ++g_suppress; }
 SuppressEvents::~SuppressEvents() { --g_suppress; }
 bool eventsSuppressed() { return g_suppress > 0; }
+
+ScreenWait::ScreenWait() { ++g_screenWaits; }
+ScreenWait::~ScreenWait() { --g_screenWaits; }
+bool screenWaitRunning() { return g_screenWaits > 0; }
 
 void pushModalLoop(std::function<void()> quit) { g_modalQuits.push_back(std::move(quit)); }
 void popModalLoop() {

@@ -71,6 +71,17 @@ struct SuppressEvents {
 };
 bool eventsSuppressed();
 
+// A window just shown waits for the screen with the event loop running for the platform's
+// window events alone. The program's own queued work (a control's waiting notice) holds
+// back meanwhile, as the code that waits runs straight through.
+struct ScreenWait {
+    ScreenWait();
+    ~ScreenWait();
+    ScreenWait(const ScreenWait&) = delete;
+    ScreenWait& operator=(const ScreenWait&) = delete;
+};
+bool screenWaitRunning();
+
 // Nested modal loops register here so End() can end them.
 void pushModalLoop(std::function<void()> quit);
 void popModalLoop();

@@ -1,7 +1,9 @@
 #include "platform/ui/month_view.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLayout>
+#include <QPainter>
 #include <QTableView>
 #include <QTextCharFormat>
 
@@ -17,8 +19,16 @@ MonthView::MonthView(QWidget* parent) : QCalendarWidget(parent), Control(this) {
     setWeekdayTextFormat(Qt::Saturday, QTextCharFormat());
     setWeekdayTextFormat(Qt::Sunday, QTextCharFormat());
     // The inner layout would otherwise impose its minimum size over the twips geometry.
-    if (QLayout* l = layout()) l->setSizeConstraint(QLayout::SetNoConstraint);
+    // Its margin leaves room for the border.
+    if (QLayout* l = layout()) {
+        l->setSizeConstraint(QLayout::SetNoConstraint);
+        l->setContentsMargins(1, 1, 1, 1);
+    }
     setMinimumSize(0, 0);
+    // The weeks share the table's height: the header's smallest row, taller than a line of
+    // the font, would push the last week past the bottom edge at the design size.
+    if (auto* days = findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview")))
+        days->verticalHeader()->setMinimumSectionSize(1);
     connect(this, &QCalendarWidget::clicked, this, [this](QDate date) { DateClick.fire(date); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) { focusMoved(from, to); });
     initAppearance(vbWindowBackground, vbWindowText);
@@ -42,6 +52,17 @@ void MonthView::focusMoved(QWidget* from, QWidget* to) {
     const bool isInside = contains(to);
     if (wasInside && !isInside) LostFocus.fire();
     if (!wasInside && isInside) GotFocus.fire();
+}
+
+// Halfway between the day numbers and the days' ground: seen against any neighbour, and
+// no louder than the greyed days.
+void MonthView::paintEvent(QPaintEvent* event) {
+    QCalendarWidget::paintEvent(event);
+    const QColor fore = toQColor(ForeColor()), ground = toQColor(monthBack_);
+    QPainter painter(this);
+    painter.setPen(QColor((fore.red() + ground.red()) / 2, (fore.green() + ground.green()) / 2,
+                          (fore.blue() + ground.blue()) / 2));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void MonthView::setTitleBackColor(COLORREF color) {

@@ -11,7 +11,9 @@
 // the neighbouring months are greyed); BackColor fills what is left.
 //
 // A calendar is hidden when created: Visible is false until set, as a calendar that
-// opens on demand wants it. It takes exactly the size it is given, however small.
+// opens on demand wants it. It takes exactly the size it is given, however small, a
+// one-pixel border included: it opens over other controls, often in their colours, and
+// its edge shows where it ends.
 
 #include <QCalendarWidget>
 #include <QDate>
@@ -42,6 +44,7 @@ public:
 
 protected:
     void applyColors() override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void focusMoved(QWidget* from, QWidget* to);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include <QPainter>
 
@@ -149,33 +150,62 @@ bool readRows(const picture::Picture& picture, const DirectRows& d, int top, QIm
 // Rows of a band: a few megabytes of the picture at a time.
 constexpr int64_t kBandBytes = int64_t{4} << 20;
 
+// How far from an output row's centre, in source rows, rounding in the painter's fixed-point
+// arithmetic could move the pair of rows it blends. Far more than the error there.
+constexpr double kCentreSlack = 1.0 / 256;
+
 // The picture scaled to `size` as a smooth QPainter draws its own-size image (each pixel
 // from the two nearest rows and columns), made a band of rows at a time: a picture of
 // hundreds of megabytes is shown without a full-size copy of it. The bands overlap by the
 // rows a pixel at their edge reads, so every pixel is the one drawing the whole image gives.
+// Only the rows the painter blends are read into a band: shrunk to a pane, a photo of
+// thousands of rows needs two per row shown. The band's other rows are never read.
 QImage scaledInBands(const picture::Picture& picture, const DirectRows& d, QSize size) {
     const int width = d.ds.dsBm.bmWidth, height = d.ds.dsBm.bmHeight;
     QImage out(size, d.format());
     if (out.isNull()) return {};
     out.fill(0);
     const double sy = double(size.height()) / height;
-    // The rows that output rows [first, last) read: each reads the two around its centre.
-    auto firstRow = [&](int first) { return std::max(0, int(std::floor((first + 0.5) / sy - 0.5)) - 1); };
-    auto endRow = [&](int last) { return std::min(height, int(std::floor((last - 0.5) / sy - 0.5)) + 3); };
+    // Output row y blends the two source rows around centre(y), clamped to the picture.
+    auto centre = [&](int y) { return (y + 0.5) / sy - 0.5; };
+    // The rows that output rows [first, last) read, with a row to spare on either side.
+    auto firstRow = [&](int first) { return std::max(0, int(std::floor(centre(first))) - 1); };
+    auto endRow = [&](int last) { return std::min(height, int(std::floor(centre(last - 1))) + 3); };
     const int64_t bandRows = std::max<int64_t>(8, kBandBytes / (int64_t{width} * 4));
     const int outputRows = std::max(1, int(double(bandRows - 4) * sy));
+    QImage band(width, int(std::min<int64_t>(bandRows + 8, height)), d.format());
+    if (band.isNull()) return {};
+    std::vector<uint8_t> needed(size_t(band.height()));
     const QTransform scale = QTransform::fromScale(double(size.width()) / width, sy);
     QPainter painter(&out);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (int first = 0; first < size.height(); first += outputRows) {
         const int last = std::min(size.height(), first + outputRows);
         const int top = firstRow(first), end = std::max(top + 1, endRow(last));
-        QImage band(width, end - top, d.format());
-        if (band.isNull() || !readRows(picture, d, top, band)) return {};
+        if (end - top > band.height()) return {};
+        std::fill(needed.begin(), needed.end(), 0);
+        for (int y = first; y < last; ++y) {
+            const int low = int(std::floor(centre(y) - kCentreSlack));
+            const int high = int(std::floor(centre(y) + kCentreSlack)) + 1;
+            for (int row = std::max(top, low); row <= std::min(end - 1, high); ++row) needed[size_t(row - top)] = 1;
+        }
+        // Each run of needed rows is read through a view of the band's memory.
+        for (int run = 0; run < end - top;) {
+            if (!needed[size_t(run)]) {
+                ++run;
+                continue;
+            }
+            int runEnd = run + 1;
+            while (runEnd < end - top && needed[size_t(runEnd)]) ++runEnd;
+            QImage rows(band.scanLine(run), width, runEnd - run, band.bytesPerLine(), band.format());
+            if (!readRows(picture, d, top + run, rows)) return {};
+            run = runEnd;
+        }
+        const QImage view(band.constScanLine(0), width, end - top, band.bytesPerLine(), band.format());
         painter.resetTransform();
         painter.setClipRect(0, first, size.width(), last - first);  // in output pixels
         painter.setTransform(scale);
-        painter.drawImage(QPointF(0, top), band);
+        painter.drawImage(QPointF(0, top), view);
     }
     return out;
 }

@@ -17,6 +17,7 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include "platform/ui/title_room.h"
 
 namespace ui {
 
@@ -116,11 +117,13 @@ int QtServices::MsgBox(const QString& prompt, int style, const QString& title) {
 }
 
 QString QtServices::InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
-    bool ok = false;
+    QInputDialog dialog(activeWindow());
+    dialog.setWindowTitle(titleOr(title));
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(defaultText);
+    makeRoomForTitle(dialog);
     const ArrowWhileAsking arrow;
-    const QString text = QInputDialog::getText(activeWindow(), titleOr(title), prompt,
-                                               QLineEdit::Normal, defaultText, &ok);
-    return ok ? text : QString();
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
 void QtServices::Beep() { QApplication::beep(); }

@@ -56,7 +56,8 @@ void RangeLogic::wait(Notice notice) {
 
 // Queued behind the input already waiting, which replaces the notice with a newer one
 // before the delivery runs. A delivery that comes while a handler runs (a nested loop)
-// leaves the notice for the end of the handler.
+// leaves the notice for the end of the handler; one that comes while a window waits for
+// the screen goes back in the queue.
 void RangeLogic::postDelivery() {
     if (posted_) return;
     posted_ = true;
@@ -64,7 +65,10 @@ void RangeLogic::postDelivery() {
         slider_,
         [this] {
             posted_ = false;
-            if (running_ == 0) deliverWaiting();
+            if (detail::screenWaitRunning())
+                postDelivery();
+            else if (running_ == 0)
+                deliverWaiting();
         },
         Qt::QueuedConnection);
 }

@@ -43,7 +43,7 @@ std::vector<uint32_t> resultOn(int threads, const EffectCall& call, int16_t v, c
 
 TEST_P(Bands, SameBytesOnOneThreadAsOnThreeAndEight) {
     const EffectCall& call = GetParam();
-    sys::setMinimumBandPixels(1);  // every row is worth a band
+    sys::setMinimumBandPixels(1);  // every row is worth a thread
     // Heights that 3 and 8 do not divide; 11 rows on 8 threads make bands of one and two.
     for (const auto& [w, h] : {std::pair{53, 37}, {9, 11}}) {
         const FxPicture source = makeFixture(Fixture::Photo, w, h), second = makeFixture(Fixture::Rings, w, h);
@@ -59,9 +59,11 @@ TEST_P(Bands, SameBytesOnOneThreadAsOnThreeAndEight) {
 INSTANTIATE_TEST_SUITE_P(Filterlib, Bands, testing::ValuesIn(filterlib::effectCalls()),
                          [](const testing::TestParamInfo<EffectCall>& info) { return testNameOf(info.param); });
 
-// The random effects at the bands' usual size (some 64K pixels): 389 rows of 512 make three
-// bands on three threads, of 130, 130 and 129 rows.
+// The random effects in bands of some tens of rows, as a large picture's are (a thread for
+// every 64K pixels here, so that a small picture is shared out too): 389 rows of 512 make
+// twelve bands of 32 or 33 rows on three threads.
 TEST_F(OtherBands, RandomEffectsGiveTheSameBytesOnOneAndThreeThreads) {
+    sys::setMinimumBandPixels(1 << 16);
     const FxPicture source = makeFixture(Fixture::Photo, 512, 389), second = makeFixture(Fixture::Rings, 512, 389);
     struct Case {
         int number;

@@ -9,6 +9,8 @@
 #include "gdiplus_support.h"
 #include "oracles.h"
 #include "platform/sys/files.h"
+#include "platform/sys/libraries.h"
+#include "platform/sys/row_bands.h"
 #include "support/temp_folder.h"
 
 using namespace gdiplustest;
@@ -17,6 +19,12 @@ namespace {
 
 class Encoding : public GdiplusTest {
 protected:
+    void TearDown() override {
+        sys::setRowBandThreads(0);
+        sys::setMinimumBandPixels(0);
+        sys::clearAbsentLibraries();
+        GdiplusTest::TearDown();
+    }
     static CLSID encoderFor(const std::u16string& mime) {
         UINT count = 0, size = 0;
         EXPECT_EQ(GdipGetImageEncodersSize(&count, &size), Ok);
@@ -51,6 +59,34 @@ Pixels sample(bool transparency) {
         p.set(5, 5, {0, 1, 1, 1});
     }
     return p;
+}
+
+// w x h of gradients with a little noise, as a photo compresses; with `transparency`,
+// alpha falls from 255 to 0 down the picture and every tenth column is clear.
+Pixels gradients(int w, int h, bool transparency) {
+    Pixels p(w, h);
+    uint32_t noise = 12345;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            const int n = int(noise >> 28);
+            Px c = opaque(uint8_t((x * 255 / w + n) & 0xFF), uint8_t((y * 255 / h + n) & 0xFF),
+                          uint8_t(((x + y) / 5 + n) & 0xFF));
+            if (transparency) {
+                const unsigned a = x % 10 == 0 ? 0 : 255 - unsigned(y * 255 / h);
+                c = {uint8_t(c.b * a / 255), uint8_t(c.g * a / 255), uint8_t(c.r * a / 255), uint8_t(a)};
+            }
+            p.set(x, y, c);
+        }
+    return p;
+}
+
+// The picture turned a quarter clockwise, laid out as it then looks.
+Pixels turned(const Pixels& p) {
+    Pixels q(p.height, p.width);
+    for (int y = 0; y < q.height; ++y)
+        for (int x = 0; x < q.width; ++x) q.set(x, y, p.get(y, p.height - 1 - x));
+    return q;
 }
 
 // A straight decode premultiplied again with rounding must give back the premultiplied
@@ -94,6 +130,67 @@ TEST_F(Encoding, PngAsLibpngDecodesIt) {
         const std::optional<Rgba> decoded = libpngDecode(encode(image.get(), u"image/png"));
         ASSERT_TRUE(decoded);
         expectSamePremultiplied(p, *decoded);
+    }
+}
+
+// Scan lines of several deflate blocks, under either engine: libpng reads the same pixels
+// back, the colour type says whether there is alpha, and the bytes are the same on any
+// number of threads.
+TEST_F(Encoding, PngOfSeveralBlocksAsLibpngDecodesIt) {
+    for (bool libdeflate : {true, false}) {
+        sys::setLibraryAbsent("libdeflate.dll", !libdeflate);
+        for (bool transparency : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << (libdeflate ? "libdeflate" : "zlib") << ", transparency "
+                                              << transparency);
+            Pixels p = gradients(700, 400, transparency);  // 2 or 3 blocks of rows
+            Image image = viewOf(p);
+            std::vector<uint8_t> png;
+            for (int threads : {1, 3, 8}) {
+                sys::setRowBandThreads(threads);
+                const std::vector<uint8_t> again = encode(image.get(), u"image/png");
+                if (threads == 1) png = again;
+                EXPECT_EQ(again, png) << threads << " threads";
+            }
+            ASSERT_GT(png.size(), 25u);
+            EXPECT_EQ(png[25], transparency ? 6 : 2) << "colour type";
+            const std::optional<Rgba> decoded = libpngDecode(png);
+            ASSERT_TRUE(decoded);
+            expectSamePremultiplied(p, *decoded);
+        }
+    }
+}
+
+// Every encoder reads a turned bitmap through its turn, in bands of a row on several
+// threads, and writes what it writes of the same picture laid out turned on one thread.
+TEST_F(Encoding, ATurnedBitmapEncodesAsThePictureLaidOutTurned) {
+    const struct {
+        const char16_t* mime;
+        bool transparency;
+        int colours;  // 0: as many as the gradients have
+    } cases[] = {
+        {u"image/bmp", false, 0}, {u"image/bmp", true, 0},  {u"image/png", false, 0}, {u"image/png", true, 0},
+        {u"image/tiff", false, 0}, {u"image/tiff", true, 0}, {u"image/gif", false, 0}, {u"image/gif", true, 0},
+        {u"image/gif", true, 40},  {u"image/jpeg", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::string(c.mime, c.mime + std::char_traits<char16_t>::length(c.mime))
+                                          << ", transparency " << c.transparency << ", colours " << c.colours);
+        Pixels p = gradients(53, 37, c.transparency);
+        if (c.colours)
+            for (int y = 0; y < p.height; ++y)
+                for (int x = 0; x < p.width; ++x)
+                    if (p.get(x, y).a >= 128) p.set(x, y, opaque(uint8_t((x * 7 + y) % c.colours * 6), 9, 200));
+        Pixels q = turned(p);
+        Image upright = viewOf(q);
+        sys::setRowBandThreads(1);
+        sys::setMinimumBandPixels(0);
+        const std::vector<uint8_t> expected = encode(upright.get(), c.mime);
+
+        Image image = viewOf(p);
+        ASSERT_EQ(GdipImageRotateFlip(image.get(), Rotate90FlipNone), Ok);
+        sys::setRowBandThreads(4);
+        sys::setMinimumBandPixels(1);  // a band for every row
+        EXPECT_EQ(encode(image.get(), c.mime), expected);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdiplus/session.h"
 #include "platform/picture/picture.h"
+#include "platform/sys/row_bands.h"
 
 using namespace gdiplustest;
 
@@ -164,6 +165,32 @@ TEST_F(Images, CopiesOfGdiBitmapsAndIcons) {
     EXPECT_EQ(GdipCreateBitmapFromHICON(indexed.bitmap(), &none), InvalidParameter);
     EXPECT_EQ(GdipCreateMetafileFromEmf(1, 0, &none), InvalidParameter);
     EXPECT_EQ(GdipCreateMetafileFromEmf(indexed.bitmap(), 0, &none), InvalidParameter);
+}
+
+// A copy is made in bands of rows side by side: every row lands where it was, bottom-up
+// sections' too, opaque.
+TEST_F(Images, CopiesAreMadeWholeInBands) {
+    sys::setRowBandThreads(4);
+    sys::setMinimumBandPixels(1);  // a band for every row
+    for (const int bpp : {24, 32})
+        for (const bool bottomUp : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << bpp << " bpp, bottom-up " << bottomUp);
+            gdi::DibSurface section(37, 29, bpp, bottomUp);
+            const auto colour = [](int x, int y) { return opaque(uint8_t(x * 7), uint8_t(y * 9), uint8_t(x ^ y)); };
+            for (int y = 0; y < 29; ++y)
+                for (int x = 0; x < 37; ++x) {
+                    const Px c = colour(x, y);
+                    uint8_t* p = section.row(y) + size_t(x) * size_t(bpp / 8);
+                    p[0] = c.b, p[1] = c.g, p[2] = c.r;
+                    if (bpp == 32) p[3] = 0;  // as gdi leaves it
+                }
+            Image copy;
+            ASSERT_EQ(GdipCreateBitmapFromHBITMAP(section.bitmap(), 0, copy.out()), Ok);
+            for (int y = 0; y < 29; ++y)
+                for (int x = 0; x < 37; ++x) ASSERT_EQ(pixelOf(copy.get(), x, y), argb(colour(x, y))) << x << "," << y;
+        }
+    sys::setRowBandThreads(0);
+    sys::setMinimumBandPixels(0);
 }
 
 TEST_F(Images, MetafilesArePlayedIntoTheirPixels) {

@@ -154,6 +154,17 @@ TEST(Loader, SourcesGiveWhatTheirBytesGive) {
     EXPECT_EQ(errorNumber([&] { LoadPictureFromSource(text); }), runtime::kErrInvalidPicture);
     CountingSource empty({});
     EXPECT_EQ(errorNumber([&] { LoadPictureFromSource(empty); }), runtime::kErrInvalidPicture);
+    // Data of no format the loader reads is refused from its first bytes, not read whole.
+    std::vector<uint8_t> tgaLike = testsupport::noiseBmp24(1301, 800, false, 5), tiffLike = tgaLike;
+    // A true-colour TGA without colour map begins as a cursor directory of no entries.
+    std::fill_n(tgaLike.begin(), 18, 0);
+    tgaLike[2] = 2;
+    tiffLike[0] = 'I', tiffLike[1] = 'I', tiffLike[2] = 42, tiffLike[3] = 0;
+    for (const auto& refused : {tgaLike, tiffLike, readBytes(corpus("photos/IMG0003.png"))}) {
+        CountingSource source(refused);
+        EXPECT_EQ(errorNumber([&] { LoadPictureFromSource(source); }), runtime::kErrInvalidPicture);
+        EXPECT_LE(source.largestRead, picture::kFormatSignatureBytes);
+    }
     CountingSource failing(testsupport::noiseBmp24(1301, 800, false, 5), 2 << 20);
     EXPECT_EQ(errorNumber([&] { LoadPictureFromSource(failing); }), runtime::kErrDeviceIO);
     CountingSource failingWhole(readBytes(corpus("photos/IMG0003.jpg")), 100);

@@ -85,6 +85,43 @@ TEST(MonthView, DayNamesAndSixWeeksShowWholeAtTheDesignSize) {
         }
 }
 
+// Opened over the main window's navigation strip, in the strip's own colours, the calendar
+// shows where it ends: a border all round, with the last week inside it, also in a font
+// whose title bar takes more of the height.
+TEST(MonthView, ABorderShowsWhereItEnds) {
+    DateForm& f = ui::loaded<DateForm>();
+    f.Show();
+    ui::MonthView& calendar = *f.MonthView1;
+    const ui::COLORREF ground = ui::RGB(50, 50, 50);
+    calendar.setBackColor(ground);
+    calendar.setMonthBackColor(ground);
+    calendar.setTitleBackColor(ground);
+    calendar.setForeColor(ui::RGB(210, 210, 210));
+    calendar.setVisible(true);
+    const QImage shown = calendar.grab().toImage();
+    const QRgb border = qRgb(130, 130, 130);
+    for (int x = 0; x < shown.width(); ++x) {
+        ASSERT_EQ(shown.pixel(x, 0), border) << "top, x " << x;
+        ASSERT_EQ(shown.pixel(x, shown.height() - 1), border) << "bottom, x " << x;
+    }
+    for (int y = 0; y < shown.height(); ++y) {
+        ASSERT_EQ(shown.pixel(0, y), border) << "left, y " << y;
+        ASSERT_EQ(shown.pixel(shown.width() - 1, y), border) << "right, y " << y;
+    }
+    QTableView* view = days(calendar);
+    const QAbstractItemModel* model = view->model();
+    const QRect inside = calendar.rect().adjusted(1, 1, -1, -1);
+    for (const double points : {9.0, 10.0, 12.0}) {
+        calendar.setFont({"Arial", points});
+        QCoreApplication::processEvents();
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QRect cell = view->visualRect(model->index(model->rowCount() - 1, c));
+            EXPECT_TRUE(inside.contains(QRect(view->viewport()->mapTo(&calendar, cell.topLeft()), cell.size())))
+                << points << " pt, column " << c;
+        }
+    }
+}
+
 TEST(MonthView, DateClickCarriesTheClickedDayAfterValueTookIt) {
     DateForm& f = ui::loaded<DateForm>();
     f.Show();

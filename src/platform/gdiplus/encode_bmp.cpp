@@ -1,0 +1,73 @@
+// BMP: opaque images as 24 bits; with transparency 32 bits of straight alpha under a
+// version 5 header whose masks name the alpha byte, the one header that says the byte is
+// alpha. The rows are made side by side into one buffer, then written in one piece.
+
+#include <algorithm>
+#include <cstring>
+
+#include "codecs/LargeBuffer.h"
+#include "platform/gdiplus/encoders.h"
+#include "platform/picture/byte_writer.h"
+#include "platform/sys/row_bands.h"
+
+namespace gdiplus::detail {
+
+namespace {
+
+using picture::detail::put16;
+using picture::detail::put32;
+
+std::vector<uint8_t> header(int width, int height, bool alpha, uint32_t imageBytes) {
+    const uint32_t headerSize = alpha ? 124 : 40;
+    std::vector<uint8_t> out;
+    out.push_back('B'), out.push_back('M');
+    put32(out, 14 + headerSize + imageBytes);
+    put32(out, 0);
+    put32(out, 14 + headerSize);
+    put32(out, headerSize);
+    put32(out, uint32_t(width));
+    put32(out, uint32_t(height));  // bottom-up
+    put16(out, 1);
+    put16(out, alpha ? 32 : 24);
+    put32(out, alpha ? 3 : 0);  // BI_BITFIELDS : BI_RGB
+    put32(out, imageBytes);
+    put32(out, 3780), put32(out, 3780);  // 96 DPI
+    put32(out, 0), put32(out, 0);
+    if (alpha) {
+        put32(out, 0x00FF0000), put32(out, 0x0000FF00), put32(out, 0x000000FF), put32(out, 0xFF000000);
+        put32(out, 0x73524742);  // LCS_sRGB
+        for (int i = 0; i < 12; ++i) put32(out, 0);  // endpoints, gamma
+        put32(out, 4);  // LCS_GM_IMAGES
+        put32(out, 0), put32(out, 0), put32(out, 0);
+    }
+    return out;
+}
+
+}  // namespace
+
+Status encodeBmp(const EncoderSource& source, const EncoderParameters*, ByteSink& out) {
+    const int width = source.width(), height = source.height();
+    const bool alpha = source.alpha();
+    const size_t pixelBytes = alpha ? 4 : 3;
+    const uint64_t rowBytes = (uint64_t(width) * pixelBytes + 3) / 4 * 4;
+    const uint64_t imageBytes = rowBytes * uint64_t(height);
+    if (14 + 124 + imageBytes > 0x7FFFFFFF) return ValueOverflow;
+    const std::vector<uint8_t> start = header(width, height, alpha, uint32_t(imageBytes));
+    codecs::LargeBuffer file(start.size() + size_t(imageBytes));
+    std::memcpy(file.data(), start.data(), start.size());
+    uint8_t* rows = file.data() + start.size();
+    sys::forEachRowBand(height, sys::minimumBandRows(width), [&](int64_t first, int64_t count) {
+        std::vector<uint8_t> gathered(size_t(width) * 4);
+        for (int64_t y = first; y < first + count; ++y) {
+            // The file's rows run from the bottom up.
+            uint8_t* d = rows + size_t(height - 1 - y) * size_t(rowBytes);
+            writeSamples(source.row(int(y), gathered.data()), width, SampleOrder::Bgr,
+                         alpha ? SampleAlpha::Straight : SampleAlpha::None, d);
+            std::fill(d + size_t(width) * pixelBytes, d + rowBytes, uint8_t(0));
+        }
+    });
+    out.write({file.data(), file.size()});
+    return Ok;
+}
+
+}  // namespace gdiplus::detail
