@@ -74,13 +74,6 @@ void blendRectangle(const Dc& dd, Surface& dst, const Area& area, int64_t minimu
     });
 }
 
-// A band of coverage is worth a thread from this many pixels. Measured on 8 cores at a load
-// of 3: a call of 1 or 2 million pixels (130-260 us) took as long with helpers as without;
-// from 4 million on, bands of this size took 0.8x the wall time of one thread and less, for
-// about 1.1x its processor time. Text of a few lines, a few hundred thousand pixels, stays
-// on the calling thread.
-constexpr int64_t kCoverageBandPixels = int64_t{1} << 20;
-
 }  // namespace
 
 namespace testing {
@@ -165,7 +158,11 @@ BOOL AlphaBlendCoverage(HDC dest, int xDest, int yDest, HBITMAP coverage, COLORR
             blendCoverageRow(d, source->row(int(y - yDest)) + (from - xDest), count, color);
         };
     };
-    blendRectangle(*dd, *dst, area, std::max<int64_t>(1, kCoverageBandPixels / (area.x1 - area.x0)), spanBlends);
+    // Bands as AlphaBlend's: measured on 8 cores at a load of 3, a coverage blend of 1 or 2
+    // million pixels (130-260 us) took as long with helpers as without, and from 4 million on
+    // 0.8x the wall time of one thread for about 1.1x its processor time. Text of a few lines
+    // stays on the calling thread.
+    blendRectangle(*dd, *dst, area, sys::minimumBandRows(area.x1 - area.x0), spanBlends);
     return TRUE;
 }
 

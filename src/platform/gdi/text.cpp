@@ -137,10 +137,6 @@ std::pair<int, int> inked(const Pixel* pixels, int n) {
     return {first, end};
 }
 
-// Blends `color` over the surface where `coverage` (rows `stride` pixels apart, its top-left
-// pixel at (x0, y0), inside the surface) is not 0, within the clip and the optional rectangle.
-// With `clearing`, every pixel read is left 0, so that a kept coverage image is clean for
-// the next text.
 // Whether the surface is 8 bpp with the 256 greys in order as its colours, index and grey
 // level one.
 bool greyLevels(const Surface& s) {
@@ -150,6 +146,10 @@ bool greyLevels(const Surface& s) {
     return true;
 }
 
+// Blends `color` over the surface where `coverage` (rows `stride` pixels apart, its top-left
+// pixel at (x0, y0), inside the surface) is not 0, within the clip and the optional rectangle.
+// With `clearing`, every pixel read is left 0, so that a kept coverage image is clean for
+// the next text.
 template <class Pixel>
 void blend(Surface& s, const Dc& d, Pixel* coverage, size_t stride, int width, int height, int x0, int y0,
            COLORREF color, const RECT* within, bool clearing) {

@@ -291,12 +291,13 @@ TEST(AlphaBlend, RefusesBadArguments) {
     EXPECT_TRUE(AlphaBlend(dst.dc(), 0, 0, 4, 4, src.dc(), 0, 0, 4, 4, ok)) << "the whole source";
 }
 
-// Large blends run in bands of rows on several threads; every kind of destination, a
-// stretched source and a blend within one bitmap must give the bytes of one thread.
+// Blends run in bands of rows on several threads (here bands of a few rows); every kind of
+// destination, a stretched source, a blend within one bitmap and a blend of text coverage
+// must give the bytes of one thread.
 TEST(AlphaBlend, BandsOnSeveralThreadsGiveTheBytesOfOne) {
     constexpr int W = 613, H = 701;
-    std::vector<RGBQUAD> grays;
-    for (int i = 0; i < 256; ++i) grays.push_back(quad(i, i, 255 - i));
+    std::vector<RGBQUAD> grays, levels;
+    for (int i = 0; i < 256; ++i) grays.push_back(quad(i, i, 255 - i)), levels.push_back(quad(i, i, i));
     auto randomFill = [](Canvas& canvas, uint32_t seed) {
         std::mt19937 rng(seed);
         for (int y = 0; y < canvas.height(); ++y)
@@ -306,26 +307,32 @@ TEST(AlphaBlend, BandsOnSeveralThreadsGiveTheBytesOfOne) {
         return std::vector<uint8_t>(canvas.bits(), canvas.bits() + size_t(canvas.stride()) * size_t(canvas.height()));
     };
     for (int bpp : {32, 24, 8, 1}) {
-        for (int shape = 0; shape < 3; ++shape) {  // same size, stretched, within one bitmap
+        for (int shape = 0; shape < 4; ++shape) {  // same size, stretched, within one bitmap, coverage
             SCOPED_TRACE(::testing::Message() << bpp << " bpp, shape " << shape);
             std::vector<uint8_t> results[2];
             for (int threads : {1, 4}) {
                 sys::setRowBandThreads(threads);
-                Canvas src(W, H, 32), dst(W, H, bpp, false, bpp == 8 ? grays : std::vector<RGBQUAD>{});
+                sys::setMinimumBandPixels(threads == 1 ? 0 : 8 * W);
+                Canvas src(W, H, 32), dst(W, H, bpp, false, bpp == 8 ? grays : std::vector<RGBQUAD>{}),
+                    coverage(W, H, 8, false, levels);
                 randomFill(src, 1);
                 randomFill(dst, 2);
+                randomFill(coverage, 3);
                 bool drawn;
                 if (shape == 0)
                     drawn = AlphaBlend(dst.dc(), 3, -5, W, H, src.dc(), 0, 0, W, H, blendOf(200, true));
                 else if (shape == 1)
                     drawn = AlphaBlend(dst.dc(), -7, 11, W + 90, H - 40, src.dc(), 5, 9, W / 2, H / 3, blendOf(90, false));
-                else
+                else if (shape == 2)
                     drawn = AlphaBlend(src.dc(), 17, 29, W - 17, H - 29, src.dc(), 0, 0, W - 17, H - 29,
                                        blendOf(255, true));
+                else
+                    drawn = AlphaBlendCoverage(dst.dc(), -4, 6, coverage.bitmap(), 0x3080F0);
                 ASSERT_TRUE(drawn);
                 results[threads > 1] = bytes(shape == 2 ? src : dst);
             }
             sys::setRowBandThreads(0);
+            sys::setMinimumBandPixels(0);
             EXPECT_EQ(results[0], results[1]);
         }
     }
