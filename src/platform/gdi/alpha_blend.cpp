@@ -47,16 +47,17 @@ const Surface* apart(const Surface* source, const Surface& dst, std::vector<uint
 // row alone, so bands of rows run side by side on several threads, each with its own row
 // buffers; only pixels are touched there.
 void blendRectangle(const Dc& dd, Surface& dst, const Area& area, int64_t minimumBandRows, const SpanBlends& spanBlends) {
-    const auto [x0, x1, y0, y1] = area;
+    // Named apart: clang before 16 takes no structured binding into a lambda.
+    const int64_t x0 = area.x0, x1 = area.x1, y0 = area.y0, y1 = area.y1;
     const Clip* clip = dd.clip.covers(x0, y0, x1, y1) ? nullptr : &dd.clip;
     const int n = int(x1 - x0);
-    sys::forEachRowBand(y1 - y0, minimumBandRows, [&](int64_t first, int64_t count) {
+    sys::forEachRowBand(y1 - y0, minimumBandRows, [&](int64_t first, int64_t rows) {
         const SpanBlend blendSpan = spanBlends();
         std::vector<uint32_t> dbuf(dst.bpp == 32 ? 0 : size_t(n));
         ColorMatcher match(dst);
         // The parts of each row within the DC's clip; without one, the whole row.
         std::vector<std::pair<int, int>> spans{{int(x0), int(x1)}};
-        for (int64_t y = y0 + first; y < y0 + first + count; ++y) {
+        for (int64_t y = y0 + first; y < y0 + first + rows; ++y) {
             if (clip) clip->spans(int(y), int(x0), int(x1), spans);
             for (const auto& [from, to] : spans) {
                 const int count = to - from;
