@@ -5,22 +5,22 @@
 //
 // Ours: one DrawText_stdFont call with the twenty lines joined by CR LF, Arial (Liberation
 // Sans) at 12 points (16 pixels), dark text on a transparent background, onto an opaque
-// picture; the call makes its font, measures the lines, draws them into a text image and
-// renders that onto the picture. QPainter: a painter a call on the picture, the font our
-// text uses (Liberation Sans at 16 pixels, unhinted, antialiased), drawText of each line at
-// its baseline.
+// picture; the call makes its font, measures the lines, draws their coverage into an 8-bit
+// image and blends the text colour through it onto the picture. QPainter: a painter a call
+// on the picture, the font our text uses (Liberation Sans at 16 pixels, unhinted,
+// antialiased), drawText of each line at its baseline.
 //
 // Rows:
 // - FirstDraw_*_NewText: every call draws a text never drawn before (its lines name the
-//   call's number), so nothing of ours is kept from an earlier call: not its text image, not
+//   call's number), so nothing of ours is kept from an earlier call: not its coverage, not
 //   its lines' widths. The font is in use already on both sides, its glyphs in Qt's cache,
 //   as in a program that has shown text before. _1thread: ours kept to the calling thread.
 // - FirstDraw_*_FreshThread: every call on a thread of its own. Qt keeps font engines, and
 //   with them the glyph images, for each thread apart, so each call finds the font to load
 //   and every glyph to rasterise, on both sides; fontconfig's font list, read once for the
 //   process, stays. That is as fresh as Qt lets a program make its font caches.
-// - Cached_*: the same text drawn again. Ours renders the text image kept from the call
-//   before; QPainter's drawText shapes and draws anew (only its glyph images are kept),
+// - Cached_*: the same text drawn again. Ours blends the colour through the coverage kept
+//   from the call before; QPainter's drawText shapes and draws anew (only its glyph images are kept),
 //   QStaticText draws text laid out once, and a text image QPainter drew once is drawn with
 //   drawImage: the cached forms Qt offers.
 //
@@ -32,22 +32,28 @@
 // ratios). The process keeps one malloc arena, so that fresh threads do not also meet
 // memory handed back to the system when the thread before them ended.
 //
-// Figures (8 shared cores under a load of 18 to 25; ours / QPainter; before: the text code
-// as it was, same benchmark, runs taken alternately):
-//                                   before          after (rows)   after (in turns)
-//   new text, font in use           3.0-3.9x        1.6-2.3x       1.8-2.1x (1.8-1.9x, 1 thread)
-//   new text, ours on one thread    3.4-4.0x        1.8-2.3x
-//   fresh thread (font caches new)  1.9-2.4x        1.4-1.7x       1.5x
-//   fresh thread, ours on 1 thread  1.9-2.2x        1.1-1.5x       1.2-1.3x
-// About 740-880 us of processor time for ours against 400-470 us for QPainter with the font
-// in use, 2.1-2.6 ms against 1.6-1.9 ms on fresh threads. With more threads ours is often
-// slower than on one: the row-band pool's helpers under this load.
-// Where ours spends a new text's time on one thread (profile): Qt's layout and glyph drawing
-// 54% (QPainter's whole drawText costs about that), AlphaBlend of the text image 14%, the
-// lines' coverage (found, mixed in, cleared) 12%, the text colour pass 7%, the text image's
-// memory 2.5%. Each line is shaped once: the layout that measured it is the one drawn.
-// Cached (same run): ours 100-150 us, 0.26-0.36x drawText, 0.40-0.55x QStaticText and
-// 3.6-4.8x a text image that QPainter drew once and draws with drawImage.
+// Figures (6 of 8 shared cores, the process held to them, under a load of 1 to 4; ours /
+// QPainter, medians of five runs, each row itself a median of five samples; before: the text
+// image of premultiplied colour made and rendered with AlphaBlend, after: the colour blended
+// through the coverage, same benchmark, runs taken alternately):
+//                                   before (rows)   after (rows)   before / after (in turns)
+//   new text, font in use           1.95x           1.41x          1.89x / 1.41x
+//   new text, ours on one thread    1.92x           1.41x          1.88x / 1.41x
+//   fresh thread (font caches new)  1.46x           1.21x          1.42x / 1.17x
+//   fresh thread, ours on 1 thread  1.43x           1.17x          1.41x / 1.17x
+// In turns about 710 us against 380 us for QPainter before, 530 us against 375 us after, on
+// one thread either way (text of a few lines stays on the calling thread); processor time
+// as wall time.
+// Where ours spends a new text's time (profile, after): Qt's glyph drawing into the lines'
+// coverage 49%, as drawText's own drawing costs; measuring, which shapes each line once for
+// drawing too, 29%, of which QTextLayout's line pass (character attributes for line breaks)
+// takes a fifth that drawText's shaping does not; mixing each line's coverage into the 8-bit
+// coverage 7% (a third of it finding the ink in the padded box), blending the colour through
+// the coverage 7%, painters and the rest 8%. The two blends run at about memory speed
+// (28 us and 10 us for the 544x380 text): skipping blank sixteens or masking the row ends
+// measured no faster.
+// Cached (same runs): ours 37-44 us (before 82-96 us), 0.12-0.14x drawText, 0.19-0.22x
+// QStaticText and 1.4-1.6x a text image that QPainter drew once and draws with drawImage.
 
 #include <benchmark/benchmark.h>
 
@@ -331,7 +337,7 @@ void printSummary(const std::map<std::string, Figures>& medians) {
          "BM_FirstDraw_Own_FreshThread", "BM_FirstDraw_QPainter_FreshThread", " (goal 1.5x)");
     pair("- the same, ours on one thread", "BM_FirstDraw_Own_FreshThread_1thread", "BM_FirstDraw_QPainter_FreshThread",
          " (goal 1.5x)");
-    std::printf("Cached: the same text drawn again, ours from its kept text image:\n");
+    std::printf("Cached: the same text drawn again, ours from its kept coverage:\n");
     pair("- against drawText, which shapes and draws anew", "BM_Cached_Own_SameText", "BM_Cached_QPainter_drawText", "");
     pair("- against QStaticText, laid out once", "BM_Cached_Own_SameText", "BM_Cached_QStaticText", "");
     pair("- against a text image QPainter drew once", "BM_Cached_Own_SameText", "BM_Cached_QPainter_TextImage", "");

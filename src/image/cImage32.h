@@ -342,6 +342,8 @@ public:
     // A blank image of Width x |Height|, always stored bottom-up. False, and no image, for
     // a width of 0 or less, a height of 0, or more than 2^31 - 1 bytes of pixels.
     bool InitializeDIB(int32_t Width, int32_t Height);
+    // Whether InitializeDIB takes that size.
+    static bool DIBSizeAllowed(int32_t Width, int32_t Height);
     // No image afterwards; the kept bytes go with the image. Settings, flags, gdiToken,
     // ManageOwnDC and Tag stay.
     void DestroyDIB();
@@ -604,6 +606,16 @@ private:
                           int32_t DestWidth, int32_t DestHeight, int32_t srcx, int32_t srcy,
                           int32_t srcwidth, int32_t srcheight, int32_t Opacity,
                           cImage32* destHostDIB, int32_t grayScale, float LightAdjustment);
+    // Whether Render takes AlphaBlend for a drawing that is not turned.
+    bool paintsWithAlphaBlend(bool mirrored, bool scaled, int32_t grayScale, float LightAdjustment) const;
+    // Where Render, drawing the whole of an image of width x height with these arguments
+    // (LightAdjustment 0), would AlphaBlend it at its own size and full opacity: the top-left
+    // corner it would draw at, or nothing when it would draw otherwise. This object's flags
+    // stand for the image's.
+    std::optional<std::pair<int32_t, int32_t>> blendsAsItIsAt(int32_t width, int32_t height, int32_t DestX,
+                                                              int32_t DestY, int32_t DestWidth, int32_t DestHeight,
+                                                              int32_t Opacity, int32_t grayScale, float Angle,
+                                                              bool CenterOnDestXY) const;
     // The three painters of Render.
     bool RenderWithAlphaBlend(gdi::HDC destinationDC, int32_t DestX, int32_t DestY,
                               int32_t DestWidth, int32_t DestHeight, int32_t srcx, int32_t srcy,

@@ -13,13 +13,18 @@ constexpr int64_t kMaxImageBytes = std::numeric_limits<int32_t>::max();
 
 }  // namespace
 
-bool cImage32::InitializeDIB(int32_t Width, int32_t Height) {
-    DestroyDIB();
+bool cImage32::DIBSizeAllowed(int32_t Width, int32_t Height) {
     if (Width <= 0 || Height == 0) return false;
-    // Stored bottom-up whatever the sign: members address rows from the top themselves.
     const int64_t rows = Height < 0 ? -int64_t{Height} : int64_t{Height};
     // Compared by division first: the product of two 32-bit sizes and 4 can pass 2^63.
-    if (Width > kMaxImageBytes / 4 / rows) return false;
+    return Width <= kMaxImageBytes / 4 / rows;
+}
+
+bool cImage32::InitializeDIB(int32_t Width, int32_t Height) {
+    DestroyDIB();
+    if (!DIBSizeAllowed(Width, Height)) return false;
+    // Stored bottom-up whatever the sign: members address rows from the top themselves.
+    const int64_t rows = Height < 0 ? -int64_t{Height} : int64_t{Height};
     const int64_t bytes = int64_t{Width} * rows * 4;
 
     gdi::BITMAPINFO info{};

@@ -21,6 +21,17 @@ int64_t magnitude(int32_t v) { return v < 0 ? -int64_t{v} : int64_t{v}; }
 
 bool fitsLong(int64_t v) { return v >= INT_MIN && v <= INT_MAX; }
 
+// Whether Render turns the picture: by anything but whole full turns.
+bool turnsBy(float Angle) { return !(std::trunc(Angle) == Angle && std::fmod(Angle, 360.0f) == 0); }
+
+// The corner that centres a drawing of that size on (DestX, DestY); false beyond 32 bits.
+bool centreOn(int32_t& DestX, int32_t& DestY, int32_t DestWidth, int32_t DestHeight) {
+    const int64_t x = DestX - magnitude(DestWidth) / 2, y = DestY - magnitude(DestHeight) / 2;
+    if (!fitsLong(x) || !fitsLong(y)) return false;
+    DestX = int32_t(x), DestY = int32_t(y);
+    return true;
+}
+
 // Cosine and sine of a turn by whole degrees; quarter turns exact, so that they keep
 // every pixel on the grid.
 void turn(double degrees, double& c, double& s) {
@@ -80,14 +91,10 @@ bool cImage32::Render(gdi::HDC destinationDC, int32_t DestX, int32_t DestY, int3
     // A rectangle starting at or beyond the right or bottom edge holds nothing to draw.
     if (srcwidth < 1 || srcheight < 1) return false;
 
-    const bool rotated = !(std::trunc(Angle) == Angle && std::fmod(Angle, 360.0f) == 0);
+    const bool rotated = turnsBy(Angle);
     const int32_t percent = Opacity % 100 == 0 ? 100 : Opacity % 100;
     if (!(LightAdjustment >= -100 && LightAdjustment <= 100)) LightAdjustment = 0;
-    if (CenterOnDestXY) {
-        const int64_t x = DestX - magnitude(DestWidth) / 2, y = DestY - magnitude(DestHeight) / 2;
-        if (!fitsLong(x) || !fitsLong(y)) return false;
-        DestX = int32_t(x), DestY = int32_t(y);
-    }
+    if (CenterOnDestXY && !centreOn(DestX, DestY, DestWidth, DestHeight)) return false;
 
     // A destination image is drawn on through its own DC, except by the own pipeline.
     std::optional<ScopedImageDC> destinationLoan;
@@ -102,9 +109,7 @@ bool cImage32::Render(gdi::HDC destinationDC, int32_t DestX, int32_t DestY, int3
 
     const bool mirrored = DestWidth < 0 || DestHeight < 0;
     const bool scaled = magnitude(DestWidth) != srcwidth || magnitude(DestHeight) != srcheight;
-    const bool alphaBlend = !keepGDIplusActive_ && !(gdiToken_ != 0 && isGDIplusEnabled()) &&
-                            isAlphaBlendFriendly() && !mirrored && grayScale == -1 &&
-                            LightAdjustment == 0 && (!scaled || !highQualityInterpolation_);
+    const bool alphaBlend = paintsWithAlphaBlend(mirrored, scaled, grayScale, LightAdjustment);
     const int32_t opacityByte = percent * 255 / 100;
     if (alphaBlend)
         return RenderWithAlphaBlend(destination(), DestX, DestY, DestWidth, DestHeight, srcx, srcy,
@@ -115,6 +120,23 @@ bool cImage32::Render(gdi::HDC destinationDC, int32_t DestX, int32_t DestY, int3
                                    keepGDIplusActive_);
     return RenderWithPipeline(destinationDC, DestX, DestY, DestWidth, DestHeight, srcx, srcy, srcwidth,
                               srcheight, opacityByte, destHostDIB, grayScale, LightAdjustment);
+}
+
+bool cImage32::paintsWithAlphaBlend(bool mirrored, bool scaled, int32_t grayScale, float LightAdjustment) const {
+    return !keepGDIplusActive_ && !(gdiToken_ != 0 && isGDIplusEnabled()) && isAlphaBlendFriendly() && !mirrored &&
+           grayScale == -1 && LightAdjustment == 0 && (!scaled || !highQualityInterpolation_);
+}
+
+std::optional<std::pair<int32_t, int32_t>> cImage32::blendsAsItIsAt(int32_t width, int32_t height, int32_t DestX,
+                                                                    int32_t DestY, int32_t DestWidth,
+                                                                    int32_t DestHeight, int32_t Opacity,
+                                                                    int32_t grayScale, float Angle,
+                                                                    bool CenterOnDestXY) const {
+    if (Opacity < 1 || Opacity % 100 != 0 || turnsBy(Angle)) return std::nullopt;
+    if ((DestWidth != 0 && DestWidth != width) || (DestHeight != 0 && DestHeight != height)) return std::nullopt;
+    if (!paintsWithAlphaBlend(false, false, grayScale, 0)) return std::nullopt;
+    if (CenterOnDestXY && !centreOn(DestX, DestY, width, height)) return std::nullopt;
+    return std::pair{DestX, DestY};
 }
 
 bool cImage32::RenderWithAlphaBlend(gdi::HDC destinationDC, int32_t DestX, int32_t DestY,

@@ -1,8 +1,10 @@
 // cImage32: text drawn with a gdi font, through a text image of its own that is either
 // filled or premultiplied text colour over the glyph coverage, then rendered onto this
-// image or taking its place. The last few text images rendered are kept with what made
+// image or taking its place. On a transparent background the coverage is drawn (see
+// TextCoverage.h), and the image made of it only when a drawing needs more than its colour
+// blended through the coverage. The last few text images rendered are kept with what made
 // them: the same text drawn again (a caption painted on every picture of a show) only
-// renders the image kept.
+// renders what is kept.
 
 #include <algorithm>
 #include <climits>
@@ -12,13 +14,11 @@
 #include <string>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "image/ScopedImageDC.h"
 #include "image/StdFont.h"
+#include "image/TextCoverage.h"
 #include "image/cImage32.h"
+#include "platform/gdi/coverage_blend.h"
 #include "platform/runtime/error.h"
 
 namespace {
@@ -64,48 +64,6 @@ TextMeasure measure(gdi::HDC dc, gdi::HFONT font, const std::vector<std::u16stri
     return m;
 }
 
-// White glyphs on black become Forecolor premultiplied by the coverage that the blue byte
-// holds: colour x c \ 255 and alpha c, so c = 0 is four zero bytes.
-void coverageToTextColor(uint8_t* pixels, size_t count, int32_t Forecolor) {
-    const uint32_t red = uint32_t(Forecolor) & 0xFF, green = uint32_t(Forecolor) >> 8 & 0xFF,
-                   blue = uint32_t(Forecolor) >> 16 & 0xFF;
-    // Most of a text image lies between the glyphs: runs of pixels without ink stay 0.
-    size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), blueBytes = _mm_set1_epi32(0xFF);
-    const __m128i factors = _mm_setr_epi16(short(blue), short(green), short(red), 255, short(blue), short(green),
-                                           short(red), 255);
-    // x \ 255 for x up to 255 x 255.
-    const auto div255Down = [&](__m128i x) {
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
-    };
-    const auto convert = [&](__m128i* at) {
-        const __m128i four = _mm_loadu_si128(at);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(four, zero)) == 0xFFFF) return;
-        // Each pixel's coverage in all four of its bytes.
-        __m128i c = _mm_and_si128(four, blueBytes);
-        c = _mm_or_si128(c, _mm_slli_epi32(c, 8));
-        c = _mm_or_si128(c, _mm_slli_epi32(c, 16));
-        const __m128i lo = div255Down(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), factors));
-        const __m128i hi = div255Down(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zero), factors));
-        _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
-    };
-    for (; i + 16 <= count; i += 16) {
-        __m128i* at = reinterpret_cast<__m128i*>(pixels + i * 4);
-        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
-                                         _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF) continue;
-        for (int k = 0; k < 4; ++k) convert(at + k);
-    }
-    for (; i + 4 <= count; i += 4) convert(reinterpret_cast<__m128i*>(pixels + i * 4));
-#endif
-    for (; i < count; ++i) {
-        const uint32_t c = pixels[i * 4];
-        const uint32_t pixel = blue * c / 255 | (green * c / 255) << 8 | (red * c / 255) << 16 | c << 24;
-        std::memcpy(pixels + i * 4, &pixel, 4);
-    }
-}
-
 void makeOpaque(uint8_t* pixels, size_t count) {
     for (size_t i = 0; i < count; ++i) pixels[i * 4 + 3] = 255;
 }
@@ -124,7 +82,10 @@ struct TextImageKey {
 
 struct KeptTextImage {
     TextImageKey key;
+    // Of a filled background the text image; of a transparent one the coverage, and the
+    // image once a drawing needed it.
     std::unique_ptr<cImage32> image;
+    std::unique_ptr<TextCoverage> coverage;
 };
 
 constexpr size_t kKeptTextImages = 4;
@@ -137,22 +98,22 @@ std::vector<KeptTextImage>& keptTextImages() {
     return *kept;
 }
 
-// The kept image made of `key`, now the most recently used, or nullptr.
-cImage32* keptTextImage(const TextImageKey& key) {
+// What is kept of `key`, now the most recently used, or nullptr.
+KeptTextImage* keptTextImage(const TextImageKey& key) {
     std::vector<KeptTextImage>& kept = keptTextImages();
     for (size_t i = 0; i < kept.size(); ++i) {
         if (!(kept[i].key == key)) continue;
         std::rotate(kept.begin(), kept.begin() + ptrdiff_t(i), kept.begin() + ptrdiff_t(i) + 1);
-        return kept.front().image.get();
+        return &kept.front();
     }
     return nullptr;
 }
 
-cImage32* keepTextImage(TextImageKey key, std::unique_ptr<cImage32> image) {
+KeptTextImage& keepTextImage(KeptTextImage made) {
     std::vector<KeptTextImage>& kept = keptTextImages();
     if (kept.size() == kKeptTextImages) kept.pop_back();
-    kept.insert(kept.begin(), KeptTextImage{std::move(key), std::move(image)});
-    return kept.front().image.get();
+    kept.insert(kept.begin(), std::move(made));
+    return kept.front();
 }
 
 }  // namespace
@@ -206,14 +167,34 @@ bool cImage32::DrawTextToDIB(gdi::HFONT theFont, std::u16string_view theText, in
     TextImageKey key{{}, std::u16string(theText), Alignment, Forecolor, BackColor < 0 ? -1 : BackColor};
     const bool keyed = keepingTextImages && dib_ &&
                        gdi::GetObject(theFont, int(sizeof key.font), &key.font) == int(sizeof key.font);
-    // Straight into this image's pixels, whichever painter Render picks, so that colour and
-    // alpha are blended together and the image stays premultiplied.
-    const auto renderHere = [&](cImage32& text) {
-        releaseBridge();
-        return text.Render(own->dc(), DestX, DestY, DestWidth, DestHeight, 0, 0, 0, 0, Opacity, true, true, this,
-                           grayScale, 0, Angle, CenterOnDestXY);
+    // The text image of a transparent background: Forecolor premultiplied by the coverage.
+    const auto colouredImage = [&](const TextCoverage& coverage) {
+        auto image = std::make_unique<cImage32>();
+        if (!image->InitializeDIB(coverage.Width(), coverage.Height())) return std::unique_ptr<cImage32>();
+        for (int32_t r = 0; r < coverage.Height(); ++r)
+            gdi::CoverageToPremultiplied(coverage.MemoryRow(r), coverage.Width(), gdi::COLORREF(Forecolor),
+                                         reinterpret_cast<uint32_t*>(image->bits_) + size_t(r) * size_t(coverage.Width()));
+        image->imageType_ = ImageTypeBitmapPARGB;
+        return image;
     };
-    if (cImage32* kept = keyed ? keptTextImage(key) : nullptr) return renderHere(*kept);
+    // Straight into this image's pixels, whichever painter Render picks, so that colour and
+    // alpha are blended together and the image stays premultiplied. Where Render would only
+    // AlphaBlend the image of a transparent background as it is (a new image's flags choose
+    // the painter), the colour goes through the coverage with the same bytes.
+    const auto renderHere = [&](KeptTextImage& text) {
+        releaseBridge();
+        if (text.coverage) {
+            const TextCoverage& coverage = *text.coverage;
+            if (const auto at = cImage32().blendsAsItIsAt(coverage.Width(), coverage.Height(), DestX, DestY, DestWidth,
+                                                          DestHeight, Opacity, grayScale, Angle, CenterOnDestXY))
+                return bool(gdi::AlphaBlendCoverage(own->dc(), at->first, at->second, coverage.Bitmap(),
+                                                    gdi::COLORREF(Forecolor)));
+            if (!text.image && !(text.image = colouredImage(coverage))) return false;
+        }
+        return text.image->Render(own->dc(), DestX, DestY, DestWidth, DestHeight, 0, 0, 0, 0, Opacity, true, true, this,
+                                  grayScale, 0, Angle, CenterOnDestXY);
+    };
+    if (KeptTextImage* kept = keyed ? keptTextImage(key) : nullptr) return renderHere(*kept);
     const std::vector<std::u16string_view> lines = splitLines(theText);
     const gdi::HDC screen = own ? 0 : gdi::GetDC(0);
     const TextMeasure m = measure(own ? own->dc() : screen, theFont, lines);
@@ -222,12 +203,16 @@ bool cImage32::DrawTextToDIB(gdi::HFONT theFont, std::u16string_view theText, in
 
     const int64_t width = m.width + m.overhang, height = int64_t(lines.size()) * m.lineHeight;
     if (width > INT32_MAX || width < INT32_MIN || height > INT32_MAX) runtime::raise(runtime::kErrOverflow);
+    if (!DIBSizeAllowed(int32_t(width), int32_t(height))) return false;
 
-    auto made = std::make_unique<cImage32>();
-    cImage32& text = *made;
-    if (!text.InitializeDIB(int32_t(width), int32_t(height))) return false;
-    const gdi::HDC dc = text.LoadDIBinDC(true);
+    KeptTextImage made;
+    gdi::HDC dc = 0;
+    gdi::HGDIOBJ previousBitmap = 0;
     if (BackColor >= 0) {
+        made.image = std::make_unique<cImage32>();
+        cImage32& text = *made.image;
+        if (!text.InitializeDIB(int32_t(width), int32_t(height))) return false;
+        dc = text.LoadDIBinDC(true);
         gdi::SetTextColor(dc, gdi::COLORREF(Forecolor));
         const gdi::RECT all{0, 0, text.width_ + 1, text.height_ + 1};
         const gdi::HBRUSH brush = gdi::CreateSolidBrush(gdi::COLORREF(BackColor));
@@ -236,9 +221,12 @@ bool cImage32::DrawTextToDIB(gdi::HFONT theFont, std::u16string_view theText, in
         text.imageType_ = ImageTypeBitmap;
         text.alpha_ = AlphaOpaque;
     } else {
+        made.coverage = std::make_unique<TextCoverage>();
+        if (!made.coverage->Initialize(int32_t(width), int32_t(height))) return false;
+        dc = gdi::CreateCompatibleDC(0);
+        previousBitmap = gdi::SelectObject(dc, made.coverage->Bitmap());
         gdi::SetTextColor(dc, kWhite);
         gdi::SetBkColor(dc, kBlack);
-        text.imageType_ = ImageTypeBitmapPARGB;
     }
     const gdi::HGDIOBJ previousFont = gdi::SelectObject(dc, theFont);
     gdi::SetBkMode(dc, kTransparentBackgroundMode);
@@ -251,16 +239,20 @@ bool cImage32::DrawTextToDIB(gdi::HFONT theFont, std::u16string_view theText, in
         gdi::TextOutW(dc, x, int32_t(int64_t(i) * m.lineHeight), lines[i].data(), countOf(lines[i]));
     gdi::SelectObject(dc, previousFont);
     gdi::SetTextAlign(dc, previousAlign);
-    text.LoadDIBinDC(false);
-
-    const size_t pixelCount = size_t(text.width_) * size_t(text.height_);
-    if (BackColor >= 0) makeOpaque(text.bits_, pixelCount);
-    else coverageToTextColor(text.bits_, pixelCount, Forecolor);
+    if (made.image) {
+        made.image->LoadDIBinDC(false);
+        makeOpaque(made.image->bits_, size_t(width) * size_t(height));
+    } else {
+        gdi::SelectObject(dc, previousBitmap);
+        gdi::DeleteDC(dc);
+    }
 
     if (!dib_) {
-        SwapDIBs(&text);
+        if (made.coverage && !(made.image = colouredImage(*made.coverage))) return false;
+        SwapDIBs(made.image.get());
         return true;
     }
-    if (!keyed || pixelCount > size_t(kLargestKeptTextImage)) return renderHere(text);
-    return renderHere(*keepTextImage(std::move(key), std::move(made)));
+    if (!keyed || width * height > kLargestKeptTextImage) return renderHere(made);
+    made.key = std::move(key);
+    return renderHere(keepTextImage(std::move(made)));
 }

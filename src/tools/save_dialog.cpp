@@ -1,5 +1,6 @@
 #include "tools/save_dialog.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -286,27 +287,34 @@ void FormSaveAs::Save() {
         saved = toCatalogue ? saveToCatalogue(name, extension, saving) : saveToGallery(name, target, saving);
     } catch (const std::exception& e) {
         setMousePointer(ui::vbDefault);
-        showSaveResult(QString(), ticked, QString());
+        showSaveResult(QString(), QString(), QString(), ticked, QString());
         ui::services().MsgBox(QString::fromStdString(e.what()), runtime::vbOKOnly, QString());
         return;
     }
     setMousePointer(ui::vbDefault);
     ticked.removeAll(caption);
     // The gallery folder stands right above the line, so the file's own name says where.
-    showSaveResult(saved ? (toCatalogue ? "Saved to the catalogue as \"" + name + "\"" : "Saved: " + name + caption)
-                         : QString(),
-                   ticked, toCatalogue ? QString() : target);
+    if (!saved) showSaveResult(QString(), QString(), QString(), ticked, QString());
+    else if (toCatalogue) showSaveResult("Saved to the catalogue as \"", name, "\"", ticked, QString());
+    else showSaveResult("Saved: ", name, caption, ticked, target);
 }
 
 // One line for the last Save: what was saved, or that nothing was; a second names the
 // other ticked types, which Save leaves out, as it writes the highest ticked one only.
-// The tip gives a saved file's whole path.
-void FormSaveAs::showSaveResult(const QString& saved, const QStringList& leftOut, const QString& file) {
+// A long name is shortened in its middle, so the line still reads as a sentence; the tip
+// gives the whole name, and a saved file's whole path.
+void FormSaveAs::showSaveResult(const QString& before, const QString& name, const QString& after,
+                                const QStringList& leftOut, const QString& file) {
     const int room = static_cast<int>(LabelSaveResult->Width() / ui::Screen::TwipsPerPixelX());
     const QFontMetrics metrics = LabelSaveResult->fontMetrics();
-    QString text = metrics.elidedText(saved.isEmpty() ? QString("Nothing was saved.") : saved, Qt::ElideMiddle, room);
-    QString tip = saved.isEmpty() || file.isEmpty() ? saved : "Saved: " + file;
-    if (!saved.isEmpty() && !leftOut.isEmpty()) {
+    const QString saved = before + name + after;
+    QString text = QString("Nothing was saved.");
+    if (!name.isEmpty()) {
+        const int nameRoom = std::max(0, room - metrics.horizontalAdvance(before + after));
+        text = before + metrics.elidedText(name, Qt::ElideMiddle, nameRoom) + after;
+    }
+    QString tip = name.isEmpty() ? QString() : file.isEmpty() ? saved : "Saved: " + file;
+    if (!name.isEmpty() && !leftOut.isEmpty()) {
         const QString notSaved = "Not saved: " + leftOut.join(", ") + " (one type is saved at a time)";
         text += "\n" + metrics.elidedText(notSaved, Qt::ElideRight, room);
         tip += "\n" + notSaved;

@@ -59,7 +59,8 @@ private:
     // True when the picture was stored; false when the user was told why not.
     bool saveToCatalogue(const QString& name, const QString& extension, const QString& saving);
     bool saveToGallery(const QString& name, const QString& target, const QString& saving);
-    void showSaveResult(const QString& saved, const QStringList& leftOut, const QString& file);
+    void showSaveResult(const QString& before, const QString& name, const QString& after, const QStringList& leftOut,
+                        const QString& file);
     void clearSaveResult();
 };
 

@@ -330,6 +330,47 @@ TEST_F(DrawText, TextOnAHalfTransparentImageKeepsItPremultiplied) {
     }
 }
 
+// On a transparent background, where Render would only AlphaBlend the text image at its own
+// size, the colour is blended through the coverage and the image is never made: the bytes are
+// those of the text image rendered. Places partly off the picture, centred, the size given as
+// the image's own, opacities of whole hundreds, black and white among the colours; onto an
+// opaque picture and onto a translucent one.
+TEST_F(DrawText, TextBlendedThroughItsCoverageIsItsImageRendered) {
+    const Font font(u"Arial", -21);
+    const std::u16string text = u"Coverage\r\nblended, Wg";
+    cImage32 probe;
+    ASSERT_TRUE(probe.DrawText_hFont(font.handle(), text));
+    const int w = probe.Width(), h = probe.Height();
+    struct Case {
+        int32_t x, y, width, height, color, opacity;
+        bool centred;
+    };
+    const Case cases[] = {
+        {10, 12, 0, 0, 0x3080F0, 100, false}, {-17, -9, 0, 0, 0x000000, 100, false},
+        {150, 70, w, h, 0xFFFFFF, 200, false}, {90, 50, 0, 0, 0x10E020, 100, true},
+        {230, 110, 0, h, 0x808080, 300, true},
+    };
+    for (const Case& c : cases) {
+        for (const uint8_t alpha : {uint8_t(255), uint8_t(140)}) {
+            SCOPED_TRACE(::testing::Message() << "case " << int(&c - cases) << ", alpha " << int(alpha));
+            cImage32 textImage, expected, image;
+            ASSERT_TRUE(textImage.DrawText_hFont(font.handle(), text, 0, 0, 0, 0, 0, c.color));
+            for (cImage32* picture : {&expected, &image}) {
+                ASSERT_TRUE(picture->InitializeDIB(240, 120));
+                for (int y = 0; y < 120; ++y)
+                    for (int x = 0; x < 240; ++x)
+                        put(*picture, x, y, {uint8_t(x * alpha / 255 / 2), uint8_t(y * alpha / 255), uint8_t(alpha / 3), alpha});
+                picture->Alpha(alpha == 255 ? cImage32::AlphaOpaque : cImage32::AlphaPartial);
+            }
+            ASSERT_TRUE(textImage.Render(0, c.x, c.y, c.width, c.height, 0, 0, 0, 0, c.opacity, true, true, &expected, -1,
+                                         0, 0, c.centred));
+            ASSERT_TRUE(image.DrawText_hFont(font.handle(), text, 0, c.x, c.y, c.width, c.height, c.color, -1, c.opacity,
+                                             -1, 0, c.centred));
+            EXPECT_EQ(memoryOf(image), memoryOf(expected));
+        }
+    }
+}
+
 TEST_F(DrawText, TurnedFontsAreDrawnUnturnedAndStayTheCallers) {
     const Font upright(u"Arial", -22), turned(u"Arial", -22, 900);
     cImage32 expected, image;

@@ -313,6 +313,16 @@ TEST_F(SaveDialog, TheDialogSaysWhatTheLastSaveDid) {
     EXPECT_EQ(line.Caption(), "Saved to the catalogue as \"into the catalogue\"");
     EXPECT_EQ(ui::forms<Form1>().TextField[18]->Text(), "into the catalogue");
 
+    // A name too long for the line is shortened in its middle; the sentence around it stays.
+    const QString longName = "a very long name for the picture of the harbour at dusk, taken from the pier";
+    choose(dialog, 0, 0, longName);
+    dialog.LabelButtomMenu_Click(0);
+    EXPECT_TRUE(line.Caption().startsWith("Saved to the catalogue as \"")) << line.Caption().toStdString();
+    EXPECT_TRUE(line.Caption().endsWith("\"")) << line.Caption().toStdString();
+    EXPECT_TRUE(line.Caption().contains(QChar(0x2026))) << line.Caption().toStdString();
+    EXPECT_TRUE(fits());
+    EXPECT_EQ(line.ToolTipText(), "Saved to the catalogue as \"" + longName + "\"");
+
     choose(dialog, 3, 1, "holiday");
     services.queueMsgBoxReply(runtime::vbNo);
     dialog.LabelButtomMenu_Click(0);

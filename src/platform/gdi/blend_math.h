@@ -58,4 +58,15 @@ void mixRowByCoverage(uint32_t* d, const uint8_t* coverage, int n, uint32_t colo
 // The same with the coverage in the alpha byte of each of n 32-bit pixels.
 void mixRowByCoverage(uint32_t* d, const uint32_t* coverage, int n, uint32_t color);
 
+// blendRow at constant alpha 255 with source alpha of the n pixels that
+// CoverageToPremultiplied (coverage_blend.h) makes of `coverage` and `color` (0x00BBGGRR).
+void blendCoverageRow(uint32_t* d, const uint8_t* coverage, int n, uint32_t color);
+
+// mixByCoverage of a grey onto n 8-bit grey levels (an 8-bpp surface whose colour table is
+// the 256 greys in order, so that index and level are one): grey x k + old x (255 - k), / 255
+// rounded, where k is not 0. Coverage as bytes, or in the alpha bytes of 32-bit pixels, which
+// with `clearing` are left 0.
+void mixGreyRowByCoverage(uint8_t* d, const uint8_t* coverage, int n, uint8_t grey);
+void mixGreyRowByCoverage(uint8_t* d, uint32_t* coverage, int n, uint8_t grey, bool clearing);
+
 }  // namespace gdi::detail

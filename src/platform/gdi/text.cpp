@@ -12,11 +12,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "platform/gdi/blend_math.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/qt_fonts.h"
+#include "platform/sys/cpu_features.h"
+#include "platform/sys/intrinsics.h"
 
 namespace gdi {
 
@@ -87,19 +90,60 @@ Layout layout(const Dc& d, const char16_t* text, int count, const INT* dx, bool 
 uint32_t coverageOf(uint8_t pixel) { return pixel; }
 uint32_t coverageOf(uint32_t pixel) { return pixel >> 24; }
 
+#if defined(__x86_64__)
+// Whether the 128 bytes at p are all 0.
+__attribute__((target("avx2"), always_inline)) inline bool blank128(const uint8_t* p) {
+    const __m256i* v = reinterpret_cast<const __m256i*>(p);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(v), _mm256_loadu_si256(v + 1)),
+                                        _mm256_or_si256(_mm256_loadu_si256(v + 2), _mm256_loadu_si256(v + 3)));
+    return _mm256_testz_si256(any, any);
+}
+
+// The bytes of [p, p + bytes) that are 0 before the first that is not, and after the last,
+// counted in whole blocks of 128.
+__attribute__((target("avx2"))) size_t blankBytesAhead(const uint8_t* p, size_t bytes) {
+    size_t i = 0;
+    while (i + 128 <= bytes && blank128(p + i)) i += 128;
+    return i;
+}
+__attribute__((target("avx2"))) size_t blankBytesBehind(const uint8_t* p, size_t bytes) {
+    size_t i = 0;
+    while (i + 128 <= bytes && blank128(p + bytes - i - 128)) i += 128;
+    return i;
+}
+#endif
+
 // The pixels from the first to the last that is not 0, as [first, end); first == n when
-// all are 0. Most rows of the padded box hold no ink at all: 64 bytes at a time.
+// all are 0. Most rows of the padded box hold no ink at all: 128 or 64 bytes at a time.
 template <class Pixel>
 std::pair<int, int> inked(const Pixel* pixels, int n) {
     constexpr int kBlock = 64 / sizeof(Pixel);
     int first = 0;
+#if defined(__x86_64__)
+    const bool avx2 = sys::hasAvx2();
+    if (avx2) first = int(blankBytesAhead(reinterpret_cast<const uint8_t*>(pixels), size_t(n) * sizeof(Pixel)) / sizeof(Pixel));
+#endif
     while (first + kBlock <= n && blank64(pixels + first)) first += kBlock;
     while (first < n && pixels[first] == 0) ++first;
     if (first == n) return {n, n};
     int end = n;
+#if defined(__x86_64__)
+    if (avx2)
+        end -= int(blankBytesBehind(reinterpret_cast<const uint8_t*>(pixels + first), size_t(end - first) * sizeof(Pixel)) /
+                   sizeof(Pixel));
+#endif
     while (end - first >= kBlock && blank64(pixels + end - kBlock)) end -= kBlock;
     while (pixels[end - 1] == 0) --end;
     return {first, end};
+}
+
+// Whether the surface is 8 bpp with the 256 greys in order as its colours, index and grey
+// level one.
+bool greyLevels(const Surface& s) {
+    if (s.bpp != 8 || s.colors.size() != 256) return false;
+    for (size_t i = 0; i < 256; ++i)
+        if (s.colors[i].rgbBlue != i || s.colors[i].rgbGreen != i || s.colors[i].rgbRed != i) return false;
+    return true;
 }
 
 // Blends `color` over the surface where `coverage` (rows `stride` pixels apart, its top-left
@@ -110,6 +154,9 @@ template <class Pixel>
 void blend(Surface& s, const Dc& d, Pixel* coverage, size_t stride, int width, int height, int x0, int y0,
            COLORREF color, const RECT* within, bool clearing) {
     const uint32_t c = colorrefToBgra(color);
+    // Grey text on grey levels mixes the levels themselves: the colour that mixByCoverage
+    // gives is a grey, which the nearest colour of the table is exactly.
+    const bool grey = (c & 0xFF) == (c >> 8 & 0xFF) && (c & 0xFF) == (c >> 16 & 0xFF) && greyLevels(s);
     ColorMatcher match(s);
     std::vector<uint32_t> row;
     std::vector<std::pair<int, int>> spans;
@@ -125,9 +172,21 @@ void blend(Surface& s, const Dc& d, Pixel* coverage, size_t stride, int width, i
         }
         if (from < to) d.clip.spans(y, from, to, spans);
         else spans.clear();
+        // Clearing goes with the mixing where one span holds all the ink of the row.
+        bool cleared = false;
         for (const auto& [a, b] : spans) {
             if (s.bpp == 32) {
                 mixRowByCoverage(reinterpret_cast<uint32_t*>(s.row(y)) + a, line + (a - x0), b - a, c);
+                continue;
+            }
+            if (grey) {
+                if constexpr (std::is_same_v<Pixel, uint32_t>) {
+                    const bool whole = clearing && a == x0 + first && b == x0 + end;
+                    mixGreyRowByCoverage(s.row(y) + a, line + (a - x0), b - a, uint8_t(c), whole);
+                    cleared = whole;
+                } else {
+                    mixGreyRowByCoverage(s.row(y) + a, line + (a - x0), b - a, uint8_t(c));
+                }
                 continue;
             }
             row.resize(size_t(b - a));
@@ -140,7 +199,7 @@ void blend(Surface& s, const Dc& d, Pixel* coverage, size_t stride, int width, i
             }
             writeRaw(s, y, a, b - a, row.data());
         }
-        if (clearing) std::memset(line + first, 0, size_t(end - first) * sizeof(Pixel));
+        if (clearing && !cleared) std::memset(line + first, 0, size_t(end - first) * sizeof(Pixel));
     }
 }
 

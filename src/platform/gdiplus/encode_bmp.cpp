@@ -1,9 +1,11 @@
 // BMP: opaque images as 24 bits; with transparency 32 bits of straight alpha under a
 // version 5 header whose masks name the alpha byte, the one header that says the byte is
-// alpha. The rows are made side by side into one buffer, then written in one piece.
+// alpha. The rows are made side by side a few megabytes at a time into one reused buffer,
+// which is written while it is still in the cache: a whole file's buffer cost its page faults
+// and a second pass through memory.
 
 #include <algorithm>
-#include <cstring>
+#include <vector>
 
 #include "codecs/LargeBuffer.h"
 #include "platform/gdiplus/encoders.h"
@@ -16,6 +18,9 @@ namespace {
 
 using picture::detail::put16;
 using picture::detail::put32;
+
+// Big enough that the sink writes it as it is, small enough to stay in the cache.
+constexpr uint64_t kChunkBytes = uint64_t{4} << 20;
 
 std::vector<uint8_t> header(int width, int height, bool alpha, uint32_t imageBytes) {
     const uint32_t headerSize = alpha ? 124 : 40;
@@ -52,21 +57,24 @@ Status encodeBmp(const EncoderSource& source, const EncoderParameters*, ByteSink
     const uint64_t rowBytes = (uint64_t(width) * pixelBytes + 3) / 4 * 4;
     const uint64_t imageBytes = rowBytes * uint64_t(height);
     if (14 + 124 + imageBytes > 0x7FFFFFFF) return ValueOverflow;
-    const std::vector<uint8_t> start = header(width, height, alpha, uint32_t(imageBytes));
-    codecs::LargeBuffer file(start.size() + size_t(imageBytes));
-    std::memcpy(file.data(), start.data(), start.size());
-    uint8_t* rows = file.data() + start.size();
-    sys::forEachRowBand(height, sys::minimumBandRows(width), [&](int64_t first, int64_t count) {
-        std::vector<uint8_t> gathered(size_t(width) * 4);
-        for (int64_t y = first; y < first + count; ++y) {
-            // The file's rows run from the bottom up.
-            uint8_t* d = rows + size_t(height - 1 - y) * size_t(rowBytes);
-            writeSamples(source.row(int(y), gathered.data()), width, SampleOrder::Bgr,
-                         alpha ? SampleAlpha::Straight : SampleAlpha::None, d);
-            std::fill(d + size_t(width) * pixelBytes, d + rowBytes, uint8_t(0));
-        }
-    });
-    out.write({file.data(), file.size()});
+    out.write(header(width, height, alpha, uint32_t(imageBytes)));
+    // The file's rows run from the bottom up: file row r is the picture's row height - 1 - r.
+    const int64_t chunkRows = std::clamp<int64_t>(int64_t(kChunkBytes / rowBytes), 1, height);
+    codecs::LargeBuffer chunk(size_t(chunkRows * rowBytes));
+    const int64_t bandRows = std::max<int64_t>(1, chunkRows / sys::rowBandThreads());
+    for (int64_t firstRow = 0; firstRow < height; firstRow += chunkRows) {
+        const int64_t rows = std::min<int64_t>(chunkRows, height - firstRow);
+        sys::forEachRowBand(rows, bandRows, [&](int64_t first, int64_t count) {
+            std::vector<uint8_t> gathered(size_t(width) * 4);
+            for (int64_t r = first; r < first + count; ++r) {
+                uint8_t* d = chunk.data() + size_t(r * rowBytes);
+                writeSamples(source.row(int(height - 1 - (firstRow + r)), gathered.data()), width, SampleOrder::Bgr,
+                             alpha ? SampleAlpha::Straight : SampleAlpha::None, d);
+                std::fill(d + size_t(width) * pixelBytes, d + rowBytes, uint8_t(0));
+            }
+        });
+        out.write({chunk.data(), size_t(rows * rowBytes)});
+    }
     return Ok;
 }
 

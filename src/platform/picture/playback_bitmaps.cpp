@@ -113,7 +113,9 @@ std::optional<BITMAPINFO> Playback::recordBitmapInfo(std::span<const uint8_t> in
                                                      UINT usage) {
     const auto header = checkedInfo(info, usage);
     if (!header) return std::nullopt;
-    if (DibImageBytes(header->bmiHeader) > int64_t(bits.size())) stopPlayback("bitmap bits end early");
+    const int64_t imageBytes = DibImageBytes(header->bmiHeader);
+    if (imageBytes < 0) return std::nullopt;  // a shape gdi refuses
+    if (imageBytes > int64_t(bits.size())) stopPlayback("bitmap bits end early");
     spend(budget_.bitmap(double(header->bmiHeader.biWidth) * std::fabs(double(header->bmiHeader.biHeight))));
     return header;
 }
@@ -135,7 +137,9 @@ LogicalObject Playback::patternBrush(std::span<const uint8_t> info, std::span<co
         mono.bmiHeader.biClrUsed = 0;
         const int64_t w = mono.bmiHeader.biWidth, h = std::llabs(int64_t{mono.bmiHeader.biHeight});
         if (w < 1 || h < 1 || w * h > pixelLimit() || mono.bmiHeader.biCompression != BI_RGB) return o;
-        if (DibImageBytes(mono.bmiHeader) > int64_t(bits.size())) stopPlayback("bitmap bits end early");
+        const int64_t imageBytes = DibImageBytes(mono.bmiHeader);
+        if (imageBytes < 0) return o;  // planes other than one, say: gdi refuses the shape
+        if (imageBytes > int64_t(bits.size())) stopPlayback("bitmap bits end early");
         header = mono;
     } else {
         header = recordBitmapInfo(info, bits, DIB_RGB_COLORS);

@@ -5,6 +5,7 @@
 
 #include "canvas.h"
 #include "platform/gdi/blend_math.h"
+#include "platform/gdi/coverage_blend.h"
 #include "platform/sys/row_bands.h"
 
 using namespace gdi;
@@ -80,8 +81,96 @@ TEST(AlphaBlendMath, CoverageRowsMatchTheFormula) {
                 ASSERT_EQ(row[size_t(i)], expected[size_t(i)]) << "colour " << color << " pixel " << i;
                 ASSERT_EQ(fromAlpha[size_t(i)], expected[size_t(i)]) << "alpha bytes, colour " << color << " pixel " << i;
             }
+            // The same on grey levels, one byte a pixel, by the blue channel; the alpha bytes
+            // are left 0 when asked.
+            std::vector<uint8_t> levels(n), expectedLevels(n);
+            for (int i = 0; i < n; ++i) {
+                levels[size_t(i)] = blackGround ? 0 : uint8_t(rng());
+                const int k = coverage[size_t(i)];
+                expectedLevels[size_t(i)] =
+                    k ? uint8_t(roundDiv255(double(channel(color, 0)) * k + double(levels[size_t(i)]) * (255 - k)))
+                      : levels[size_t(i)];
+            }
+            std::vector<uint8_t> levelsFromAlpha = levels, levelsCleared = levels;
+            std::vector<uint32_t> kept = alphaCoverage;
+            detail::mixGreyRowByCoverage(levels.data(), coverage.data(), n, uint8_t(color));
+            detail::mixGreyRowByCoverage(levelsFromAlpha.data(), alphaCoverage.data(), n, uint8_t(color), false);
+            detail::mixGreyRowByCoverage(levelsCleared.data(), kept.data(), n, uint8_t(color), true);
+            EXPECT_EQ(levels, expectedLevels) << "colour " << color;
+            EXPECT_EQ(levelsFromAlpha, expectedLevels) << "alpha bytes, colour " << color;
+            EXPECT_EQ(levelsCleared, expectedLevels) << "cleared, colour " << color;
+            EXPECT_EQ(kept, std::vector<uint32_t>(n, 0u));
         }
     }
+}
+
+// Text of one colour given by coverage: the premultiplied pixel of every coverage in some
+// colours, rounded down as the text image's colour is. Rows long enough for the widest
+// kernels and their tails.
+TEST(AlphaBlendMath, CoverageGivesTheColourPremultiplied) {
+    std::vector<uint8_t> coverage(256 + 77);
+    for (size_t i = 0; i < coverage.size(); ++i) coverage[i] = uint8_t(i < 256 ? i : 255 - i % 7 * 40);
+    for (const COLORREF color : {0x000000u, 0xFFFFFFu, 0x0000FFu, 0x336699u, 0xFF80FE01u}) {
+        std::vector<uint32_t> pixels(coverage.size());
+        CoverageToPremultiplied(coverage.data(), int(coverage.size()), color, pixels.data());
+        for (size_t i = 0; i < coverage.size(); ++i) {
+            const uint32_t c = coverage[i], red = color & 0xFF, green = color >> 8 & 0xFF, blue = color >> 16 & 0xFF;
+            ASSERT_EQ(pixels[i], c << 24 | red * c / 255 << 16 | green * c / 255 << 8 | blue * c / 255)
+                << "colour " << color << ", coverage " << c;
+        }
+    }
+}
+
+// AlphaBlendCoverage gives what AlphaBlend gives for the 32-bpp image of the premultiplied
+// pixels: onto translucent 32-bpp and onto 24-bpp pictures, partly off them, within a clip
+// with a hole, for coverage with long runs of 0 and widths that leave every kernel a tail.
+TEST(AlphaBlend, CoverageBlendsAsTheImageOfItsPixels) {
+    std::mt19937 rng(23);
+    std::vector<RGBQUAD> greys;
+    for (int i = 0; i < 256; ++i) greys.push_back(quad(i, i, i));
+    for (const int width : {1, 15, 64, 133, 300}) {
+        const int height = 9;
+        Canvas coverage(width, height, 8, false, greys), image(width, height, 32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint32_t pick = rng() % 4;
+                coverage.set(x, y, (x / 70) % 2 ? 0 : pick == 0 ? 0 : pick == 1 ? 255 : rng() % 256);
+            }
+        const COLORREF color = 0x2080F0;
+        for (int y = 0; y < height; ++y) {
+            std::vector<uint32_t> pixels(size_t(width), 0);
+            CoverageToPremultiplied(coverage.row(y), width, color, pixels.data());
+            for (int x = 0; x < width; ++x) image.set(x, y, pixels[size_t(x)]);
+        }
+        for (const int bpp : {32, 24}) {
+            for (const bool clipped : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << "width " << width << ", " << bpp << " bpp, clipped " << clipped);
+                Canvas expected(width + 20, height + 6, bpp), blended(width + 20, height + 6, bpp);
+                for (int y = 0; y < height + 6; ++y)
+                    for (int x = 0; x < width + 20; ++x) {
+                        const uint32_t a = rng() & 0xFF, v = rng();
+                        const uint32_t px = a << 24 | (v >> 16 & 0xFF) * a / 255 << 16 | (v >> 8 & 0xFF) * a / 255 << 8 |
+                                            (v & 0xFF) * a / 255;
+                        expected.set(x, y, bpp == 32 ? px : px & 0xFFFFFF);
+                        blended.set(x, y, bpp == 32 ? px : px & 0xFFFFFF);
+                    }
+                if (clipped)
+                    for (Canvas* c : {&expected, &blended}) {
+                        IntersectClipRect(c->dc(), 2, 1, width + 12, height + 4);
+                        ExcludeClipRect(c->dc(), width / 2, 3, width / 2 + 5, 6);
+                    }
+                ASSERT_TRUE(AlphaBlend(expected.dc(), -3, -2, width, height, image.dc(), 0, 0, width, height,
+                                       blendOf(255, true)));
+                ASSERT_TRUE(AlphaBlendCoverage(blended.dc(), -3, -2, coverage.bitmap(), color));
+                for (int y = 0; y < height + 6; ++y)
+                    for (int x = 0; x < width + 20; ++x) ASSERT_EQ(blended.at(x, y), expected.at(x, y)) << x << ", " << y;
+            }
+        }
+    }
+    Canvas dst(4, 4, 32), notCoverage(4, 4, 32);
+    EXPECT_FALSE(AlphaBlendCoverage(dst.dc(), 0, 0, notCoverage.bitmap(), 0)) << "8 bpp only";
+    EXPECT_FALSE(AlphaBlendCoverage(dst.bitmap(), 0, 0, notCoverage.bitmap(), 0));
+    EXPECT_FALSE(AlphaBlendCoverage(dst.dc(), 0, 0, dst.dc(), 0));
 }
 
 TEST(AlphaBlend, OpaqueSourceAtFullConstantAlphaCopiesExactly) {
@@ -202,12 +291,13 @@ TEST(AlphaBlend, RefusesBadArguments) {
     EXPECT_TRUE(AlphaBlend(dst.dc(), 0, 0, 4, 4, src.dc(), 0, 0, 4, 4, ok)) << "the whole source";
 }
 
-// Large blends run in bands of rows on several threads; every kind of destination, a
-// stretched source and a blend within one bitmap must give the bytes of one thread.
+// Blends run in bands of rows on several threads (here bands of a few rows); every kind of
+// destination, a stretched source, a blend within one bitmap and a blend of text coverage
+// must give the bytes of one thread.
 TEST(AlphaBlend, BandsOnSeveralThreadsGiveTheBytesOfOne) {
     constexpr int W = 613, H = 701;
-    std::vector<RGBQUAD> grays;
-    for (int i = 0; i < 256; ++i) grays.push_back(quad(i, i, 255 - i));
+    std::vector<RGBQUAD> grays, levels;
+    for (int i = 0; i < 256; ++i) grays.push_back(quad(i, i, 255 - i)), levels.push_back(quad(i, i, i));
     auto randomFill = [](Canvas& canvas, uint32_t seed) {
         std::mt19937 rng(seed);
         for (int y = 0; y < canvas.height(); ++y)
@@ -217,26 +307,32 @@ TEST(AlphaBlend, BandsOnSeveralThreadsGiveTheBytesOfOne) {
         return std::vector<uint8_t>(canvas.bits(), canvas.bits() + size_t(canvas.stride()) * size_t(canvas.height()));
     };
     for (int bpp : {32, 24, 8, 1}) {
-        for (int shape = 0; shape < 3; ++shape) {  // same size, stretched, within one bitmap
+        for (int shape = 0; shape < 4; ++shape) {  // same size, stretched, within one bitmap, coverage
             SCOPED_TRACE(::testing::Message() << bpp << " bpp, shape " << shape);
             std::vector<uint8_t> results[2];
             for (int threads : {1, 4}) {
                 sys::setRowBandThreads(threads);
-                Canvas src(W, H, 32), dst(W, H, bpp, false, bpp == 8 ? grays : std::vector<RGBQUAD>{});
+                sys::setMinimumBandPixels(threads == 1 ? 0 : 8 * W);
+                Canvas src(W, H, 32), dst(W, H, bpp, false, bpp == 8 ? grays : std::vector<RGBQUAD>{}),
+                    coverage(W, H, 8, false, levels);
                 randomFill(src, 1);
                 randomFill(dst, 2);
+                randomFill(coverage, 3);
                 bool drawn;
                 if (shape == 0)
                     drawn = AlphaBlend(dst.dc(), 3, -5, W, H, src.dc(), 0, 0, W, H, blendOf(200, true));
                 else if (shape == 1)
                     drawn = AlphaBlend(dst.dc(), -7, 11, W + 90, H - 40, src.dc(), 5, 9, W / 2, H / 3, blendOf(90, false));
-                else
+                else if (shape == 2)
                     drawn = AlphaBlend(src.dc(), 17, 29, W - 17, H - 29, src.dc(), 0, 0, W - 17, H - 29,
                                        blendOf(255, true));
+                else
+                    drawn = AlphaBlendCoverage(dst.dc(), -4, 6, coverage.bitmap(), 0x3080F0);
                 ASSERT_TRUE(drawn);
                 results[threads > 1] = bytes(shape == 2 ? src : dst);
             }
             sys::setRowBandThreads(0);
+            sys::setMinimumBandPixels(0);
             EXPECT_EQ(results[0], results[1]);
         }
     }

@@ -252,6 +252,75 @@ TEST(Text, ExplicitAdvancesPlaceEachCharacterAsItsOwnTextWould) {
     }
 }
 
+// An 8-bpp DIB whose colours are the 256 greys in order takes grey text by its levels: each
+// index is the level that the same text leaves on 32 bpp, text over text, over an opaque
+// background, within a clip with a hole or a clipping rectangle, turned. A colour that is no
+// grey, or a table that is not quite the greys, ends at the colour of the table nearest to
+// what 32 bpp shows (one text, so that no second one mixes with a colour already matched).
+TEST(Text, GreyLevelsTakeTextAsThirtyTwoBitsDo) {
+    const auto nearest = [](const std::vector<RGBQUAD>& table, uint32_t bgra) {
+        int best = 0, bestDistance = 1 << 30;
+        for (int i = 0; i < int(table.size()); ++i) {
+            const int r = int(bgra >> 16 & 0xFF) - table[size_t(i)].rgbRed, g = int(bgra >> 8 & 0xFF) - table[size_t(i)].rgbGreen,
+                      b = int(bgra & 0xFF) - table[size_t(i)].rgbBlue;
+            if (r * r + g * g + b * b < bestDistance) bestDistance = r * r + g * g + b * b, best = i;
+        }
+        return best;
+    };
+    std::vector<RGBQUAD> greys, almost;
+    for (int i = 0; i < 256; ++i) greys.push_back(quad(i, i, i));
+    almost = greys;
+    almost[200] = quad(200, 200, 201);
+    struct Case {
+        const std::vector<RGBQUAD>* table;
+        COLORREF color;
+        bool opaque, clipped, oneText;
+        LONG escapement;
+    };
+    const Case cases[] = {
+        {&greys, RGB(255, 255, 255), false, false, false, 0}, {&greys, RGB(90, 90, 90), true, false, false, 0},
+        {&greys, RGB(0, 0, 0), false, true, false, 0},        {&greys, RGB(200, 200, 200), false, true, false, 300},
+        {&greys, RGB(255, 40, 40), false, false, true, 0},     {&almost, RGB(255, 255, 255), false, false, true, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << int(&k - cases));
+        const std::vector<RGBQUAD>& table = *k.table;
+        const auto start = [](int x, int y) { return (x * 7 + y * 3) % 256; };
+        Canvas levels(230, 70, 8, true, table), wide(230, 70, 32);
+        for (int y = 0; y < 70; ++y)
+            for (int x = 0; x < 230; ++x) {
+                const RGBQUAD& q = table[size_t(start(x, y))];
+                levels.set(x, y, uint32_t(start(x, y)));
+                wide.set(x, y, uint32_t(q.rgbRed) << 16 | uint32_t(q.rgbGreen) << 8 | q.rgbBlue);
+            }
+        LOGFONTW log{};
+        log.lfHeight = -19, log.lfItalic = 1, log.lfEscapement = k.escapement;
+        for (Canvas* c : {&levels, &wide}) {
+            Selected font(c->dc(), CreateFontIndirectW(&log));
+            SetTextColor(c->dc(), k.color);
+            SetBkColor(c->dc(), RGB(128, 128, 128));
+            SetBkMode(c->dc(), k.opaque ? OPAQUE : TRANSPARENT);
+            if (k.clipped) {
+                IntersectClipRect(c->dc(), 4, 2, 200, 66);
+                ExcludeClipRect(c->dc(), 50, 10, 70, 40);
+            }
+            const std::u16string text = u"Wavy grey text";
+            ASSERT_TRUE(TextOutW(c->dc(), 6, 8, text.data(), int(text.size())));
+            if (k.oneText) continue;
+            ASSERT_TRUE(TextOutW(c->dc(), 9, 14, text.data(), int(text.size())));
+            const RECT within{20, 30, 150, 60};
+            ASSERT_TRUE(ExtTextOutW(c->dc(), 12, 35, ETO_CLIPPED, &within, text.data(), UINT(text.size()), nullptr));
+        }
+        int changed = 0;
+        for (int y = 0; y < 70; ++y)
+            for (int x = 0; x < 230; ++x) {
+                ASSERT_EQ(levels.at(x, y), uint32_t(nearest(table, wide.at(x, y)))) << x << ", " << y;
+                changed += levels.at(x, y) != uint32_t(start(x, y));
+            }
+        EXPECT_GT(changed, 300);
+    }
+}
+
 // White text on black shows, in each colour byte, exactly the coverage that QPainter's
 // antialiased text leaves in an 8-bit alpha image at the same place: glyphs of one font and
 // of fallback fonts, overlapping italics, lines under and through, a turn, right-to-left

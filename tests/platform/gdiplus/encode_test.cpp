@@ -244,14 +244,16 @@ TEST_F(Encoding, GifAsGiflibDecodesIt) {
     EXPECT_LT(error / (64 * 64), 8.0);
 }
 
+// The big picture's rows are made and written a few megabytes at a time.
 TEST_F(Encoding, BmpAsImageMagickDecodesIt) {
-    for (bool transparency : {false, true}) {
-        Pixels p = sample(transparency);
-        Image image = viewOf(p);
-        const std::optional<Rgba> decoded = magickDecode(encode(image.get(), u"image/bmp"), "bmp");
-        ASSERT_TRUE(decoded);
-        expectSamePremultiplied(p, *decoded);
-    }
+    for (bool transparency : {false, true})
+        for (Pixels p : {sample(transparency), gradients(1100, 1700, transparency)}) {
+            SCOPED_TRACE(::testing::Message() << p.width << "x" << p.height << ", transparency " << transparency);
+            Image image = viewOf(p);
+            const std::optional<Rgba> decoded = magickDecode(encode(image.get(), u"image/bmp"), "bmp");
+            ASSERT_TRUE(decoded);
+            expectSamePremultiplied(p, *decoded);
+        }
 }
 
 // A JPEG round trip of a smooth picture at quality 90: no sample further than 12 from the
