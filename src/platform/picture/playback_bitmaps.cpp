@@ -113,9 +113,7 @@ std::optional<BITMAPINFO> Playback::recordBitmapInfo(std::span<const uint8_t> in
                                                      UINT usage) {
     const auto header = checkedInfo(info, usage);
     if (!header) return std::nullopt;
-    const int64_t imageBytes = DibImageBytes(header->bmiHeader);
-    if (imageBytes < 0) return std::nullopt;  // a shape gdi refuses
-    if (imageBytes > int64_t(bits.size())) stopPlayback("bitmap bits end early");
+    if (DibImageBytes(header->bmiHeader) > int64_t(bits.size())) stopPlayback("bitmap bits end early");
     spend(budget_.bitmap(double(header->bmiHeader.biWidth) * std::fabs(double(header->bmiHeader.biHeight))));
     return header;
 }
