@@ -2,12 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
-#include "platform/gdi/polygon_scan.h"
-#include "platform/gdi/regions.h"
 #include "platform/gdi/stroke.h"
-#include "platform/picture/limits.h"
 #include "platform/picture/playback_units.h"
 
 namespace picture::detail {
@@ -35,9 +31,6 @@ RECT visibleRect(HDC dc, const RECT& bounds) {
                  std::min(bounds.right, surface.right), std::min(bounds.bottom, surface.bottom)};
     return r.left < r.right && r.top < r.bottom ? r : RECT{};
 }
-
-// Points a path may hold: 64 MB of them.
-constexpr size_t kMaxPathPoints = size_t{1} << 22;
 
 LogicalObject stockObject(uint32_t which) {
     LogicalObject o;
@@ -248,136 +241,6 @@ RECT deviceRect(Playback& p, double l, double t, double r, double b) {
         y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
     }
     return {roundedCoordinate(x0), roundedCoordinate(y0), roundedCoordinate(x1), roundedCoordinate(y1)};
-}
-
-
-void Playback::intersectClip(double l, double t, double r, double b) {
-    combineClip(Bands(deviceRect(*this, l, t, r, b)), Bands::Op::And);
-}
-
-void Playback::excludeClip(double l, double t, double r, double b) {
-    combineClip(Bands(deviceRect(*this, l, t, r, b)), Bands::Op::Diff);
-}
-
-void Playback::combineClip(const Bands& operand, Bands::Op op) {
-    const size_t before = state_.clip.bands()->rectCount();
-    state_.clip.combine(operand, op, bounds_);
-    clipChanged();
-    // Charged once done: one change is bounded by the destination's pixels, a file's many
-    // changes by the budget.
-    spend(budget_.clip(before + operand.rectCount() + state_.clip.bands()->rectCount()));
-}
-
-const std::shared_ptr<const Bands>& Playback::drawnClip() {
-    if (!drawnClipValid_) {
-        drawnClip_ = state_.clip.bands();
-        if (state_.meta) {
-            spend(budget_.clip(state_.meta->rectCount() + drawnClip_->rectCount()));
-            drawnClip_ = std::make_shared<const Bands>(Bands::combine(*drawnClip_, *state_.meta, Bands::Op::And));
-        }
-        drawnClipValid_ = true;
-    }
-    return drawnClip_;
-}
-
-namespace {
-
-// Device rectangles of the metafile's device space within the destination's bounds.
-std::vector<RECT> destinationRects(const std::vector<RECT>& rects, const std::function<RECT(const RECT&)>& map,
-                                   const RECT& bounds) {
-    std::vector<RECT> out;
-    out.reserve(rects.size());
-    for (const RECT& r : rects) {
-        const RECT m = map(r);
-        const RECT d{std::max(bounds.left, m.left), std::max(bounds.top, m.top), std::min(bounds.right, m.right),
-                     std::min(bounds.bottom, m.bottom)};
-        if (d.left < d.right && d.top < d.bottom) out.push_back(d);
-    }
-    return out;
-}
-
-}  // namespace
-
-Bands Playback::regionBands(const RegionRects& region) {
-    spend(budget_.clip(region.rects->size()));
-    // Only the part within the destination counts, which also keeps the region's bands
-    // as few as the destination's rows.
-    const auto map = [&](const RECT& r) {
-        if (region.logical) return deviceRect(*this, r.left, r.top, r.right, r.bottom);
-        const PointD a = outer_.map({double(r.left), double(r.top)});
-        const PointD b = outer_.map({double(r.right), double(r.bottom)});
-        return RECT{roundedCoordinate(std::min(a.x, b.x)), roundedCoordinate(std::min(a.y, b.y)),
-                    roundedCoordinate(std::max(a.x, b.x)), roundedCoordinate(std::max(a.y, b.y))};
-    };
-    return Bands::fromRects(destinationRects(*region.rects, map, bounds_));
-}
-
-void Playback::selectClip(const std::vector<RECT>* rects, int mode) {
-    if (mode < RGN_AND || mode > RGN_COPY) return;
-    clipChanged();
-    if (!rects) {
-        if (mode == RGN_COPY) state_.clip.set(std::make_shared<const Bands>(bounds_));
-        return;
-    }
-    Bands bands = regionBands({rects, false});
-    if (mode == RGN_COPY) {
-        spend(budget_.clip(bands.rectCount()));
-        state_.clip.set(std::make_shared<const Bands>(std::move(bands)));
-        return;
-    }
-    combineClip(bands, gdi::detail::regionOp(mode));
-}
-
-void Playback::selectClipRegion(const LogicalObject* region) {
-    if (!region || !region->region) {
-        selectClip(nullptr, RGN_COPY);
-        return;
-    }
-    Bands bands = regionBands({region->region.get(), true});
-    spend(budget_.clip(bands.rectCount()));
-    state_.clip.set(std::make_shared<const Bands>(std::move(bands)));
-    clipChanged();
-}
-
-void Playback::offsetClip(double dx, double dy) {
-    const PointD o = toDevice(0, 0), p = toDevice(dx, dy);
-    const auto moved = state_.clip.bands()->offset(std::llround(p.x - o.x), std::llround(p.y - o.y));
-    spend(budget_.clip(2 * state_.clip.bands()->rectCount()));
-    if (!moved) return;
-    // What moves in from beyond the destination lies outside any picture: it stays out.
-    state_.clip.set(std::make_shared<const Bands>(Bands::combine(*moved, Bands(bounds_), Bands::Op::And)));
-    clipChanged();
-}
-
-void Playback::setMetaRegion() {
-    state_.meta = drawnClip();
-    state_.clip.set(std::make_shared<const Bands>(bounds_));
-    clipChanged();
-}
-
-void Playback::selectClipPath(int mode) {
-    const bool winding = pathFillMode() == WINDING;
-    std::vector<Figure> figures = takePath();
-    if (mode < RGN_AND || mode > RGN_COPY) return;
-    spend(budget_.figures(figures, true, true, 0));
-    Bands area = gdi::detail::polygonBands(figures, winding, visible_);
-    if (mode == RGN_COPY) {
-        spend(budget_.clip(area.rectCount()));
-        state_.clip.set(std::make_shared<const Bands>(std::move(area)));
-        clipChanged();
-        return;
-    }
-    combineClip(area, gdi::detail::regionOp(mode));
-}
-
-void Playback::drawWithin(const Bands& area, const std::function<void()>& drawIn) {
-    const gdi::detail::Clip kept = state_.clip;
-    spend(budget_.clip(area.rectCount() + kept.bands()->rectCount()));
-    state_.clip.combine(area, Bands::Op::And, bounds_);
-    clipChanged();
-    drawIn();
-    state_.clip = kept;
-    clipChanged();
 }
 
 // ---- the device objects of one drawing call --------------------------------------------
@@ -726,33 +589,6 @@ void Playback::polyDraw(const Figure& points, std::span<const uint8_t> kinds) {
     }
 }
 
-void Playback::paintRegion(const RegionRects& region, RegionPaint how, const LogicalObject* brush, SIZE frame) {
-    Bands area = regionBands(region);
-    if (area.empty()) return;
-    if (how == RegionPaint::Frame) {
-        // The frame is the part of the region that lies within the frame's width or height
-        // of its outside.
-        const PointD o = toDevice(0, 0), f = toDevice(frame.cx, frame.cy);
-        const int64_t w = std::max<int64_t>(1, std::llround(std::fabs(f.x - o.x)));
-        const int64_t h = std::max<int64_t>(1, std::llround(std::fabs(f.y - o.y)));
-        Bands inner = area;
-        for (const auto& [dx, dy] : {std::pair{w, int64_t{0}}, {-w, 0}, {0, h}, {0, -h}}) {
-            const auto moved = area.offset(dx, dy);
-            inner = moved ? Bands::combine(inner, *moved, Bands::Op::And) : Bands{};
-        }
-        spend(budget_.clip(5 * area.rectCount()));
-        area = Bands::combine(area, inner, Bands::Op::Diff);
-    }
-    const RECT b = area.bound();
-    const LogicalObject kept = state_.brush;
-    if (brush) state_.brush = *brush;
-    drawWithin(area, [&] {
-        blit(b, [&] { PatBlt(dc_, b.left, b.top, b.right - b.left, b.bottom - b.top, how == RegionPaint::Invert ? DSTINVERT : PATCOPY); },
-             false);
-    });
-    state_.brush = kept;
-}
-
 void Playback::floodFill(double x, double y, COLORREF color, UINT mode) {
     const PointD p = toDevice(x, y);
     const LONG px = roundedCoordinate(p.x), py = roundedCoordinate(p.y);
@@ -770,119 +606,6 @@ void Playback::setPixel(double x, double y, COLORREF color) {
     if (!drawnClip()->contains(px, py)) return;
     spend(budget_.vertices(1));
     SetPixelV(dc_, px, py, color);
-}
-
-// ---- paths --------------------------------------------------------------------------------
-
-void Playback::addPathPoints(size_t count) {
-    spend(budget_.vertices(count));
-    pathPoints_ += count;
-    if (pathPoints_ > kMaxPathPoints) endPlayback("path too long");
-}
-
-void Playback::clearPath() {
-    path_.clear();
-    pathPoints_ = 0;
-    pathWidened_ = false;
-}
-
-void Playback::beginPath() {
-    clearPath();
-    inPath_ = true;
-}
-
-void Playback::closeFigure() {
-    if (!path_.empty()) path_.back().closed = true;
-}
-
-void Playback::abortPath() {
-    clearPath();
-    inPath_ = false;
-}
-
-std::vector<Figure> Playback::takePath() {
-    inPath_ = false;
-    std::vector<Figure> all;
-    all.reserve(path_.size());
-    for (PathFigure& f : path_) all.push_back(std::move(f.points));
-    clearPath();
-    return all;
-}
-
-void Playback::fillPath(bool fill, bool stroked) {
-    inPath_ = false;
-    std::vector<Figure> all;
-    for (const PathFigure& f : path_) all.push_back(f.points);
-    spendOnFigures(all, true, fill, stroked);
-    apply();
-    if (fill) FillFigures(dc_, onPixels(all), pathFillMode());
-    if (stroked && pathWidened_ && strokesOnePixel()) {
-        // A widened path is one outline on the system, whose pieces overlap here: stroke the
-        // edge of their union, not each piece.
-        strokeEdgeOf(all);
-    } else if (stroked) {
-        // Closed and open figures each as they are: one call for each kind, so that an
-        // extended pen's outline is filled once where figures overlap.
-        for (const bool closed : {true, false}) {
-            std::vector<Figure> some;
-            for (const PathFigure& f : path_)
-                if ((f.closed || fill) == closed) some.push_back(f.points);
-            if (!some.empty()) stroke(some, closed);
-        }
-    }
-    release();
-    clearPath();
-}
-
-bool Playback::strokesOnePixel() {
-    if (state_.pen.kind != LogicalObject::Kind::Pen || (state_.pen.pen.lopnStyle & PS_STYLE_MASK) == PS_NULL) return false;
-    if (const std::optional<GeometricPen> g = extendedPen()) return g->cosmetic || g->width < 1.5;
-    return penWidth() == 1;
-}
-
-void Playback::strokeEdgeOf(const std::vector<Figure>& figures) {
-    const Bands area = gdi::detail::polygonBands(onPixels(figures), true, visible_);
-    Bands inner = area;
-    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-        const auto moved = area.offset(dx, dy);
-        inner = moved ? Bands::combine(inner, *moved, Bands::Op::And) : Bands{};
-    }
-    spend(budget_.clip(6 * area.rectCount()));
-    const Bands edge = Bands::combine(area, inner, Bands::Op::Diff);
-    if (edge.empty()) return;
-    const LogicalObject kept = state_.brush;
-    state_.brush.kind = LogicalObject::Kind::Brush;
-    state_.brush.brush = {BS_SOLID, state_.pen.pen.lopnColor, 0};
-    state_.brush.pattern.reset();
-    const RECT b = edge.bound();
-    drawWithin(edge, [&] { blit(b, [&] { PatBlt(dc_, b.left, b.top, b.right - b.left, b.bottom - b.top, PATCOPY); }); });
-    state_.brush = kept;
-}
-
-int Playback::pathFillMode() const {
-    return pathWidened_ || state_.polyFillMode == WINDING ? WINDING : ALTERNATE;
-}
-
-void Playback::widenPath() {
-    if (state_.pen.kind != LogicalObject::Kind::Pen || (state_.pen.pen.lopnStyle & PS_STYLE_MASK) == PS_NULL) return;
-    // A pen of CreatePen widens as the round pen it draws as.
-    GeometricPen g = extendedPen().value_or(
-        GeometricPenFromStyle(PS_GEOMETRIC | PS_ENDCAP_ROUND | PS_JOIN_ROUND, penWidth(), state_.pen.pen.lopnColor));
-    if (g.cosmetic) g = GeometricPenFromStyle(PS_GEOMETRIC | (g.style & PS_STYLE_MASK), 1, g.color);
-    const CurveWindow window = CurveWindowAround(visible_, GeometricPenReach(g) + 2);
-    std::vector<PathFigure> widened;
-    size_t points = 0;
-    for (const PathFigure& f : path_) {
-        for (Figure& outline : StrokeOutline(f.points, f.closed, g, window)) {
-            points += outline.size();
-            spend(budget_.vertices(outline.size()));
-            if (points > kMaxPathPoints) endPlayback("path too long");
-            widened.push_back({std::move(outline), true});
-        }
-    }
-    path_ = std::move(widened);
-    pathPoints_ = points;
-    pathWidened_ = true;
 }
 
 }  // namespace picture::detail
