@@ -261,6 +261,7 @@ const FileCase kFileCases[] = {
     {"emf_1mb_zigzag_polygon", 1000, oneMegabyte<picture::testing::zigzagPolygonEmf>},
     {"emf_1mb_whole_rectangles", 1000, oneMegabyte<picture::testing::wholeRectanglesEmf>},
     {"emf_1mb_huge_ellipses", 1000, oneMegabyte<picture::testing::hugeEllipsesEmf>},
+    {"emf_1mb_huge_arcs_across", 1000, oneMegabyte<picture::testing::hugeArcsEmf>},
     {"emf_1mb_wide_pen_lines", 1000, oneMegabyte<picture::testing::widePenLinesEmf>},
     {"emf_1mb_wide_pen_polyline", 1000, oneMegabyte<picture::testing::widePenPolylineEmf>},
     {"emf_1mb_short_wide_pen_lines", 1000, oneMegabyte<picture::testing::shortWidePenLinesEmf>},
@@ -304,6 +305,7 @@ void fileCase(benchmark::State& state, size_t index) {
         state.SetIterationTime(figures.seconds);
     }
     state.counters["peak_MB"] = double(figures.peakKb) * 1024 / 1e6;
+    state.counters["cpu_ms"] = figures.cpuSeconds * 1e3;
     state.counters["file_KB"] = double(kFileCases[index].make().size()) / 1e3;
     state.counters["played"] = figures.shown;
 }

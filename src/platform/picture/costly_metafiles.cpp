@@ -101,6 +101,21 @@ std::vector<uint8_t> hugeEllipsesEmf(int side, size_t bytes) {
     return repeated(b, bytes, 24, [](EmfBuilder& e) { e.record(kEllipse, {-30000000, -30000000, 30000000, 30000000}); });
 }
 
+std::vector<uint8_t> hugeArcsEmf(int side, size_t bytes) {
+    EmfBuilder b(side, side, 2);
+    b.record(kCreateBrushIndirect, {1, 0, 0x00C0FF, 0});
+    b.record(kSelectObject, {1});
+    int i = 0;
+    return repeated(b, bytes, 56, [&](EmfBuilder& e) {
+        // Each edge crosses the picture somewhere else; the arcs run nearly all the way round.
+        const int32_t r = 1000000 + i * 7919 % 100000, cx = side - r + i * 37 % side, cy = side / 2;
+        const int32_t box[] = {cx - r, cy - r, cx + r, cy + r};
+        if (i % 3 == 0) e.record(kEllipse, {box[0], box[1], box[2], box[3]});
+        else e.record(i % 3 == 1 ? kChord : kPie, {0, 0, -1, -1, box[0], box[1], box[2], box[3], cx - 1, cy + 1, cx - 1, cy - 1});
+        ++i;
+    });
+}
+
 std::vector<uint8_t> widePenLinesEmf(int side, size_t bytes) {
     EmfBuilder b(side, side, 2);
     geometricPen(b, 1000000);

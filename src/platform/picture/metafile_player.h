@@ -67,6 +67,10 @@ struct PlayTarget {
     gdi::RECT clip{};
 };
 
+// The reason, after "WMF: " or "EMF: ", of a playback that the work budget ended: the one
+// way a drawing is cut short that no fault of the file explains.
+constexpr const char* kWorkBudgetSpent = "cut short by the work budget";
+
 // `records` is the WMF without its placeable header; `box` gives the bounding box.
 bool playWmf(gdi::HDC dc, std::span<const uint8_t> records, const WmfHeader& box,
              const PlayTarget& target, std::string* reason = nullptr);

@@ -26,6 +26,7 @@ PlaybackBudget::PlaybackBudget(const RECT& target) : target_(target) {
 bool PlaybackBudget::take(double units) {
     if (!(units <= double(left_))) return false;  // NaN too
     left_ -= int64_t(units);
+    taken_ += int64_t(units);
     return true;
 }
 

@@ -48,6 +48,8 @@ public:
     void recordPlayed() { left_ += kPerRecord; }
     // Takes the units; false, taking nothing, when fewer are left.
     bool take(double units);
+    // The units taken so far, for the benchmark that measures what a unit costs.
+    int64_t taken() const { return taken_; }
 
     // The costs of the drawing calls, in device pixels. A pen width of 0 strokes nothing.
     double figures(const std::vector<gdi::Figure>& figures, bool closed, bool filled, int penWidth) const;
@@ -69,6 +71,7 @@ private:
 
     gdi::RECT target_;
     int64_t left_;
+    int64_t taken_ = 0;
 };
 
 }  // namespace picture::detail
