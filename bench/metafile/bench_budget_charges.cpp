@@ -126,6 +126,21 @@ const std::vector<ChargeCase>& cases() {
              use(p, 2, pen(0, PS_NULL));
          },
          [](Playback& p, int) { p.rectangle(0, 0, kSide, kSide); }},
+        {"fill_pixel_dib_pattern_whole_target", 1000,
+         [](Playback& p) {
+             const Dib& d = smallDib();
+             p.put(1, p.patternBrush(d.info, d.bits, false));
+             p.select(1);
+             use(p, 2, pen(0, PS_NULL));
+         },
+         [](Playback& p, int) { p.rectangle(0, 0, kSide, kSide); }},
+        {"fill_pixel_xor_whole_target", 1000,
+         [](Playback& p) {
+             use(p, 1, brush(RGB(0, 0, 200)));
+             use(p, 2, pen(0, PS_NULL));
+             p.state().rop2 = R2_XORPEN;
+         },
+         [](Playback& p, int) { p.rectangle(0, 0, kSide, kSide); }},
         {"fill_edge_rows_zigzag", 200,
          [](Playback& p) { use(p, 1, brush(RGB(0, 0, 200))); use(p, 2, pen(0, PS_NULL)); },
          [](Playback& p, int i) {
@@ -168,6 +183,26 @@ const std::vector<ChargeCase>& cases() {
              const Dib& d = largeDib();
              p.stretchDib(0, 0, kSide, kSide, 0, 0, 200, 200, d.info, d.bits, DIB_RGB_COLORS, SRCCOPY);
          }},
+        {"blit_200px_onto_whole_target_rop3_dspdxax", 100, [](Playback& p) { use(p, 1, brush(RGB(0, 0, 200))); },
+         [](Playback& p, int) {
+             const Dib& d = largeDib();
+             p.stretchDib(0, 0, kSide, kSide, 0, 0, 200, 200, d.info, d.bits, DIB_RGB_COLORS, 0x00E20746);
+         }},
+        {"blit_patblt_hatched_whole_target", 300,
+         [](Playback& p) {
+             LogicalObject b = brush(RGB(0, 0, 200), BS_HATCHED);
+             b.brush.lbHatch = HS_DIAGCROSS;
+             use(p, 1, b);
+         },
+         [](Playback& p, int) { p.patBlt(0, 0, kSide, kSide, PATCOPY); }},
+        {"blit_patblt_patinvert_whole_target", 300, [](Playback& p) { use(p, 1, brush(RGB(0, 0, 200))); },
+         [](Playback& p, int) { p.patBlt(0, 0, kSide, kSide, PATINVERT); }},
+        {"blit_gradient_rectangle_whole_target", 300, [](Playback&) {},
+         [](Playback& p, int) {
+             const std::vector<TRIVERTEX> v = {{0, 0, 0xFF00, 0, 0, 0}, {kSide, kSide, 0, 0, 0xFF00, 0}};
+             const ULONG mesh[] = {0, 1};
+             p.gradientFill(v, mesh, GRADIENT_FILL_RECT_H);
+         }},
         {"blit_8px_at_1to1", 100000, [](Playback&) {},
          [](Playback& p, int i) {
              const Dib& d = smallDib();
@@ -178,6 +213,20 @@ const std::vector<ChargeCase>& cases() {
              static const std::vector<RECT> rects = [] {
                  std::vector<RECT> r;
                  for (int k = 0; k < 200; ++k) r.push_back({k * 5, k * 5, k * 5 + 3, k * 5 + 3});
+                 return r;
+             }();
+             p.selectClip(&rects, i % 2 ? RGN_COPY : RGN_OR);
+         }},
+        {"clip_intersect_rectangle", 100000, [](Playback&) {},
+         [](Playback& p, int i) {
+             if (i % 64 == 0) p.selectClip(nullptr, RGN_COPY);
+             p.intersectClip(i % 64, i % 64, kSide - i % 64, kSide - i % 64);
+         }},
+        {"clip_region_of_20_rectangles", 20000, [](Playback&) {},
+         [](Playback& p, int i) {
+             static const std::vector<RECT> rects = [] {
+                 std::vector<RECT> r;
+                 for (int k = 0; k < 20; ++k) r.push_back({k * 40, k * 40, k * 40 + 30, k * 40 + 30});
                  return r;
              }();
              p.selectClip(&rects, i % 2 ? RGN_COPY : RGN_OR);

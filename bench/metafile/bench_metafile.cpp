@@ -260,6 +260,7 @@ const FileCase kFileCases[] = {
     {"emf_1mb_far_bezier", 1000, oneMegabyte<picture::testing::farBezierEmf>},
     {"emf_1mb_zigzag_polygon", 1000, oneMegabyte<picture::testing::zigzagPolygonEmf>},
     {"emf_1mb_whole_rectangles", 1000, oneMegabyte<picture::testing::wholeRectanglesEmf>},
+    {"emf_1mb_hatched_whole_rectangles", 1000, oneMegabyte<picture::testing::hatchedRectanglesEmf>},
     {"emf_1mb_huge_ellipses", 1000, oneMegabyte<picture::testing::hugeEllipsesEmf>},
     {"emf_1mb_huge_arcs_across", 1000, oneMegabyte<picture::testing::hugeArcsEmf>},
     {"emf_1mb_wide_pen_lines", 1000, oneMegabyte<picture::testing::widePenLinesEmf>},

@@ -89,6 +89,14 @@ std::vector<uint8_t> wholeRectanglesEmf(int side, size_t bytes) {
     return repeated(b, bytes, 24, [&](EmfBuilder& e) { emfRectangle(e, 0, 0, side, side); });
 }
 
+std::vector<uint8_t> hatchedRectanglesEmf(int side, size_t bytes) {
+    EmfBuilder b(side, side, 2);
+    b.record(kCreateBrushIndirect, {1, 2, 0x0000FF, 5});  // HS_DIAGCROSS
+    b.record(kSelectObject, {1});
+    b.record(kSelectObject, {int32_t(0x80000008u)});  // the null pen
+    return repeated(b, bytes, 24, [&](EmfBuilder& e) { emfRectangle(e, 0, 0, side, side); });
+}
+
 std::vector<uint8_t> wholeRectanglesWmf(int side, size_t bytes) {
     WmfBuilder b(0, 0, int16_t(side), int16_t(side), 96, 2);
     wmfSolidFill(b, 0x0000FF);

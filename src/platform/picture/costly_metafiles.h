@@ -17,6 +17,8 @@ std::vector<uint8_t> zigzagPolygonEmf(int side, size_t bytes);
 // Rectangles over the whole picture.
 std::vector<uint8_t> wholeRectanglesEmf(int side, size_t bytes);
 std::vector<uint8_t> wholeRectanglesWmf(int side, size_t bytes);
+// The same with a hatched brush, which paints each pixel by its pattern.
+std::vector<uint8_t> hatchedRectanglesEmf(int side, size_t bytes);
 // Ellipses 60,000,000 units across around the picture.
 std::vector<uint8_t> hugeEllipsesEmf(int side, size_t bytes);
 // Ellipses, chords and pies 2,000,000 units across whose edge crosses the picture, each

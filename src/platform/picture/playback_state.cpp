@@ -320,11 +320,11 @@ void Playback::spendOnFigures(const std::vector<Figure>& figures, bool closed, b
     const bool pen = stroked && state_.pen.kind == LogicalObject::Kind::Pen && (state_.pen.pen.lopnStyle & 0xF) != PS_NULL;
     if (pen && state_.pen.extendedPen) {
         const std::optional<GeometricPen> g = extendedPen();
-        spend(budget_.figures(figures, closed, filled, 0) +
+        spend(budget_.figures(figures, closed, filled, 0, plainFill()) +
               (g ? budget_.stroke(GeometricStrokePixels(figures, closed, *g, visible_)) : 0));
         return;
     }
-    spend(budget_.figures(figures, closed, filled, pen ? penWidth() : 0));
+    spend(budget_.figures(figures, closed, filled, pen ? penWidth() : 0, plainFill()));
 }
 
 std::optional<GeometricPen> Playback::extendedPen() {

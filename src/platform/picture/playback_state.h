@@ -362,7 +362,11 @@ private:
     // The selected pen's width in device pixels, as drawn.
     int penWidth();
     std::optional<std::array<double, 4>> axisAlignedBox(double l, double t, double r, double b);
-    void blit(const gdi::RECT& bounds, const std::function<void()>& draw, bool clearAlpha = true);
+    // A plain blit copies its source or a solid brush: the cheap kind (playback_budget.h).
+    void blit(const gdi::RECT& bounds, const std::function<void()>& draw, bool clearAlpha = true, bool plain = false);
+    // Whether the selected brush fills with one colour, and a fill with it copies that.
+    bool solidBrush() const;
+    bool plainFill() const { return solidBrush() && state_.rop2 == gdi::R2_COPYPEN; }
     // A record's bitmap header, checked and charged; none for a kind gdi does not draw.
     std::optional<gdi::BITMAPINFO> recordBitmapInfo(std::span<const uint8_t> info, std::span<const uint8_t> bits,
                                                     gdi::UINT usage);
