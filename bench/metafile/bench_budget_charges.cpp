@@ -106,6 +106,14 @@ Figure zigzagWithin(int n, double x, double y, double extent) {
     return f;
 }
 
+// A region of n squares along the target's diagonal, each three quarters of its step.
+std::vector<RECT> squaresAlongTheDiagonal(int n) {
+    const int step = kSide / n, side = step * 3 / 4;
+    std::vector<RECT> r;
+    for (int k = 0; k < n; ++k) r.push_back({k * step, k * step, k * step + side, k * step + side});
+    return r;
+}
+
 const std::vector<ChargeCase>& cases() {
     static const std::vector<ChargeCase> all = {
         {"call_rectangle_2px", 200000, [](Playback& p) { use(p, 1, brush(RGB(0, 0, 200))); },
@@ -210,11 +218,7 @@ const std::vector<ChargeCase>& cases() {
          }},
         {"clip_region_of_200_rectangles", 5000, [](Playback&) {},
          [](Playback& p, int i) {
-             static const std::vector<RECT> rects = [] {
-                 std::vector<RECT> r;
-                 for (int k = 0; k < 200; ++k) r.push_back({k * 5, k * 5, k * 5 + 3, k * 5 + 3});
-                 return r;
-             }();
+             static const std::vector<RECT> rects = squaresAlongTheDiagonal(200);
              p.selectClip(&rects, i % 2 ? RGN_COPY : RGN_OR);
          }},
         {"clip_intersect_rectangle", 100000, [](Playback&) {},
@@ -224,11 +228,7 @@ const std::vector<ChargeCase>& cases() {
          }},
         {"clip_region_of_20_rectangles", 20000, [](Playback&) {},
          [](Playback& p, int i) {
-             static const std::vector<RECT> rects = [] {
-                 std::vector<RECT> r;
-                 for (int k = 0; k < 20; ++k) r.push_back({k * 40, k * 40, k * 40 + 30, k * 40 + 30});
-                 return r;
-             }();
+             static const std::vector<RECT> rects = squaresAlongTheDiagonal(20);
              p.selectClip(&rects, i % 2 ? RGN_COPY : RGN_OR);
          }},
         {"creation_solid_brush", 200000, [](Playback&) {}, [](Playback& p, int i) { p.put(1 + i % 8, brush(RGB(0, 0, i % 256))); }},
