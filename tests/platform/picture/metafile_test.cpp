@@ -350,9 +350,18 @@ TEST(Metafile, ARecordThatFailsItsChecksIsSkipped) {
     EXPECT_EQ(reinterpret_cast<const uint32_t*>(t.row(15))[15] & 0xFFFFFF, kRed);
 }
 
-// The record type made to throw, and what it throws.
+// The record type made to throw, and what it throws, while a Throwing lives.
 uint32_t throwingRecord = 0;
 void (*raise)() = nullptr;
+struct Throwing {
+    Throwing(uint32_t type, void (*what)()) {
+        throwingRecord = type, raise = what;
+        detail::testing::beforeEachRecord = [](uint32_t t) {
+            if (t == throwingRecord) raise();
+        };
+    }
+    ~Throwing() { detail::testing::beforeEachRecord = nullptr; }
+};
 
 TEST(Metafile, ARecordThatThrowsIsSkippedAndPlaybackGoesOn) {
     // A red ellipse made to throw, then a blue rectangle: the rectangle is drawn, the
@@ -382,10 +391,7 @@ TEST(Metafile, ARecordThatThrowsIsSkippedAndPlaybackGoesOn) {
     };
     for (const File& file : {File{e.bytes(), 42}, File{w.bytes(), 0x0418}})
         for (const Fault& f : faults) {
-            throwingRecord = file.ellipse, raise = f.raise;
-            detail::testing::beforeEachRecord = [](uint32_t type) {
-                if (type == throwingRecord) raise();
-            };
+            const Throwing throwing(file.ellipse, f.raise);
             const Picture p = LoadPictureFromBytes(file.bytes);
             DibSurface s(64, 64, 32);
             for (int y = 0; y < 64; ++y) std::fill_n(reinterpret_cast<uint32_t*>(s.row(y)), 64, kUntouched);
@@ -393,17 +399,12 @@ TEST(Metafile, ARecordThatThrowsIsSkippedAndPlaybackGoesOn) {
             EXPECT_TRUE(detail::renderMetafile(*detail::PictureAccess::object(p), s.dc(), 0, 0, 64, 64, 0, p.Height(),
                                                p.Width(), -p.Height(), &reason))
                 << f.what;
-            detail::testing::beforeEachRecord = nullptr;
             EXPECT_NE(reason.find(f.what == std::string("bad_alloc") ? "out of memory" : "vector::"), std::string::npos)
                 << f.what << ": " << reason;
             EXPECT_EQ(reinterpret_cast<const uint32_t*>(s.row(15))[15] & 0xFFFFFF, kBlue) << f.what;
             EXPECT_EQ(reinterpret_cast<const uint32_t*>(s.row(32))[40], kUntouched) << f.what;
             // And through the picture's own Render, which answers for what it drew.
-            detail::testing::beforeEachRecord = [](uint32_t type) {
-                if (type == throwingRecord) raise();
-            };
             EXPECT_EQ(play(p).rgb(15, 15), kBlue) << f.what;
-            detail::testing::beforeEachRecord = nullptr;
         }
 }
 
