@@ -409,9 +409,10 @@ TEST(Metafile, ARecordThatThrowsIsSkippedAndPlaybackGoesOn) {
 }
 
 TEST(Metafile, CostlyDrawingEndsAtTheWorkBudget) {
-    // Files whose drawing costs far more than their size, at 256 KB and 400 pixels: each
+    // Files whose drawing costs far more than their size, at 256 KB and 256 pixels (the least target the budget counts): each
     // plays to its end or stops at the budget, never for another reason.
     using namespace picture::testing;
+    constexpr int kSide = 256;
     struct Case {
         const char* name;
         std::vector<uint8_t> (*make)(int, size_t);
@@ -420,6 +421,7 @@ TEST(Metafile, CostlyDrawingEndsAtTheWorkBudget) {
     const Case cases[] = {
         {"far bezier", farBezierEmf, false},          {"zigzag polygon", zigzagPolygonEmf, true},
         {"whole rectangles", wholeRectanglesEmf, true}, {"huge ellipses", hugeEllipsesEmf, true},
+        {"hatched whole rectangles", hatchedRectanglesEmf, true}, {"huge arcs across", hugeArcsEmf, true},
         {"wide pen lines", widePenLinesEmf, true},    {"wide pen polyline", widePenPolylineEmf, true},
         {"huge font text", hugeFontTextEmf, true},    {"spaced text", spacedTextEmf, false},
         {"lacking characters text", lackingCharactersTextEmf, true},
@@ -427,26 +429,26 @@ TEST(Metafile, CostlyDrawingEndsAtTheWorkBudget) {
         {"short lines with a wide pen", shortWidePenLinesEmf, true}, {"object flood", objectFloodEmf, false},
     };
     for (const Case& c : cases) {
-        const std::vector<uint8_t> bytes = c.make(400, 256 * 1024);
+        const std::vector<uint8_t> bytes = c.make(kSide, 256 * 1024);
         ASSERT_LE(bytes.size(), 256u * 1024) << c.name;
-        DibSurface s(400, 400, 32);
+        DibSurface s(kSide, kSide, 32);
         std::string reason;
-        const bool finished = detail::playEmf(s.dc(), bytes, {0, 0, 400, 400, {0, 0, 400, 400}}, &reason);
+        const bool finished = detail::playEmf(s.dc(), bytes, {0, 0, kSide, kSide, {0, 0, kSide, kSide}}, &reason);
         EXPECT_EQ(finished, !c.stops) << c.name << ": " << reason;
         if (!finished) {
             EXPECT_NE(reason.find(detail::kWorkBudgetSpent), std::string::npos) << c.name << ": " << reason;
         }
     }
     std::string reason;
-    const std::vector<uint8_t> wmf = wholeRectanglesWmf(400, 256 * 1024);
-    DibSurface s(400, 400, 32);
+    const std::vector<uint8_t> wmf = wholeRectanglesWmf(kSide, 256 * 1024);
+    DibSurface s(kSide, kSide, 32);
     EXPECT_FALSE(detail::playWmf(s.dc(), std::span<const uint8_t>(wmf).subspan(detail::WmfHeader::kPlaceableBytes),
-                                 detail::readWmfHeader(wmf), {0, 0, 400, 400, {0, 0, 400, 400}}, &reason));
+                                 detail::readWmfHeader(wmf), {0, 0, kSide, kSide, {0, 0, kSide, kSide}}, &reason));
     EXPECT_NE(reason.find(detail::kWorkBudgetSpent), std::string::npos) << reason;
     // Tens of thousands of objects, each in the lowest free slot of a large table.
-    const std::vector<uint8_t> flood = objectFloodWmf(400, 256 * 1024);
+    const std::vector<uint8_t> flood = objectFloodWmf(kSide, 256 * 1024);
     EXPECT_TRUE(detail::playWmf(s.dc(), std::span<const uint8_t>(flood).subspan(detail::WmfHeader::kPlaceableBytes),
-                                detail::readWmfHeader(flood), {0, 0, 400, 400, {0, 0, 400, 400}}, &reason))
+                                detail::readWmfHeader(flood), {0, 0, kSide, kSide, {0, 0, kSide, kSide}}, &reason))
         << reason;
 }
 
