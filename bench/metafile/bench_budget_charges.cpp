@@ -8,6 +8,14 @@
 // Each row's calls are dominated by one term of the charges (the name says which). The
 // row "record_overhead" plays records that draw nothing through the whole player: what a
 // record costs that no charge covers, against the allowance each record brings.
+//
+// Measured (Release, pinned to one of 8 shared cores at a load of 30), ns_per_unit of each
+// row: calls 0.52-0.57, vertices 0.54-0.88, solid fills 0.63, hatched, pattern and
+// exclusive-or fills 0.33-0.61, edge rows 0.50, pens 0.25-0.55, text 0.10-0.77 (small text
+// is charged for more than it costs), text without characters 0.55-0.68, blits 0.16-0.80,
+// clip changes 0.62-0.98, creations 0.18, huge arcs 0.53-0.63; a record that draws
+// nothing, 4.5 ns. Before each charge was measured: calls 1.9, hatched and pattern fills
+// 14-24, other draw modes 14, clip changes 90-200, text without characters 1.6, pens 1.25-2.1.
 
 #include <time.h>
 
