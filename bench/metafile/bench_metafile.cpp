@@ -74,6 +74,30 @@
 //   emf_1mb_short_wide_pen_lines     70635 ms     5 MB        92 ms    6 MB  stopped
 //   emf_1mb_object_flood               118 ms     9 MB        36 ms   11 MB
 //   wmf_1mb_object_flood              4585 ms    10 MB        46 ms   16 MB
+// Again after each charge of the budget was measured against what its call costs
+// (bench_budget_charges) and the budget set to 800 units a target pixel (it was 256), with
+// three more cases: emf_1mb_hatched_whole_rectangles (43,000 whole-picture rectangles with
+// a hatched brush, which costs 20 times a solid one a pixel and was charged as one: about
+// 6 s), emf_1mb_huge_arcs_across (19,000 ellipses, chords and pies 2,000,000 units across
+// whose edge crosses the picture, each once made of 4,096 vertices) and its 48 KB cut.
+// Release, 8 shared cores at a load of 32; wall time, processor time, peak above the base:
+//   emf_1mb_plain_1000px               123 ms   113 ms    4 MB
+//   emf_1mb_far_bezier                 135 ms   128 ms   67 MB
+//   emf_1mb_whole_rectangles           500 ms   484 ms    5 MB  stopped
+//   emf_1mb_hatched_whole_rectangles   482 ms   423 ms    5 MB  stopped
+//   emf_1mb_huge_ellipses              528 ms   506 ms    6 MB  stopped
+//   emf_1mb_huge_arcs_across           496 ms   461 ms    5 MB  stopped
+//   emf_48kb_huge_arcs_across          123 ms    68 ms    5 MB  (its plain twin: 8 ms)
+//   emf_1mb_wide_pen_lines             119 ms   104 ms    6 MB  stopped
+//   emf_1mb_short_wide_pen_lines       140 ms   139 ms    6 MB  stopped
+//   emf_1mb_huge_font_text             305 ms   225 ms    9 MB  stopped
+//   emf_1mb_lacking_characters_text    354 ms   328 ms    8 MB  stopped
+//   emf_1mb_one_pixel_stretches        631 ms   563 ms    6 MB  stopped
+//   emf_11000_region_selections        351 ms   349 ms   63 MB
+//   wmf_71000_pixels_cut_from_the_clip 317 ms   298 ms    3 MB  stopped
+//   wmf_1mb_plain_1000px               186 ms   192 ms    4 MB
+//   wmf_1mb_whole_rectangles           603 ms   571 ms    4 MB  stopped
+// and the rest within 61 ms.
 
 #include <QImage>
 #include <QPainter>
@@ -260,7 +284,11 @@ const FileCase kFileCases[] = {
     {"emf_1mb_far_bezier", 1000, oneMegabyte<picture::testing::farBezierEmf>},
     {"emf_1mb_zigzag_polygon", 1000, oneMegabyte<picture::testing::zigzagPolygonEmf>},
     {"emf_1mb_whole_rectangles", 1000, oneMegabyte<picture::testing::wholeRectanglesEmf>},
+    {"emf_1mb_hatched_whole_rectangles", 1000, oneMegabyte<picture::testing::hatchedRectanglesEmf>},
     {"emf_1mb_huge_ellipses", 1000, oneMegabyte<picture::testing::hugeEllipsesEmf>},
+    {"emf_1mb_huge_arcs_across", 1000, oneMegabyte<picture::testing::hugeArcsEmf>},
+    {"emf_48kb_huge_arcs_across", 1000, [] { return picture::testing::hugeArcsEmf(1000, 48 * 1024); }},
+    {"emf_plain_as_large_as_huge_arcs_1000px", 1000, [] { return picture::testing::plainEmf(1000, 48 * 1024); }},
     {"emf_1mb_wide_pen_lines", 1000, oneMegabyte<picture::testing::widePenLinesEmf>},
     {"emf_1mb_wide_pen_polyline", 1000, oneMegabyte<picture::testing::widePenPolylineEmf>},
     {"emf_1mb_short_wide_pen_lines", 1000, oneMegabyte<picture::testing::shortWidePenLinesEmf>},
@@ -304,6 +332,7 @@ void fileCase(benchmark::State& state, size_t index) {
         state.SetIterationTime(figures.seconds);
     }
     state.counters["peak_MB"] = double(figures.peakKb) * 1024 / 1e6;
+    state.counters["cpu_ms"] = figures.cpuSeconds * 1e3;
     state.counters["file_KB"] = double(kFileCases[index].make().size()) / 1e3;
     state.counters["played"] = figures.shown;
 }

@@ -33,18 +33,28 @@ BOOL FillFigures(HDC dc, const std::vector<Figure>& figures, int fillMode);
 // the DC's pen, within the clip. A dash pattern runs on across the segments of a figure.
 BOOL StrokeFigures(HDC dc, const std::vector<Figure>& figures, bool closed);
 
+// The part of the plane where a figure's detail can show: the target grown by what a pen
+// can reach beyond it.
+struct CurveWindow {
+    double left, top, right, bottom;
+};
+
 // Curves in any coordinates. The ellipse inscribed in the box [left, right] x [top,
-// bottom] (a whole ellipse, clockwise on the screen from its rightmost point).
-Figure EllipseFigure(double left, double top, double right, double bottom);
+// bottom] (a whole ellipse, clockwise on the screen from its rightmost point). With a
+// window, the runs of vertices that lie beyond one of its edges are left out, ends
+// excepted: the chord that joins the ends lies there too, so neither a fill nor a
+// stroke inside it changes, and an ellipse far larger than the target costs only the
+// vertices that show.
+Figure EllipseFigure(double left, double top, double right, double bottom, const CurveWindow* window = nullptr);
 enum class ArcKind { Open, Chord, Pie };
 // The part of that ellipse counter-clockwise (y growing downwards) from the radial
 // through the start point to the one through the end point; a Pie also holds the
-// centre, so that closing the figure draws both radii.
+// centre, so that closing the figure draws both radii. The first and last points stay.
 Figure ArcFigure(double left, double top, double right, double bottom, PointD start, PointD end,
-                 ArcKind kind);
+                 ArcKind kind, const CurveWindow* window = nullptr);
 // A rectangle with corners rounded by an ellipse of the given width and height.
 Figure RoundRectFigure(double left, double top, double right, double bottom, double width,
-                       double height);
+                       double height, const CurveWindow* window = nullptr);
 // Cubic Bezier segments: 1 + 3n points (the extra points are ignored), flattened as finely
 // as the part of the plane that can show them needs. A curve inside `window` gets enough
 // vertices that no chord strays more than about a tenth of a pixel (at most 1,024 per
@@ -54,9 +64,6 @@ Figure RoundRectFigure(double left, double top, double right, double bottom, dou
 // fill covers (curve and chord lie in the same half-plane outside). When that would
 // make more than `maxPoints` vertices, the curves are not split and their vertices are
 // thinned out evenly to about that many.
-struct CurveWindow {
-    double left, top, right, bottom;
-};
 constexpr size_t kMaxCurvePoints = size_t{1} << 20;
 inline CurveWindow CurveWindowAround(const RECT& r, double reach) {
     return {r.left - reach, r.top - reach, r.right + reach, r.bottom + reach};

@@ -26,12 +26,34 @@ int segmentsFor(double rx, double ry, double angle) {
     return int(std::clamp(n, 4.0, double(kMaxSegments)));
 }
 
-void appendArc(Figure& f, double cx, double cy, double rx, double ry, double from, double sweep) {
-    const int n = segmentsFor(rx, ry, std::fabs(sweep));
-    for (int i = 0; i <= n; ++i) {
-        const double t = from + sweep * i / n;
-        f.push_back({cx + rx * std::cos(t), cy - ry * std::sin(t)});
+// Segments of an arc whose box is checked against the window at once.
+constexpr int kSegmentsPerRun = 32;
+
+// Whether the arc from parameter t0 to t1 lies wholly beyond one edge of the window: its
+// box is that of its ends and of the points where it turns along an axis.
+bool arcBeyond(double cx, double cy, double rx, double ry, double t0, double t1, const CurveWindow& w) {
+    const auto at = [&](double t) { return PointD{cx + rx * std::cos(t), cy - ry * std::sin(t)}; };
+    const PointD a = at(t0), b = at(t1);
+    double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+    const double lo = std::min(t0, t1), hi = std::max(t0, t1);
+    for (double k = std::ceil(lo / (kPi / 2)); k * (kPi / 2) <= hi; ++k) {
+        const PointD p = at(k * (kPi / 2));
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
     }
+    return x1 < w.left || x0 > w.right || y1 < w.top || y0 > w.bottom;
+}
+
+void appendArc(Figure& f, double cx, double cy, double rx, double ry, double from, double sweep,
+               const CurveWindow* window = nullptr) {
+    const int n = segmentsFor(rx, ry, std::fabs(sweep));
+    const auto param = [&](int i) { return from + sweep * i / n; };
+    for (int i = 0; i < n; i += kSegmentsPerRun) {
+        const int next = std::min(n, i + kSegmentsPerRun);
+        // A run beyond the window keeps its first vertex; the next run's first ends its chord.
+        const int last = window && arcBeyond(cx, cy, rx, ry, param(i), param(next), *window) ? i + 1 : next;
+        for (int k = i; k < last; ++k) f.push_back({cx + rx * std::cos(param(k)), cy - ry * std::sin(param(k))});
+    }
+    f.push_back({cx + rx * std::cos(param(n)), cy - ry * std::sin(param(n))});
 }
 
 // The ellipse's parameter of the point where the radial towards p meets it.
@@ -43,38 +65,38 @@ double radialAngle(double cx, double cy, double rx, double ry, PointD p) {
 
 }  // namespace
 
-Figure EllipseFigure(double left, double top, double right, double bottom) {
+Figure EllipseFigure(double left, double top, double right, double bottom, const CurveWindow* window) {
     Figure f;
     const double cx = (left + right) / 2, cy = (top + bottom) / 2;
-    appendArc(f, cx, cy, (right - left) / 2, (bottom - top) / 2, 0, -2 * kPi);
+    appendArc(f, cx, cy, (right - left) / 2, (bottom - top) / 2, 0, -2 * kPi, window);
     f.pop_back();  // the closing point repeats the first
     return f;
 }
 
 Figure ArcFigure(double left, double top, double right, double bottom, PointD start, PointD end,
-                 ArcKind kind) {
+                 ArcKind kind, const CurveWindow* window) {
     const double cx = (left + right) / 2, cy = (top + bottom) / 2;
     const double rx = std::fabs(right - left) / 2, ry = std::fabs(bottom - top) / 2;
     const double a0 = radialAngle(cx, cy, rx, ry, start);
     double a1 = radialAngle(cx, cy, rx, ry, end);
     while (a1 <= a0) a1 += 2 * kPi;  // the same radial twice draws the whole ellipse
     Figure f;
-    appendArc(f, cx, cy, rx, ry, a0, a1 - a0);
+    appendArc(f, cx, cy, rx, ry, a0, a1 - a0, window);
     if (kind == ArcKind::Pie) f.push_back({cx, cy});
     return f;
 }
 
 Figure RoundRectFigure(double left, double top, double right, double bottom, double width,
-                       double height) {
+                       double height, const CurveWindow* window) {
     const double l = std::min(left, right), r = std::max(left, right);
     const double t = std::min(top, bottom), b = std::max(top, bottom);
     const double rx = std::min(std::fabs(width) / 2, (r - l) / 2);
     const double ry = std::min(std::fabs(height) / 2, (b - t) / 2);
     Figure f;
-    appendArc(f, r - rx, t + ry, rx, ry, 0, kPi / 2);
-    appendArc(f, l + rx, t + ry, rx, ry, kPi / 2, kPi / 2);
-    appendArc(f, l + rx, b - ry, rx, ry, kPi, kPi / 2);
-    appendArc(f, r - rx, b - ry, rx, ry, 3 * kPi / 2, kPi / 2);
+    appendArc(f, r - rx, t + ry, rx, ry, 0, kPi / 2, window);
+    appendArc(f, l + rx, t + ry, rx, ry, kPi / 2, kPi / 2, window);
+    appendArc(f, l + rx, b - ry, rx, ry, kPi, kPi / 2, window);
+    appendArc(f, r - rx, b - ry, rx, ry, 3 * kPi / 2, kPi / 2, window);
     return f;
 }
 

@@ -89,6 +89,14 @@ std::vector<uint8_t> wholeRectanglesEmf(int side, size_t bytes) {
     return repeated(b, bytes, 24, [&](EmfBuilder& e) { emfRectangle(e, 0, 0, side, side); });
 }
 
+std::vector<uint8_t> hatchedRectanglesEmf(int side, size_t bytes) {
+    EmfBuilder b(side, side, 2);
+    b.record(kCreateBrushIndirect, {1, 2, 0x0000FF, 5});  // HS_DIAGCROSS
+    b.record(kSelectObject, {1});
+    b.record(kSelectObject, {int32_t(0x80000008u)});  // the null pen
+    return repeated(b, bytes, 24, [&](EmfBuilder& e) { emfRectangle(e, 0, 0, side, side); });
+}
+
 std::vector<uint8_t> wholeRectanglesWmf(int side, size_t bytes) {
     WmfBuilder b(0, 0, int16_t(side), int16_t(side), 96, 2);
     wmfSolidFill(b, 0x0000FF);
@@ -99,6 +107,21 @@ std::vector<uint8_t> hugeEllipsesEmf(int side, size_t bytes) {
     EmfBuilder b(side, side, 2);
     emfSolidFill(b, 0x00FF00);
     return repeated(b, bytes, 24, [](EmfBuilder& e) { e.record(kEllipse, {-30000000, -30000000, 30000000, 30000000}); });
+}
+
+std::vector<uint8_t> hugeArcsEmf(int side, size_t bytes) {
+    EmfBuilder b(side, side, 2);
+    b.record(kCreateBrushIndirect, {1, 0, 0x00C0FF, 0});
+    b.record(kSelectObject, {1});
+    int i = 0;
+    return repeated(b, bytes, 56, [&](EmfBuilder& e) {
+        // Each edge crosses the picture somewhere else; the arcs run nearly all the way round.
+        const int32_t r = 1000000 + i * 7919 % 100000, cx = side - r + i * 37 % side, cy = side / 2;
+        const int32_t box[] = {cx - r, cy - r, cx + r, cy + r};
+        if (i % 3 == 0) e.record(kEllipse, {box[0], box[1], box[2], box[3]});
+        else e.record(i % 3 == 1 ? kChord : kPie, {0, 0, -1, -1, box[0], box[1], box[2], box[3], cx - 1, cy + 1, cx - 1, cy - 1});
+        ++i;
+    });
 }
 
 std::vector<uint8_t> widePenLinesEmf(int side, size_t bytes) {

@@ -17,8 +17,13 @@ std::vector<uint8_t> zigzagPolygonEmf(int side, size_t bytes);
 // Rectangles over the whole picture.
 std::vector<uint8_t> wholeRectanglesEmf(int side, size_t bytes);
 std::vector<uint8_t> wholeRectanglesWmf(int side, size_t bytes);
+// The same with a hatched brush, which paints each pixel by its pattern.
+std::vector<uint8_t> hatchedRectanglesEmf(int side, size_t bytes);
 // Ellipses 60,000,000 units across around the picture.
 std::vector<uint8_t> hugeEllipsesEmf(int side, size_t bytes);
+// Ellipses, chords and pies 2,000,000 units across whose edge crosses the picture, each
+// stroked with the one-pixel pen and filled.
+std::vector<uint8_t> hugeArcsEmf(int side, size_t bytes);
 // Lines across the picture with a pen 1,000,000 units wide.
 std::vector<uint8_t> widePenLinesEmf(int side, size_t bytes);
 // One-pixel lines, each a record of its own, with a pen 1,000 units wide: every call

@@ -518,7 +518,7 @@ bool playEmf(HDC dc, std::span<const uint8_t> emf, const PlayTarget& target, std
             if (size > end - at) endPlayback("record runs past the end");
             p.recordPlayed();
             const MetafileRecord record(emf.subspan(at, size), type);
-            if (!playRecord([&] { return player.play(record); }, skipped)) break;
+            if (!playRecord(type, [&] { return player.play(record); }, skipped)) break;
             at += size;
         }
     } catch (const StopPlayback& stop) {

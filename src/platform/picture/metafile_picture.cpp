@@ -63,12 +63,14 @@ Picture readEmf(std::span<const uint8_t> data) {
                                {data.begin(), data.end()}, {});
 }
 
-bool playMetafilePicture(const PictureObject& o, gdi::HDC dc, const PlayTarget& target) {
+bool playMetafilePicture(const PictureObject& o, gdi::HDC dc, const PlayTarget& target, std::string* reason) {
     const auto records = gdi::MetafileRecords(o.handle);
     if (records.empty()) return false;
     // A record that stops playback leaves what was drawn; the picture still rendered.
-    if (o.type == kPicTypeMetafile) playWmf(dc, records, o.wmfBox, target);
-    else playEmf(dc, records, target);
+    std::string why;
+    const bool whole = o.type == kPicTypeMetafile ? playWmf(dc, records, o.wmfBox, target, &why)
+                                                  : playEmf(dc, records, target, &why);
+    if (reason) *reason = whole ? std::string() : why;
     return true;
 }
 

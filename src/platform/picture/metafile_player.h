@@ -22,9 +22,10 @@
 // escapes, palettes, and every record the player does not know.
 //
 // Every record's size and contents are checked before use. A record whose contents fail
-// is skipped and playback goes on, as the system's does; a record stream that breaks (a
-// size that runs past the data) ends playback with what was drawn so far. Either way the
-// play functions then answer false with the first reason. The walk is bounded by the
+// (or whose drawing throws) is skipped and playback goes on, as the system's does; a WMF
+// object record takes its table slot whenever the system's would. A record stream that
+// breaks (a size that runs past the data) ends playback with what was drawn so far.
+// Either way the play functions then answer false with the first reason. The walk is bounded by the
 // data and each record advances by its size, and the drawing by a budget of work in
 // proportion to the file and the target (playback_budget.h): a drawing call that would
 // exceed it ends playback.
@@ -66,6 +67,10 @@ struct PlayTarget {
     double x = 0, y = 0, width = 0, height = 0;
     gdi::RECT clip{};
 };
+
+// The reason, after "WMF: " or "EMF: ", of a playback that the work budget ended: the one
+// way a drawing is cut short that no fault of the file explains.
+constexpr const char* kWorkBudgetSpent = "cut short by the work budget";
 
 // `records` is the WMF without its placeable header; `box` gives the bounding box.
 bool playWmf(gdi::HDC dc, std::span<const uint8_t> records, const WmfHeader& box,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/picture/metafile_player.h"
@@ -41,8 +42,14 @@ struct PictureAccess {
 // A metafile picture over a gdi metafile handle with its HIMETRIC size; owns the handle.
 Picture makeMetafilePicture(int type, uint32_t handle, int32_t himetricWidth, int32_t himetricHeight,
                             std::vector<uint8_t> fileBytes, const WmfHeader& wmfBox);
-// Plays a metafile picture's records so that the whole picture fills the target.
-bool playMetafilePicture(const PictureObject& o, gdi::HDC dc, const PlayTarget& target);
+// Plays a metafile picture's records so that the whole picture fills the target. True
+// when there was something to play, even if playback stopped early; `reason` then tells
+// why (the player's reason, empty when it played to its end).
+bool playMetafilePicture(const PictureObject& o, gdi::HDC dc, const PlayTarget& target,
+                         std::string* reason = nullptr);
+// Picture::Render of a metafile picture, with playMetafilePicture's reason.
+bool renderMetafile(const PictureObject& o, gdi::HDC dc, int x, int y, int cx, int cy, int32_t xSrc,
+                    int32_t ySrc, int32_t cxSrc, int32_t cySrc, std::string* reason = nullptr);
 
 // A picture over a handle, its size read from the handle; refuses a handle that is not of
 // the type. An owning picture takes the handle over even when it refuses it.

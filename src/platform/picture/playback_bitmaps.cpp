@@ -251,8 +251,13 @@ void Playback::maskedBlit(const MaskedBlit& b) {
     if (maskBitmap) DeleteObject(maskBitmap);
 }
 
-void Playback::blit(const RECT& bounds, const std::function<void()>& drawBlit, bool clearAlpha) {
-    spend(budget_.blit(bounds));
+bool Playback::solidBrush() const {
+    const LogicalObject& b = state_.brush;
+    return b.kind != LogicalObject::Kind::Brush || (!b.pattern && b.brush.lbStyle != BS_HATCHED);
+}
+
+void Playback::blit(const RECT& bounds, const std::function<void()>& drawBlit, bool clearAlpha, bool plain) {
+    spend(budget_.blit(bounds, plain));
     apply();
     DrawClippedBlit(dc_, bounds, drawBlit, clearAlpha);
     release();
@@ -279,7 +284,7 @@ void Playback::stretchDib(double x, double y, double cx, double cy, int32_t xSrc
     blit({std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)}, [&] {
         StretchDIBits(dc_, x0, y0, x1 - x0, y1 - y0, xSrc, ySrc, cxSrc, cySrc, bits.data(), &*header,
                       usage, rop);
-    }, header->bmiHeader.biBitCount == 32);  // only a 32-bpp source brings alpha of its own
+    }, header->bmiHeader.biBitCount == 32, rop == SRCCOPY);  // only a 32-bpp source brings alpha of its own
 }
 
 void Playback::setDibToDevice(double x, double y, int32_t cx, int32_t cy, int32_t xSrc, int32_t ySrc,
@@ -303,7 +308,11 @@ void Playback::setDibToDevice(double x, double y, int32_t cx, int32_t cy, int32_
 
 void Playback::patBlt(double x, double y, double cx, double cy, DWORD rop) {
     const RECT r = deviceRect(*this, x, y, x + cx, y + cy);
-    blit(r, [&] { PatBlt(dc_, r.left, r.top, r.right - r.left, r.bottom - r.top, rop); }, false);
+    // Raster operations of the brush alone (or none) with a solid brush are a copy or an
+    // inversion of one colour.
+    const bool plain = solidBrush() && (rop == PATCOPY || rop == PATINVERT || rop == DSTINVERT || rop == BLACKNESS ||
+                                        rop == WHITENESS);
+    blit(r, [&] { PatBlt(dc_, r.left, r.top, r.right - r.left, r.bottom - r.top, rop); }, false, plain);
 }
 
 }  // namespace picture::detail

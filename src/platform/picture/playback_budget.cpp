@@ -11,10 +11,12 @@ using namespace gdi;
 
 namespace {
 
-constexpr int64_t kPerTargetPixel = 256, kLeastTargetPixels = 256 * 256;
-constexpr double kFillPixelsPerUnit = 8, kPerEdgeRow = 16, kPerPenPixel = 2, kPerBrushPixel = 4, kPerBrushRow = 8;
-constexpr double kPerPaintedPixel = 4;
-constexpr double kPerText = 8192, kPerCharacter = 256, kPerTextPixel = 2;
+constexpr int64_t kPerTargetPixel = 800, kLeastTargetPixels = 256 * 256;
+constexpr double kPerFill = 2048, kPlainFillPixel = 0.25, kPaintedFillPixel = 6, kPerEdgeRow = 16;
+constexpr double kPerPenPixel = 5, kPerBrushAlong = 40, kPerBrushPixel = 4, kPerBrushRow = 8;
+constexpr double kPerPaintedPixel = 8, kPerOutlinePixel = 8;
+constexpr double kPerText = 3584, kPerCharacter = 256, kPerTextPixel = 2;
+constexpr double kPlainBlitPixel = 1, kMixedBlitPixel = 5;
 
 }  // namespace
 
@@ -26,6 +28,7 @@ PlaybackBudget::PlaybackBudget(const RECT& target) : target_(target) {
 bool PlaybackBudget::take(double units) {
     if (!(units <= double(left_))) return false;  // NaN too
     left_ -= int64_t(units);
+    taken_ += int64_t(units);
     return true;
 }
 
@@ -35,7 +38,8 @@ double PlaybackBudget::area(double l, double t, double r, double b) const {
     return w > 0 && h > 0 ? w * h : 0;
 }
 
-double PlaybackBudget::figures(const std::vector<Figure>& figures, bool closed, bool filled, int penWidth) const {
+double PlaybackBudget::figures(const std::vector<Figure>& figures, bool closed, bool filled, int penWidth,
+                               bool plainFill) const {
     const double tw = target_.right - target_.left, th = target_.bottom - target_.top;
     const double w = penWidth;
     double units = kPerCall, x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
@@ -68,7 +72,8 @@ double PlaybackBudget::figures(const std::vector<Figure>& figures, bool closed, 
                 units += kPerPenPixel * along;
                 continue;
             }
-            units += kPerBrushPixel * along * std::min(w, dx >= dy ? th : tw) + kPerBrushRow * std::min(dy + w, th);
+            units += (kPerBrushAlong + kPerBrushPixel * std::min(w, dx >= dy ? th : tw)) * along +
+                     kPerBrushRow * std::min(dy + w, th);
             swept += along * w;
         }
         if (penWidth > 1 && n > 0) {
@@ -80,7 +85,8 @@ double PlaybackBudget::figures(const std::vector<Figure>& figures, bool closed, 
             units += kPerPaintedPixel * std::min(swept + ends, area(fx0 - reach, fy0 - reach, fx1 + reach, fy1 + reach));
         }
     }
-    if (filled) units += area(x0, y0, x1 + 1, y1 + 1) / kFillPixelsPerUnit;
+    if (filled)
+        units += kPerFill + area(x0, y0, x1 + 1, y1 + 1) * (plainFill ? kPlainFillPixel : kPaintedFillPixel);
     return units;
 }
 
@@ -89,15 +95,18 @@ double PlaybackBudget::text(double boxWidth, double boxHeight, size_t characters
     const auto within = [whole](double pixels) { return pixels <= whole ? pixels : whole; };
     // The box is cleared and blended once; each glyph is filled over its own square, and
     // glyphs set closer than their size fill the same pixels again.
+    if (characters == 0) return kPerText;
     const double pixels = within(boxWidth * boxHeight) + double(characters) * within(glyphSide * glyphSide);
     return kPerText + kPerCharacter * double(characters) + kPerTextPixel * pixels;
 }
 
-double PlaybackBudget::stroke(double pixels) const { return kPerPaintedPixel * pixels; }
+double PlaybackBudget::stroke(double pixels) const { return kPerOutlinePixel * pixels; }
 
-double PlaybackBudget::blit(const RECT& d) const {
-    return kPerCall + area(std::min(d.left, d.right), std::min(d.top, d.bottom), std::max(d.left, d.right),
-                           std::max(d.top, d.bottom));
+double PlaybackBudget::blit(const RECT& d, bool plain) const { return kPerCall + blitPixels(d, plain); }
+
+double PlaybackBudget::blitPixels(const RECT& d, bool plain) const {
+    return (plain ? kPlainBlitPixel : kMixedBlitPixel) *
+           area(std::min(d.left, d.right), std::min(d.top, d.bottom), std::max(d.left, d.right), std::max(d.top, d.bottom));
 }
 
 }  // namespace picture::detail

@@ -63,7 +63,7 @@ std::vector<RECT> destinationRects(const std::vector<RECT>& rects, const std::fu
 }  // namespace
 
 Bands Playback::regionBands(const RegionRects& region) {
-    spend(budget_.clip(region.rects->size()));
+    spend(budget_.region(region.rects->size()));
     // Only the part within the destination counts, which also keeps the region's bands
     // as few as the destination's rows.
     const auto map = [&](const RECT& r) {
@@ -166,7 +166,7 @@ void Playback::paintRegion(const RegionRects& region, RegionPaint how, const Log
     if (brush) state_.brush = *brush;
     drawWithin(area, [&] {
         blit(b, [&] { PatBlt(dc_, b.left, b.top, b.right - b.left, b.bottom - b.top, how == RegionPaint::Invert ? DSTINVERT : PATCOPY); },
-             false);
+             false, how == RegionPaint::Invert || solidBrush());
     });
     state_.brush = kept;
 }

@@ -102,7 +102,7 @@ void Playback::strokeEdgeOf(const std::vector<Figure>& figures) {
     state_.brush.brush = {BS_SOLID, state_.pen.pen.lopnColor, 0};
     state_.brush.pattern.reset();
     const RECT b = edge.bound();
-    drawWithin(edge, [&] { blit(b, [&] { PatBlt(dc_, b.left, b.top, b.right - b.left, b.bottom - b.top, PATCOPY); }); });
+    drawWithin(edge, [&] { blit(b, [&] { PatBlt(dc_, b.left, b.top, b.right - b.left, b.bottom - b.top, PATCOPY); }, true, true); });
     state_.brush = kept;
 }
 

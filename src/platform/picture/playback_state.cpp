@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/gdi/stroke.h"
+#include "platform/picture/metafile_player.h"
 #include "platform/picture/playback_units.h"
 
 namespace picture::detail {
@@ -312,18 +313,18 @@ void Playback::release() {
 // ---- drawing ---------------------------------------------------------------------------
 
 void Playback::spend(double units) {
-    if (!budget_.take(units)) endPlayback("drawing would exceed the work budget");
+    if (!budget_.take(units)) endPlayback(kWorkBudgetSpent);
 }
 
 void Playback::spendOnFigures(const std::vector<Figure>& figures, bool closed, bool filled, bool stroked) {
     const bool pen = stroked && state_.pen.kind == LogicalObject::Kind::Pen && (state_.pen.pen.lopnStyle & 0xF) != PS_NULL;
     if (pen && state_.pen.extendedPen) {
         const std::optional<GeometricPen> g = extendedPen();
-        spend(budget_.figures(figures, closed, filled, 0) +
+        spend(budget_.figures(figures, closed, filled, 0, plainFill()) +
               (g ? budget_.stroke(GeometricStrokePixels(figures, closed, *g, visible_)) : 0));
         return;
     }
-    spend(budget_.figures(figures, closed, filled, pen ? penWidth() : 0));
+    spend(budget_.figures(figures, closed, filled, pen ? penWidth() : 0, plainFill()));
 }
 
 std::optional<GeometricPen> Playback::extendedPen() {
@@ -431,8 +432,7 @@ void Playback::polyBezier(const Figure& points, bool continueFromPosition) {
     if (continueFromPosition) state_.position = points.back();
     const Figure device = mapped(*this, control);
     // A path may be stroked later with a wider pen: its curves keep the widest pen's reach.
-    const double reach = (inPath_ ? gdi::detail::kMaxPenWidth : penWidth()) / 2.0 + 2;
-    Figure curve = BezierFigure(device.data(), device.size(), CurveWindowAround(visible_, reach));
+    Figure curve = BezierFigure(device.data(), device.size(), curveWindow());
     if (continueFromPosition) drawFromPosition(std::move(curve));
     else draw({std::move(curve)}, false, false);
 }
@@ -474,19 +474,23 @@ void Playback::roundRect(double l, double t, double r, double b, double w, doubl
     if (const auto box = axisAlignedBox(l, t, r, b)) {
         const Affine& m = transform();
         const auto [x0, y0, x1, y1] = *box;
-        draw({RoundRectFigure(x0, y0, x1, y1, w * std::fabs(m.a), h * std::fabs(m.d))}, true, true);
+        const CurveWindow window = curveWindow();
+        draw({RoundRectFigure(x0, y0, x1, y1, w * std::fabs(m.a), h * std::fabs(m.d), &window)}, true, true);
         return;
     }
-    draw({mapped(*this, RoundRectFigure(l, t, r, b, w, h))}, true, true);
+    const auto window = logicalCurveWindow();
+    draw({mapped(*this, RoundRectFigure(l, t, r, b, w, h, window ? &*window : nullptr))}, true, true);
 }
 
 void Playback::ellipse(double l, double t, double r, double b) {
     if (const auto box = axisAlignedBox(l, t, r, b)) {
         const auto [x0, y0, x1, y1] = *box;
-        draw({EllipseFigure(x0, y0, x1, y1)}, true, true);
+        const CurveWindow window = curveWindow();
+        draw({EllipseFigure(x0, y0, x1, y1, &window)}, true, true);
         return;
     }
-    draw({mapped(*this, EllipseFigure(l, t, r, b))}, true, true);
+    const auto window = logicalCurveWindow();
+    draw({mapped(*this, EllipseFigure(l, t, r, b, window ? &*window : nullptr))}, true, true);
 }
 
 Figure Playback::arcFigure(double l, double t, double r, double b, PointD start, PointD end, ArcKind kind) {
@@ -498,11 +502,31 @@ Figure Playback::arcFigure(double l, double t, double r, double b, PointD start,
     const bool reversed = (state_.arcDirection == kClockwise) != flips;
     if (reversed) std::swap(start, end);
     const auto box = !flips ? axisAlignedBox(l, t, r, b) : std::nullopt;
+    const std::optional<CurveWindow> window = box ? curveWindow() : logicalCurveWindow();
+    const CurveWindow* within = window ? &*window : nullptr;
     Figure f = box ? ArcFigure((*box)[0], (*box)[1], (*box)[2], (*box)[3], toDevice(start.x, start.y),
-                               toDevice(end.x, end.y), kind)
-                   : mapped(*this, ArcFigure(l, t, r, b, start, end, kind));
+                               toDevice(end.x, end.y), kind, within)
+                   : mapped(*this, ArcFigure(l, t, r, b, start, end, kind, within));
     if (reversed && kind == ArcKind::Open) std::reverse(f.begin(), f.end());
     return f;
+}
+
+CurveWindow Playback::curveWindow() {
+    const std::optional<GeometricPen> g = inPath_ ? std::nullopt : extendedPen();
+    const double reach = inPath_ ? gdi::detail::kMaxPenWidth / 2.0 : g ? GeometricPenReach(*g) : penWidth() / 2.0;
+    return CurveWindowAround(visible_, reach + 2);
+}
+
+std::optional<CurveWindow> Playback::logicalCurveWindow() {
+    const std::optional<Affine> back = transform().inverse();
+    if (!back) return std::nullopt;
+    const CurveWindow w = curveWindow();
+    CurveWindow out{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (const PointD corner : {PointD{w.left, w.top}, PointD{w.right, w.top}, PointD{w.left, w.bottom}, PointD{w.right, w.bottom}}) {
+        const PointD p = back->map(corner);
+        out = {std::min(out.left, p.x), std::min(out.top, p.y), std::max(out.right, p.x), std::max(out.bottom, p.y)};
+    }
+    return out;
 }
 
 void Playback::arc(double l, double t, double r, double b, PointD start, PointD end, ArcKind kind) {
@@ -557,8 +581,7 @@ void Playback::polyDraw(const Figure& points, std::span<const uint8_t> kinds) {
             // A curve from the last point through two control points; flattened on the
             // device, where its detail shows.
             const Figure control = mapped(*this, {f.back(), points[i], points[i + 1], points[i + 2]});
-            const double reach = (inPath_ ? gdi::detail::kMaxPenWidth : penWidth()) / 2.0 + 2;
-            const Figure curve = BezierFigure(control.data(), control.size(), CurveWindowAround(visible_, reach));
+            const Figure curve = BezierFigure(control.data(), control.size(), curveWindow());
             if (const auto back = transform().inverse())
                 for (size_t k = 1; k < curve.size(); ++k) f.push_back(back->map(curve[k]));
             i += 2;

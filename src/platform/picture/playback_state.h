@@ -12,8 +12,10 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,16 +39,31 @@ struct StopPlayback {
 [[noreturn]] inline void stopPlayback(std::string reason) { throw StopPlayback{std::move(reason)}; }
 [[noreturn]] inline void endPlayback(std::string reason) { throw StopPlayback{std::move(reason), true}; }
 
+namespace testing {
+// Called before each record is played, with its type: tests make records throw through it.
+inline void (*beforeEachRecord)(uint32_t type) = nullptr;
+}  // namespace testing
+
 // Plays one record by `play` (false at the end-of-file record). A record that fails its
-// checks is skipped; the first such reason is kept in `skipped`.
+// checks is skipped, and so is one that throws anything else (a size no container takes,
+// memory that cannot be had): a fault in one record's drawing is that record's fault. The
+// first reason is kept in `skipped`.
 template <class Play>
-bool playRecord(Play play, std::string& skipped) {
+bool playRecord(uint32_t type, Play play, std::string& skipped) {
+    const auto skip = [&](const std::string& reason) {
+        if (skipped.empty()) skipped = reason;
+        return true;
+    };
     try {
+        if (testing::beforeEachRecord) testing::beforeEachRecord(type);
         return play();
     } catch (const StopPlayback& stop) {
         if (stop.wholeFile) throw;
-        if (skipped.empty()) skipped = stop.reason;
-        return true;
+        return skip(stop.reason);
+    } catch (const std::bad_alloc&) {
+        return skip("record " + std::to_string(type) + ": out of memory");
+    } catch (const std::exception& e) {
+        return skip("record " + std::to_string(type) + ": " + e.what());
     }
 }
 
@@ -139,6 +156,7 @@ public:
     DcState& state() { return state_; }
     // Each record played adds to what playback may spend (playback_budget.h).
     void recordPlayed() { budget_.recordPlayed(); }
+    const PlaybackBudget& budget() const { return budget_; }
     Mapping& mapping() { return state_.mapping; }
     gdi::HDC dc() const { return dc_; }
 
@@ -318,6 +336,11 @@ private:
     void clearPath();
     gdi::Figure arcFigure(double l, double t, double r, double b, gdi::PointD start, gdi::PointD end,
                           gdi::ArcKind kind);
+    // Where a curve's vertices can show, in device pixels: the target grown by the pen's
+    // reach (in a path, the widest pen's, as the path may be stroked later); and the box of
+    // that window taken back to logical units, none when the mapping has no inverse.
+    gdi::CurveWindow curveWindow();
+    std::optional<gdi::CurveWindow> logicalCurveWindow();
     void apply();
     // The brush origin in the destination's pixels.
     gdi::POINT brushOrigin() const {
@@ -339,7 +362,11 @@ private:
     // The selected pen's width in device pixels, as drawn.
     int penWidth();
     std::optional<std::array<double, 4>> axisAlignedBox(double l, double t, double r, double b);
-    void blit(const gdi::RECT& bounds, const std::function<void()>& draw, bool clearAlpha = true);
+    // A plain blit copies its source or a solid brush: the cheap kind (playback_budget.h).
+    void blit(const gdi::RECT& bounds, const std::function<void()>& draw, bool clearAlpha = true, bool plain = false);
+    // Whether the selected brush fills with one colour, and a fill with it copies that.
+    bool solidBrush() const;
+    bool plainFill() const { return solidBrush() && state_.rop2 == gdi::R2_COPYPEN; }
     // A record's bitmap header, checked and charged; none for a kind gdi does not draw.
     std::optional<gdi::BITMAPINFO> recordBitmapInfo(std::span<const uint8_t> info, std::span<const uint8_t> bits,
                                                     gdi::UINT usage);

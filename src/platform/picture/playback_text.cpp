@@ -57,8 +57,10 @@ void Playback::text(double x, double y, UINT options, const std::optional<std::a
     const double extra = state_.charExtra * sx;
     const bool spaced = dx.empty() && !glyphs && (extra != 0 || (state_.breakExtra != 0 && state_.breakCount > 0));
     if (spaced) advance += std::fabs(extra) * double(shown.size()) + std::fabs(state_.breakExtra * sx);
-    spend(budget_.text(advance + 2 * h, 3 * h, shown.size(), h) +
-          (rect && (options & ETO_OPAQUE) ? budget_.blit(r) : 0));
+    // Without characters the call only fills its opaque rectangle, as a shading made of
+    // such calls does.
+    const double box = shown.empty() ? 0 : 3 * h;
+    spend(budget_.text(advance + 2 * h, box, shown.size(), h) + (rect && (options & ETO_OPAQUE) ? budget_.blitPixels(r) : 0));
     apply();
     if (spaced) {
         // Character spacing and justification widen the advances the font gives: every

@@ -71,37 +71,46 @@ public:
         case kFrameRegion:
         case kPaintRegion:
         case kInvertRegion: paintRegion(r); break;
+        // Each object a creation record makes takes the lowest free slot, and the file's
+        // later records count on that. The system makes pens, brushes, fonts and regions
+        // from what a record holds, reading 0 for fields it lacks, so a record cut short
+        // still takes its slot; only a brush it refuses (a style or hatch a LOGBRUSH does
+        // not hold, a pattern of no bitmap it knows) makes none and takes none.
         case kCreatePenIndirect: {
+            std::vector<uint8_t> store;
+            const MetafileRecord f = filled(r, kParams + 10, store);
             LogicalObject o;
             o.kind = LogicalObject::Kind::Pen;
-            o.pen = {uw(0), {w(1), 0}, color(3)};
+            o.pen = {f.u16(kParams), {f.i16(kParams + 2), 0}, f.u32(kParams + 6) & 0x00FFFFFF};
             add(o);
             break;
         }
         case kCreateBrushIndirect: {
+            std::vector<uint8_t> store;
+            const MetafileRecord f = filled(r, kParams + 8, store);
+            const uint16_t style = f.u16(kParams), hatch = f.u16(kParams + 6);
+            if (style != BS_SOLID && style != BS_NULL && !(style == BS_HATCHED && hatch <= HS_DIAGCROSS)) break;
             LogicalObject o;
             o.kind = LogicalObject::Kind::Brush;
-            const uint16_t style = uw(0);
-            o.brush = {style == BS_SOLID || style == BS_HATCHED ? style : BS_NULL, color(1), uw(3)};
+            o.brush = {style, f.u32(kParams + 2) & 0x00FFFFFF, hatch};
             add(o);
             break;
         }
         case kCreateFontIndirect: add(font(r)); break;
-        case kCreatePatternBrush: {
+        case kCreatePatternBrush:
             // A bitmap's header, a pointer and 18 reserved bytes, then its rows.
-            const auto header = r.span(kParams, 10);
-            add(patternBrush(bitmap16(header, r.span(kParams + 32, r.size() - std::min(r.size(), kParams + 32)))));
+            oldPatternBrush(r.span(kParams, std::min<size_t>(10, r.size() - kParams)), kParams + 32 <= r.size()
+                                ? r.span(kParams + 32, r.size() - (kParams + 32)) : std::span<const uint8_t>{});
             break;
-        }
         case kDibCreatePatternBrush: {
             // style, usage, then a DIB, or an old bitmap for BS_PATTERN
             const auto data = r.span(kParams + 4, r.size() - std::min(r.size(), kParams + 4));
             if (uw(0) == BS_PATTERN) {
-                add(patternBrush(bitmap16(data.first(std::min<size_t>(10, data.size())),
-                                          data.subspan(std::min<size_t>(10, data.size())))));
+                oldPatternBrush(data.first(std::min<size_t>(10, data.size())), data.subspan(std::min<size_t>(10, data.size())));
                 break;
             }
-            add(p_.patternBrush(data, bitsAfterInfo(data), uw(1) == DIB_PAL_COLORS));
+            if (!dibKnown(data)) break;
+            addOrNullBrush([&] { return p_.patternBrush(data, bitsAfterInfo(data), uw(1) == DIB_PAL_COLORS); });
             break;
         }
         case kCreateRegion: add(region(r)); break;
@@ -189,6 +198,51 @@ private:
         if (!p_.addToFreeSlot(o)) stopPlayback("object table full");
     }
 
+    // The record, or a copy of it filled with 0 to `bytes` when it is shorter.
+    static MetafileRecord filled(const MetafileRecord& r, size_t bytes, std::vector<uint8_t>& store) {
+        if (r.size() >= bytes) return r;
+        store.assign(r.bytes().begin(), r.bytes().end());
+        store.resize(bytes, 0);
+        return MetafileRecord(store, r.type());
+    }
+
+    // A pattern brush the system makes but we cannot draw from the record (its bits end
+    // early, say) takes its slot as a brush that fills nothing; the record is still skipped.
+    template <class Make>
+    void addOrNullBrush(Make make) {
+        LogicalObject o;
+        try {
+            o = make();
+        } catch (const StopPlayback& stop) {
+            if (stop.wholeFile) throw;
+            LogicalObject none;
+            none.kind = LogicalObject::Kind::Brush;
+            none.brush = {BS_NULL, 0, 0};
+            add(none);
+            throw;
+        }
+        add(o);
+    }
+
+    // Whether the system makes a pattern of this DIB: a whole header of a depth and
+    // compression that a DIB may have.
+    static bool dibKnown(std::span<const uint8_t> dib) {
+        if (dib.size() < sizeof(BITMAPINFOHEADER)) return false;
+        BITMAPINFOHEADER h;
+        std::memcpy(&h, dib.data(), sizeof(h));
+        const bool depth = h.biBitCount == 1 || h.biBitCount == 4 || h.biBitCount == 8 || h.biBitCount == 16 ||
+                           h.biBitCount == 24 || h.biBitCount == 32;
+        const bool compression = h.biCompression == BI_RGB || h.biCompression == BI_RLE8 ||
+                                 h.biCompression == BI_RLE4 || h.biCompression == BI_BITFIELDS;
+        return h.biSize >= sizeof(BITMAPINFOHEADER) && depth && compression;
+    }
+
+    // An old bitmap's pattern brush: none for a bitmap of a shape the system refuses.
+    void oldPatternBrush(std::span<const uint8_t> header, std::span<const uint8_t> rows) {
+        if (!oldBitmapKnown(header)) return;
+        addOrNullBrush([&] { return patternBrush(bitmap16(header, rows)); });
+    }
+
     static Figure points(const MetafileRecord& r, size_t at, uint32_t n) {
         if (!r.holds(at, n, 4)) stopPlayback("point count exceeds its record");
         Figure f(n);
@@ -206,7 +260,9 @@ private:
         return s;
     }
 
-    static LogicalObject font(const MetafileRecord& r) {
+    static LogicalObject font(const MetafileRecord& record) {
+        std::vector<uint8_t> store;
+        const MetafileRecord r = filled(record, kParams + 18 + 32, store);
         LogicalObject o;
         o.kind = LogicalObject::Kind::Font;
         LOGFONTW& f = o.font;
@@ -245,16 +301,20 @@ private:
     // META_CREATEREGION: a chain link, type and count, the region's size, its scan count
     // and longest scan, its box, then the scans: a count of x coordinates, top, bottom,
     // the pairs of left and right, and the count again.
-    static LogicalObject region(const MetafileRecord& r) {
+    // The scans that run past the record are left out.
+    static LogicalObject region(const MetafileRecord& record) {
+        std::vector<uint8_t> store;
+        const MetafileRecord r = filled(record, kParams + 22, store);
         LogicalObject o;
         o.kind = LogicalObject::Kind::Region;
         auto rects = std::make_shared<std::vector<RECT>>();
         const uint16_t scans = r.u16(kParams + 10);
         size_t at = kParams + 22;
         for (uint16_t k = 0; k < scans; ++k) {
+            if (!r.holds(at, 3, 2)) break;
             const uint16_t count = r.u16(at);
             const int16_t top = r.i16(at + 2), bottom = r.i16(at + 4);
-            if (!r.holds(at + 6, count, 2)) stopPlayback("region scan exceeds its record");
+            if (!r.holds(at + 6, count, 2)) break;
             for (uint16_t i = 0; i + 1 < count; i += 2)
                 rects->push_back({r.i16(at + 6 + 2 * i), top, r.i16(at + 8 + 2 * i), bottom});
             at += 8 + 2 * size_t(count);
@@ -292,14 +352,21 @@ private:
     // per pixel; rows from the top, each a whole number of words) as a packed DIB. A
     // monochrome one draws its 0 bits in the text colour and its 1 bits in the background
     // colour.
+    static uint16_t headerWord(std::span<const uint8_t> header, size_t at) {
+        return uint16_t(header[at] | (header[at + 1] << 8));
+    }
+    // Whether the header is whole and of a shape the system draws.
+    static bool oldBitmapKnown(std::span<const uint8_t> header) {
+        if (header.size() < 10) return false;
+        const int32_t width = int16_t(headerWord(header, 2)), height = int16_t(headerWord(header, 4));
+        const uint32_t planes = header[8], bpp = header[9];
+        return width >= 1 && height >= 1 && planes == 1 && (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24);
+    }
     static PatternBitmap bitmap16(std::span<const uint8_t> header, std::span<const uint8_t> rows,
                                   std::array<COLORREF, 2> mono = {RGB(0, 0, 0), RGB(255, 255, 255)}) {
-        if (header.size() < 10) stopPlayback("bitmap header ends early");
-        const auto word = [&](size_t at) { return uint16_t(header[at] | (header[at + 1] << 8)); };
-        const int32_t width = int16_t(word(2)), height = int16_t(word(4));
-        const uint32_t rowBytes = word(6), planes = header[8], bpp = header[9];
-        if (width < 1 || height < 1 || planes != 1 || (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24))
-            stopPlayback("bitmap of a kind not drawn");
+        if (!oldBitmapKnown(header)) stopPlayback("bitmap of a kind not drawn");
+        const int32_t width = int16_t(headerWord(header, 2)), height = int16_t(headerWord(header, 4));
+        const uint32_t rowBytes = headerWord(header, 6), bpp = header[9];
         const uint64_t used = (uint64_t(width) * bpp + 7) / 8, stride = (used + 3) & ~uint64_t{3};
         if (rowBytes < used || uint64_t{rowBytes} * uint64_t(height) > rows.size()) stopPlayback("bitmap bits end early");
         PatternBitmap out;
@@ -411,7 +478,7 @@ bool playWmf(HDC dc, std::span<const uint8_t> records, const WmfHeader& box, con
             const uint16_t function = uint16_t(records[at + 4] | (records[at + 5] << 8));
             p.recordPlayed();
             const MetafileRecord record(records.subspan(at, size_t(bytes)), function);
-            if (!playRecord([&] { return player.play(record); }, skipped)) break;
+            if (!playRecord(function, [&] { return player.play(record); }, skipped)) break;
             at += size_t(bytes);
         }
     } catch (const StopPlayback& stop) {

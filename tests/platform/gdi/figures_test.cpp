@@ -2,6 +2,7 @@
 // chords, pieces inside keep their vertices, and hostile curves stay within a bound.
 
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,56 @@ std::vector<uint32_t> stroked(const Figure& f, int size) {
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) out.push_back(c.at(x, y));
     return out;
+}
+
+// The pixels the figure fills with a blue brush, and a one-pixel stroke along it (closed).
+std::vector<uint32_t> filledAndStroked(const Figure& f, int size) {
+    Canvas c(size, size, 32);
+    c.fill(kUntouched);
+    Selected brush(c.dc(), CreateSolidBrush(RGB(0, 0, 255)));
+    EXPECT_TRUE(FillFigures(c.dc(), {f}, ALTERNATE));
+    EXPECT_TRUE(StrokeFigures(c.dc(), {f}, true));
+    std::vector<uint32_t> out;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) out.push_back(c.at(x, y));
+    return out;
+}
+
+TEST(Arcs, AHugeArcMakesOnlyTheVerticesThatShowAndTheSamePixels) {
+    // Ellipses, chords and pies 2,000,000 pixels across whose edge crosses a 64-pixel
+    // window, and one around it: made for the window, each has a few hundred vertices, not
+    // thousands, and fills and strokes the window as the whole figure does.
+    const CurveWindow window{-3, -3, 67, 67};
+    const double r = 1e6;
+    struct Case {
+        const char* what;
+        std::function<Figure(const CurveWindow*)> make;
+    };
+    const Case cases[] = {
+        {"ellipse across", [&](const CurveWindow* w) { return EllipseFigure(40 - 2 * r, 32 - r, 40, 32 + r, w); }},
+        {"ellipse around", [&](const CurveWindow* w) { return EllipseFigure(32 - r, 32 - r, 32 + r, 32 + r, w); }},
+        {"chord across",
+         [&](const CurveWindow* w) { return ArcFigure(20 - 2 * r, 32 - r, 20, 32 + r, {0, 20}, {0, 40}, ArcKind::Chord, w); }},
+        {"pie across, its centre far away",
+         [&](const CurveWindow* w) { return ArcFigure(50 - 2 * r, 32 - r, 50, 32 + r, {0, 31}, {0, 33}, ArcKind::Pie, w); }},
+        {"open arc across",
+         [&](const CurveWindow* w) { return ArcFigure(60 - 2 * r, 32 - r, 60, 32 + r, {0, 10}, {0, 50}, ArcKind::Open, w); }},
+        {"rounded rectangle of huge corners",
+         [&](const CurveWindow* w) { return RoundRectFigure(10 - r, 10 - r, 50, 60, r, r, w); }},
+    };
+    for (const Case& c : cases) {
+        const Figure whole = c.make(nullptr), shown = c.make(&window);
+        EXPECT_LT(shown.size(), whole.size() / 4) << c.what;
+        EXPECT_EQ(shown.front().x, whole.front().x) << c.what;
+        EXPECT_EQ(filledAndStroked(shown, 64), filledAndStroked(whole, 64)) << c.what;
+    }
+    // An arc keeps its ends, where lines from and to it join; a small ellipse inside the
+    // window keeps every vertex.
+    const Figure arc = ArcFigure(60 - 2 * r, 32 - r, 60, 32 + r, {0, 10}, {0, 50}, ArcKind::Open, &window);
+    const Figure wholeArc = ArcFigure(60 - 2 * r, 32 - r, 60, 32 + r, {0, 10}, {0, 50}, ArcKind::Open);
+    EXPECT_EQ(arc.back().x, wholeArc.back().x);
+    EXPECT_EQ(arc.back().y, wholeArc.back().y);
+    EXPECT_EQ(EllipseFigure(5, 5, 60, 50, &window).size(), EllipseFigure(5, 5, 60, 50).size());
 }
 
 TEST(Beziers, ACurveOutsideTheWindowIsItsChord) {

@@ -188,6 +188,19 @@ std::vector<Case> emfCases() {
             return b.bytes();
         });
     }
+    // A shading as some programs write it: a cell of 4 x 4 pixels at a time, each the opaque
+    // rectangle of an EMR_EXTTEXTOUTA without characters, then an ellipse over it.
+    add("emf_text_a_opaque_shading", [] {
+        EmfBuilder b(W, H, 4);
+        for (int y = 0; y < H; y += 4)
+            for (int x = 0; x < W; x += 4) {
+                b.record(emf::kSetBkColor, {int32_t(rgb(x * 255 / W, y * 255 / H, 128))});
+                text(b, true, 0, 0, {}, 0, gdi::ETO_OPAQUE, {x, y, x + 4, y + 4});
+            }
+        brush(b, 1, rgb(255, 255, 255));
+        b.record(emf::kEllipse, {50, 30, 150, 120});
+        return b.bytes();
+    });
     add("emf_text_opaque_and_clipped", [] {
         EmfBuilder b(W, H, 4);
         font(b, 1, -40, u"Arial");
@@ -817,6 +830,49 @@ std::vector<Case> wmfCases() {
         b.record(wmf::kExtFloodFill, {int32_t(gdi::FLOODFILLSURFACE), 0xFFFF, 0x00FF, 75, 150});  // mode, colour, y, x
         return b.bytes();
     });
+    // A creation record that fails its checks, between a red brush in slot 0 and a blue and
+    // a green one: the left rectangle is drawn with slot 2 selected, the right one with
+    // slot 3, and the failed record's object is never selected. Where the record takes
+    // slot 1, they are blue and green; where it takes none, both are green (slot 3 is empty
+    // and selecting it changes nothing).
+    const auto failedCreation = [&](std::string name, uint16_t function, Fields failing) {
+        add("wmf_object_slot_after_" + name, [function, failing] {
+            WmfBuilder b = page();
+            wmfBrush(b, rgb(220, 0, 0));  // 0
+            wmfSelect(b, 0);
+            b.record(function, failing);
+            wmfBrush(b, rgb(0, 0, 220));
+            wmfBrush(b, rgb(0, 180, 0));
+            wmfSelect(b, 2);
+            b.record(wmf::kRectangle, {130, 90, 20, 10});
+            wmfSelect(b, 3);
+            b.record(wmf::kRectangle, {130, 190, 20, 110});
+            return b.bytes();
+        });
+    };
+    failedCreation("bad_brush_style", wmf::kCreateBrushIndirect, {0x10, 0xFF, 0, 0});
+    failedCreation("bad_hatch", wmf::kCreateBrushIndirect, {2, 0xFF, 0, 77});
+    failedCreation("pen_cut_short", wmf::kCreatePenIndirect, {0});
+    // A DIB of 7 bits per pixel, and an old bitmap of 7.
+    failedCreation("broken_dib_pattern", wmf::kDibCreatePatternBrush,
+                   [] {
+                       Fields f = {5, 0, 40, 0, 8, 0, 8, 0, 1, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+                       f.resize(f.size() + 32, 0x5555);
+                       return f;
+                   }());
+    failedCreation("broken_old_pattern", wmf::kCreatePatternBrush,
+                   [] {
+                       Fields f = {0, 8, 8, 2, 1 | (7 << 8), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+                       f.resize(f.size() + 8, 0x55);
+                       return f;
+                   }());
+    // Its one scan claims 40 x coordinates and the record holds 2.
+    failedCreation("broken_region", wmf::kCreateRegion, {0, 6, 0, 0, 30, 1, 40, 10, 10, 90, 40, 40, 10, 40, 10, 90, 40});
+    // The record ends before the face name, or after the height.
+    failedCreation("font_without_face", wmf::kCreateFontIndirect, {-24, 0, 0, 0, 400, 0, 0, 0, 0});
+    failedCreation("font_cut_short", wmf::kCreateFontIndirect, {-24});
+    // Version 0x300 and 1,000 entries, of which the record holds one.
+    failedCreation("broken_palette", wmf::kCreatePalette, {0x300, 1000, 0x00FF, 0});
     add("wmf_rop3_dibbitblt", [] {
         WmfBuilder b = page();
         wmfBrush(b, rgb(0, 200, 120));

@@ -20,6 +20,7 @@
 #include "oracles.h"
 #include "platform/gdi/dib_surface.h"
 #include "platform/picture/picture.h"
+#include "platform/picture/picture_object.h"
 #include "png_files.h"
 
 namespace picture::test {
@@ -99,7 +100,8 @@ Rgba white(int width, int height) {
     return Rgba{width, height, std::vector<uint8_t>(size_t(width) * height * 4, 255)};
 }
 
-// The picture played upright into a 32-bpp DIB of the size, prefilled with white.
+// The picture played upright into a 32-bpp DIB of the size, prefilled with white; a
+// playback that did not reach the end says why in `trouble`.
 Rgba render(const Picture& picture, int width, int height, std::string& trouble) {
     gdi::DibSurface surface(width, height, 32);
     if (!surface.valid()) {
@@ -107,8 +109,12 @@ Rgba render(const Picture& picture, int width, int height, std::string& trouble)
         return white(width, height);
     }
     for (int y = 0; y < height; ++y) std::fill_n(reinterpret_cast<uint32_t*>(surface.row(y)), width, 0xFFFFFFFFu);
-    if (!picture.Render(surface.dc(), 0, 0, width, height, 0, picture.Height(), picture.Width(), -picture.Height()))
+    std::string stopped;
+    if (!detail::renderMetafile(*detail::PictureAccess::object(picture), surface.dc(), 0, 0, width, height, 0,
+                                picture.Height(), picture.Width(), -picture.Height(), &stopped))
         trouble = "Render returned false";
+    else if (!stopped.empty())
+        trouble = "playback stopped: " + stopped;
     Rgba out{width, height, std::vector<uint8_t>(size_t(width) * height * 4)};
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = surface.row(y);  // B, G, R, A
@@ -125,6 +131,7 @@ struct FileResult {
     int width = 0, height = 0;
     double share = 1.0;
     std::string trouble;  // why nothing or not all was drawn
+    bool cutByBudget() const { return trouble.find(detail::kWorkBudgetSpent) != std::string::npos; }
 };
 
 void dump(const std::string& file, const Rgba& ours, const Rgba& reference, const ImageDifference& difference) {
@@ -197,6 +204,15 @@ std::string programOf(const std::string& file) {
 }
 std::string formatOf(const std::string& file) { return fs::path(file).extension().string().substr(1); }
 
+// No file that a program wrote, nor one of ours, asks for more work than the budget
+// allows: the budget is for hostile files.
+void expectNoneCutByTheBudget(const std::vector<FileResult>& results) {
+    int cut = 0;
+    for (const FileResult& r : results)
+        if (r.cutByBudget()) ++cut, ADD_FAILURE() << r.file << " was cut short by the work budget";
+    std::printf("files cut short by the work budget: %d of %zu\n", cut, results.size());
+}
+
 TEST(MetafileCorpus, RealFilesMatchTheReferenceRenderer) {
     const std::vector<FileResult> results = compareAll("real");
     ASSERT_FALSE(results.empty()) << "no metafiles under " << corpusFolder() << "/real";
@@ -229,6 +245,7 @@ TEST(MetafileCorpus, RealFilesMatchTheReferenceRenderer) {
     for (const FileResult* r : farthest)
         ADD_FAILURE() << r->file << " differs in " << r->share * 100 << " % of its pixels (at most 5 %)"
                       << (r->trouble.empty() ? "" : ": " + r->trouble);
+    expectNoneCutByTheBudget(results);
 }
 
 TEST(MetafileCorpus, RecordFilesMatchTheReferenceRenderer) {
@@ -243,6 +260,7 @@ TEST(MetafileCorpus, RecordFilesMatchTheReferenceRenderer) {
                           << (r.trouble.empty() ? "" : ": " + r.trouble);
     }
     std::printf("record files within 2 %%: %d of %d (%.1f %%)\n", all.within, all.total, all.share() * 100);
+    if (judging()) expectNoneCutByTheBudget(results);
 }
 
 // The record files whose reference is wrong are held to what the format documents say

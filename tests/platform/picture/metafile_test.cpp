@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <new>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,8 @@
 #include "platform/picture/metafile_builder.h"
 #include "platform/picture/metafile_player.h"
 #include "platform/picture/picture.h"
+#include "platform/picture/picture_object.h"
+#include "platform/picture/playback_state.h"
 
 namespace picture::test {
 namespace {
@@ -314,7 +318,7 @@ TEST(Metafile, PlaybackStopsWhenItsWorkBudgetIsSpent) {
         EXPECT_EQ(finished, rectangles == 300) << reason;
         EXPECT_EQ(centre, rectangles == 300 ? kBlue : kRed);
         if (!finished) {
-            EXPECT_NE(reason.find("work budget"), std::string::npos) << reason;
+            EXPECT_NE(reason.find(detail::kWorkBudgetSpent), std::string::npos) << reason;
         }
     }
 }
@@ -346,10 +350,69 @@ TEST(Metafile, ARecordThatFailsItsChecksIsSkipped) {
     EXPECT_EQ(reinterpret_cast<const uint32_t*>(t.row(15))[15] & 0xFFFFFF, kRed);
 }
 
+// The record type made to throw, and what it throws, while a Throwing lives.
+uint32_t throwingRecord = 0;
+void (*raise)() = nullptr;
+struct Throwing {
+    Throwing(uint32_t type, void (*what)()) {
+        throwingRecord = type, raise = what;
+        detail::testing::beforeEachRecord = [](uint32_t t) {
+            if (t == throwingRecord) raise();
+        };
+    }
+    ~Throwing() { detail::testing::beforeEachRecord = nullptr; }
+};
+
+TEST(Metafile, ARecordThatThrowsIsSkippedAndPlaybackGoesOn) {
+    // A red ellipse made to throw, then a blue rectangle: the rectangle is drawn, the
+    // ellipse is not, and Render returns with the fault as the reason.
+    struct Fault {
+        const char* what;
+        void (*raise)();
+    };
+    const Fault faults[] = {
+        {"length_error", [] { throw std::length_error("vector::reserve"); }},
+        {"out_of_range", [] { throw std::out_of_range("vector::at"); }},
+        {"bad_alloc", [] { throw std::bad_alloc(); }},
+    };
+    EmfBuilder e(64, 64, 3);
+    e.record(39, {1, 0, 0x0000FF, 0}).record(37, {1});  // red brush
+    e.record(42, {0, 0, 64, 64});                       // EMR_ELLIPSE
+    e.record(39, {2, 0, 0xFF0000, 0}).record(37, {2});  // blue brush
+    e.record(43, {10, 10, 20, 20});
+    WmfBuilder w(0, 0, 64, 64, 96, 2);
+    wmfSolidFill(w, 0x0000FF);
+    w.record(0x0418, {64, 64, 0, 0});  // META_ELLIPSE
+    wmfSolidFill(w, 0xFF0000);
+    wmfRectangle(w, 10, 10, 20, 20);
+    struct File {
+        std::vector<uint8_t> bytes;
+        uint32_t ellipse;
+    };
+    for (const File& file : {File{e.bytes(), 42}, File{w.bytes(), 0x0418}})
+        for (const Fault& f : faults) {
+            const Throwing throwing(file.ellipse, f.raise);
+            const Picture p = LoadPictureFromBytes(file.bytes);
+            DibSurface s(64, 64, 32);
+            for (int y = 0; y < 64; ++y) std::fill_n(reinterpret_cast<uint32_t*>(s.row(y)), 64, kUntouched);
+            std::string reason;
+            EXPECT_TRUE(detail::renderMetafile(*detail::PictureAccess::object(p), s.dc(), 0, 0, 64, 64, 0, p.Height(),
+                                               p.Width(), -p.Height(), &reason))
+                << f.what;
+            EXPECT_NE(reason.find(f.what == std::string("bad_alloc") ? "out of memory" : "vector::"), std::string::npos)
+                << f.what << ": " << reason;
+            EXPECT_EQ(reinterpret_cast<const uint32_t*>(s.row(15))[15] & 0xFFFFFF, kBlue) << f.what;
+            EXPECT_EQ(reinterpret_cast<const uint32_t*>(s.row(32))[40], kUntouched) << f.what;
+            // And through the picture's own Render, which answers for what it drew.
+            EXPECT_EQ(play(p).rgb(15, 15), kBlue) << f.what;
+        }
+}
+
 TEST(Metafile, CostlyDrawingEndsAtTheWorkBudget) {
-    // Files whose drawing costs far more than their size, at 256 KB and 400 pixels: each
+    // Files whose drawing costs far more than their size, at 256 KB and 256 pixels (the least target the budget counts): each
     // plays to its end or stops at the budget, never for another reason.
     using namespace picture::testing;
+    constexpr int kSide = 256;
     struct Case {
         const char* name;
         std::vector<uint8_t> (*make)(int, size_t);
@@ -358,6 +421,7 @@ TEST(Metafile, CostlyDrawingEndsAtTheWorkBudget) {
     const Case cases[] = {
         {"far bezier", farBezierEmf, false},          {"zigzag polygon", zigzagPolygonEmf, true},
         {"whole rectangles", wholeRectanglesEmf, true}, {"huge ellipses", hugeEllipsesEmf, true},
+        {"hatched whole rectangles", hatchedRectanglesEmf, true}, {"huge arcs across", hugeArcsEmf, true},
         {"wide pen lines", widePenLinesEmf, true},    {"wide pen polyline", widePenPolylineEmf, true},
         {"huge font text", hugeFontTextEmf, true},    {"spaced text", spacedTextEmf, false},
         {"lacking characters text", lackingCharactersTextEmf, true},
@@ -365,26 +429,26 @@ TEST(Metafile, CostlyDrawingEndsAtTheWorkBudget) {
         {"short lines with a wide pen", shortWidePenLinesEmf, true}, {"object flood", objectFloodEmf, false},
     };
     for (const Case& c : cases) {
-        const std::vector<uint8_t> bytes = c.make(400, 256 * 1024);
+        const std::vector<uint8_t> bytes = c.make(kSide, 256 * 1024);
         ASSERT_LE(bytes.size(), 256u * 1024) << c.name;
-        DibSurface s(400, 400, 32);
+        DibSurface s(kSide, kSide, 32);
         std::string reason;
-        const bool finished = detail::playEmf(s.dc(), bytes, {0, 0, 400, 400, {0, 0, 400, 400}}, &reason);
+        const bool finished = detail::playEmf(s.dc(), bytes, {0, 0, kSide, kSide, {0, 0, kSide, kSide}}, &reason);
         EXPECT_EQ(finished, !c.stops) << c.name << ": " << reason;
         if (!finished) {
-            EXPECT_NE(reason.find("work budget"), std::string::npos) << c.name << ": " << reason;
+            EXPECT_NE(reason.find(detail::kWorkBudgetSpent), std::string::npos) << c.name << ": " << reason;
         }
     }
     std::string reason;
-    const std::vector<uint8_t> wmf = wholeRectanglesWmf(400, 256 * 1024);
-    DibSurface s(400, 400, 32);
+    const std::vector<uint8_t> wmf = wholeRectanglesWmf(kSide, 256 * 1024);
+    DibSurface s(kSide, kSide, 32);
     EXPECT_FALSE(detail::playWmf(s.dc(), std::span<const uint8_t>(wmf).subspan(detail::WmfHeader::kPlaceableBytes),
-                                 detail::readWmfHeader(wmf), {0, 0, 400, 400, {0, 0, 400, 400}}, &reason));
-    EXPECT_NE(reason.find("work budget"), std::string::npos) << reason;
+                                 detail::readWmfHeader(wmf), {0, 0, kSide, kSide, {0, 0, kSide, kSide}}, &reason));
+    EXPECT_NE(reason.find(detail::kWorkBudgetSpent), std::string::npos) << reason;
     // Tens of thousands of objects, each in the lowest free slot of a large table.
-    const std::vector<uint8_t> flood = objectFloodWmf(400, 256 * 1024);
+    const std::vector<uint8_t> flood = objectFloodWmf(kSide, 256 * 1024);
     EXPECT_TRUE(detail::playWmf(s.dc(), std::span<const uint8_t>(flood).subspan(detail::WmfHeader::kPlaceableBytes),
-                                detail::readWmfHeader(flood), {0, 0, 400, 400, {0, 0, 400, 400}}, &reason))
+                                detail::readWmfHeader(flood), {0, 0, kSide, kSide, {0, 0, kSide, kSide}}, &reason))
         << reason;
 }
 
