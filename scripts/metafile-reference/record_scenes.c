@@ -5,7 +5,7 @@
    Usage: record_scenes OUT_DIR
    Writes OUT_DIR/<scene>.wine.emf (CreateEnhMetaFile) and, for the scenes a WMF can hold,
    OUT_DIR/<scene>.wine.wmf (CreateMetaFile, written with a placeable header).
-   Every drawing is deterministic: the same program writes the same files. */
+   The drawings are fixed, so the same program writes the same files. */
 #include <windows.h>
 #include <math.h>
 #include <stdio.h>
@@ -1048,6 +1048,20 @@ static int write_file(const char *path, const void *data, size_t size) {
     return fclose(f) == 0 && ok;
 }
 
+/* Wine leaves whatever memory held after the ends of the full name, style and script of
+   EMR_EXTCREATEFONTINDIRECTW (after LOGFONTW: 64, 32 and 32 characters); cleared, the files
+   come out the same on every run. */
+static void clear_unused_names(unsigned char *record, DWORD length) {
+    const DWORD fields[][2] = {{104, 232}, {232, 296}, {296, 360}};
+    for (int f = 0; f < 3; ++f) {
+        const DWORD end = fields[f][1] < length ? fields[f][1] : length;
+        DWORD at = fields[f][0];
+        while (at + 2 <= end && (record[at] || record[at + 1])) at += 2;
+        if (at < end) memset(record + at, 0, end - at);
+    }
+}
+
+/* Also clears what clear_unused_names clears. */
 static int rewrite_extended_pens(const char *path) {
     FILE *f = fopen(path, "rb");
     if (!f) return 0;
@@ -1078,6 +1092,7 @@ static int rewrite_extended_pens(const char *path) {
             pen = NULL;
         } else {
             memcpy(out + o, in + i, length);
+            if (type == EMR_EXTCREATEFONTINDIRECTW) clear_unused_names(out + o, length);
             o += length, ++records;
         }
         i += length;
