@@ -1,11 +1,20 @@
 """What the corpus scripts share: Debian packages installed by name, the mingw programs built
 into a cache, and the environment that runs them under Wine (a prefix of our own, no Mono
-or Gecko prompts, no display)."""
+or Gecko prompts, no display, the office faces played by their free metric twins)."""
 import os
 import subprocess
 
 CACHE = os.path.join(os.path.expanduser("~"), ".cache", "quillmere-metafile-reference")
 WINE = "/usr/lib/wine/wine64"
+WINESERVER = "/usr/lib/wine/wineserver"
+PREFIX = os.path.join(os.path.expanduser("~"), ".cache", "quillmere-wine-fonts")
+# Faces that office documents name, and the free faces with the same metrics that take their
+# place, so that the recordings' character widths and the references' glyphs are those of a
+# system that has the office fonts (Debian's fonts-crosextra-carlito and -caladea, and
+# fonts-liberation).
+FACE_TWINS = {"Calibri": "Carlito", "Cambria": "Caladea", "Arial": "Liberation Sans",
+              "Times New Roman": "Liberation Serif", "Courier New": "Liberation Mono"}
+FONT_PACKAGES = ["fonts-crosextra-carlito", "fonts-crosextra-caladea", "fonts-liberation"]
 
 
 def ensure_packages(packages):
@@ -33,8 +42,16 @@ def built_program(source, libraries):
 
 def wine_environment():
     env = dict(os.environ)
-    env["WINEPREFIX"] = os.path.join(os.path.expanduser("~"), ".cache", "quillmere-wine")
+    env["WINEPREFIX"] = PREFIX
     env["WINEDEBUG"] = "-all"
     env["WINEDLLOVERRIDES"] = "mscoree,mshtml="  # no Mono or Gecko prompts in a new prefix
     env.pop("DISPLAY", None)
+    marker = os.path.join(PREFIX, "quillmere-face-twins")
+    if not os.path.exists(marker):
+        for face, twin in FACE_TWINS.items():
+            subprocess.run([WINE, "reg", "add", r"HKCU\Software\Wine\Fonts\Replacements", "/v", face, "/d", twin,
+                            "/f"], env=env, check=True, capture_output=True)
+        subprocess.run([WINESERVER, "-w"], env=env, check=True)  # the registry is written when it ends
+        with open(marker, "w"):
+            pass
     return env
