@@ -83,6 +83,18 @@ static void put_stock(HDC dc) {
     later_count = 0;
 }
 
+/* A DIB header with the bits' length stated, which Wine's WMF recording needs. */
+static void dib_header(BITMAPINFOHEADER *h, int width, int height, int bpp, DWORD size) {
+    memset(h, 0, sizeof *h);
+    h->biSize = sizeof *h;
+    h->biWidth = width;
+    h->biHeight = height;
+    h->biPlanes = 1;
+    h->biBitCount = (WORD)bpp;
+    h->biCompression = BI_RGB;
+    h->biSizeImage = size;
+}
+
 /* A 32-bpp top-down DIB whose pixels a function fills; bits are BGRA. */
 typedef struct {
     BITMAPINFOHEADER header;
@@ -91,13 +103,7 @@ typedef struct {
 
 static Dib dib32(int w, int h) {
     Dib d;
-    memset(&d.header, 0, sizeof d.header);
-    d.header.biSize = sizeof d.header;
-    d.header.biWidth = w;
-    d.header.biHeight = -h;
-    d.header.biPlanes = 1;
-    d.header.biBitCount = 32;
-    d.header.biCompression = BI_RGB;
+    dib_header(&d.header, w, -h, 32, (DWORD)(w * h * 4));
     d.bits = calloc((size_t)w * h, 4);
     return d;
 }
@@ -294,14 +300,8 @@ static void scene_text_escapement(HDC dc, int wmf) {
    a document viewer's thumbnails are. */
 static void scan_bitmap(BITMAPINFO *info, unsigned char **bits, int w, int h, int bpp) {
     const int stride = ((w * bpp + 31) / 32) * 4;
-    memset(info, 0, sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD));
-    info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info->bmiHeader.biWidth = w;
-    info->bmiHeader.biHeight = h;
-    info->bmiHeader.biPlanes = 1;
-    info->bmiHeader.biBitCount = (WORD)bpp;
-    info->bmiHeader.biCompression = BI_RGB;
-    info->bmiHeader.biSizeImage = (DWORD)(stride * h); /* Wine's WMF recording takes the bits' length from here */
+    memset(info->bmiColors, 0, 2 * sizeof(RGBQUAD));
+    dib_header(&info->bmiHeader, w, h, bpp, (DWORD)(stride * h));
     if (bpp == 1) {
         info->bmiHeader.biClrUsed = 2; /* Wine's EMF recording drops a colour table it is not told of */
         info->bmiColors[0].rgbBlue = info->bmiColors[0].rgbGreen = info->bmiColors[0].rgbRed = 0;
@@ -328,8 +328,8 @@ static void scan_bitmap(BITMAPINFO *info, unsigned char **bits, int w, int h, in
     }
 }
 
-static void scene_stretch_modes(HDC dc, int wmf) {
-    (void)wmf;
+/* The page shrunk in the modes given, a column each, and a band of it enlarged. */
+static void shrink_pages(HDC dc, const int *modes, const wchar_t *const *names, int count) {
     /* a 1-bpp page as scanners write them, and a small 24-bpp one: files stay small */
     const int w = 480, h = 320, w24 = 160, h24 = 108;
     struct {
@@ -339,24 +339,36 @@ static void scene_stretch_modes(HDC dc, int wmf) {
     unsigned char *bits24, *bits1;
     scan_bitmap((BITMAPINFO *)&info24, &bits24, w24, h24, 24);
     scan_bitmap((BITMAPINFO *)&info1, &bits1, w, h, 1);
-    const int modes[] = {BLACKONWHITE, WHITEONBLACK, COLORONCOLOR, HALFTONE};
-    const wchar_t *names[] = {L"BLACKONWHITE", L"WHITEONBLACK", L"COLORONCOLOR", L"HALFTONE"};
     select_new(dc, font(L"Arial", -11, FW_NORMAL, 0, 0, ANSI_CHARSET));
     SetBkMode(dc, TRANSPARENT);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < count; ++i) {
+        const int x = 10 + i * 130;
         SetStretchBltMode(dc, modes[i]);
         if (modes[i] == HALFTONE) SetBrushOrgEx(dc, 0, 0, NULL);
-        StretchDIBits(dc, 10 + i * 98, 20, 60, 40, 0, 0, w, h, bits1, (BITMAPINFO *)&info1, DIB_RGB_COLORS, SRCCOPY);
-        StretchDIBits(dc, 10 + i * 98, 70, 90, 60, 0, 0, w, h, bits1, (BITMAPINFO *)&info1, DIB_RGB_COLORS, SRCCOPY);
-        StretchDIBits(dc, 10 + i * 98, 140, 40, 27, 0, 0, w24, h24, bits24, (BITMAPINFO *)&info24, DIB_RGB_COLORS, SRCCOPY);
-        text(dc, 10 + i * 98, 4, names[i]);
+        StretchDIBits(dc, x, 20, 60, 40, 0, 0, w, h, bits1, (BITMAPINFO *)&info1, DIB_RGB_COLORS, SRCCOPY);
+        StretchDIBits(dc, x, 70, 90, 60, 0, 0, w, h, bits1, (BITMAPINFO *)&info1, DIB_RGB_COLORS, SRCCOPY);
+        StretchDIBits(dc, x, 140, 40, 27, 0, 0, w24, h24, bits24, (BITMAPINFO *)&info24, DIB_RGB_COLORS, SRCCOPY);
+        text(dc, x, 4, names[i]);
     }
     /* a band of the page enlarged a little, in the mode left set */
-    SetStretchBltMode(dc, COLORONCOLOR);
     StretchDIBits(dc, 10, 180, 380, 60, 0, 200, w, 60, bits1, (BITMAPINFO *)&info1, DIB_RGB_COLORS, SRCCOPY);
     free(bits24);
     free(bits1);
     put_stock(dc);
+}
+
+static void scene_stretch_modes(HDC dc, int wmf) {
+    (void)wmf;
+    const int modes[] = {BLACKONWHITE, WHITEONBLACK, COLORONCOLOR};
+    const wchar_t *const names[] = {L"BLACKONWHITE", L"WHITEONBLACK", L"COLORONCOLOR"};
+    shrink_pages(dc, modes, names, 3);
+}
+
+static void scene_stretch_halftone(HDC dc, int wmf) {
+    (void)wmf;
+    const int modes[] = {HALFTONE};
+    const wchar_t *const names[] = {L"HALFTONE"};
+    shrink_pages(dc, modes, names, 1);
 }
 
 /* SetDIBitsToDevice as viewers paint images: whole, in bands of scan lines, at an offset into
@@ -365,14 +377,8 @@ static void scene_dibits_to_device(HDC dc, int wmf) {
     (void)wmf;
     const int w = 96, h = 64;
     BITMAPINFO info;
-    memset(&info, 0, sizeof info);
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
     const int stride = ((w * 3 + 3) / 4) * 4;
-    info.bmiHeader.biSizeImage = (DWORD)(stride * h);
+    dib_header(&info.bmiHeader, w, h, 24, (DWORD)(stride * h));
     unsigned char *bits = malloc((size_t)stride * h);
     for (int row = 0; row < h; ++row)
         for (int x = 0; x < w; ++x) {
@@ -634,34 +640,46 @@ static void scene_table_shading(HDC dc, int wmf) {
     put_stock(dc);
 }
 
-/* A line of text in each font that office documents name, with the symbol fonts in both the
-   ways programs write them (character codes as they are, and in the F000 private range). */
+/* A line of text in each face that office documents name. */
+typedef struct {
+    const wchar_t *face;
+    int charset;
+    const wchar_t *text;
+} FontLine;
+
+static void font_lines(HDC dc, const FontLine *lines, int count, int size) {
+    SetBkMode(dc, TRANSPARENT);
+    for (int i = 0; i < count; ++i) {
+        select_new(dc, font(lines[i].face, -size, i == 1 ? FW_BOLD : FW_NORMAL, i == 4, 0, lines[i].charset));
+        SetTextColor(dc, RGB(20 * i, 40, 120));
+        text(dc, 10, 6 + i * (size + 8), lines[i].text);
+    }
+}
+
 static void scene_fonts(HDC dc, int wmf) {
-    const struct {
-        const wchar_t *face;
-        int charset;
-        const wchar_t *text;
-    } lines[] = {
+    (void)wmf;
+    const FontLine lines[] = {
         {L"Calibri", ANSI_CHARSET, L"Calibri: The quick brown fox \x2013 1234"},
         {L"Cambria", ANSI_CHARSET, L"Cambria: The quick brown fox \x2013 1234"},
         {L"Segoe UI", DEFAULT_CHARSET, L"Segoe UI: The quick brown fox \x2026"},
         {L"Arial", ANSI_CHARSET, L"Arial: The quick brown fox \x20ac 99"},
         {L"Times New Roman", ANSI_CHARSET, L"Times New Roman: The quick brown fox"},
+        {L"Calibri", ANSI_CHARSET, L"Calibri: \x201cquotes\x201d, caf\x00e9, na\x00efve, \x00bd"},
+    };
+    font_lines(dc, lines, 6, 18);
+    put_stock(dc);
+}
+
+/* The symbol faces, in both the ways programs write their text: character codes as they are,
+   and in the F000 private range (which a WMF, holding bytes, cannot carry). */
+static void scene_symbol_fonts(HDC dc, int wmf) {
+    const FontLine lines[] = {
         {L"Wingdings", SYMBOL_CHARSET, L"\x00e0\x00e8\x00fc\x00fb\x004a\x004c\x0046\x0022"},
-        {L"Wingdings", SYMBOL_CHARSET, L"\xf0e0\xf0e8\xf0fc\xf0fb\xf04a\xf04c\xf046\xf022"},
         {L"Webdings", SYMBOL_CHARSET, L"\x0061\x0063\x0048\x0051\x0034\x0072"},
         {L"Symbol", SYMBOL_CHARSET, L"\x0061\x0062\x0067\x0064\x0070\x0053\x00a3\x00b3\x00b1"},
+        {L"Wingdings", SYMBOL_CHARSET, L"\xf0e0\xf0e8\xf0fc\xf0fb\xf04a\xf04c\xf046\xf022"},
     };
-    SetBkMode(dc, TRANSPARENT);
-    for (unsigned i = 0; i < sizeof lines / sizeof lines[0]; ++i) {
-        if (wmf && i == 6) continue; /* a WMF holds bytes: the private range has no byte form */
-        select_new(dc, font(lines[i].face, -18, i == 1 ? FW_BOLD : FW_NORMAL, i == 4, 0, lines[i].charset));
-        SetTextColor(dc, RGB(20 * i, 40, 120));
-        text(dc, 10, 6 + (int)i * 26, lines[i].text);
-    }
-    select_new(dc, font(L"Calibri", -14, FW_NORMAL, 1, 0, ANSI_CHARSET));
-    SetTextColor(dc, RGB(0, 0, 0));
-    text(dc, 10, 244, L"Calibri italic, with \x201cquotes\x201d and caf\x00e9");
+    font_lines(dc, lines, wmf ? 3 : 4, 24);
     put_stock(dc);
 }
 
@@ -788,46 +806,90 @@ static void scene_arcs(HDC dc, int wmf) {
     put_stock(dc);
 }
 
-/* Pattern and hatch brushes in opaque and transparent background modes. */
-static void scene_brushes(HDC dc, int wmf) {
+/* A chart for a monochrome printer: bars filled with each hatch, over a tinted plot area,
+   with the hatches' background filled (OPAQUE) or left as it is (TRANSPARENT). */
+static void hatch_bars(HDC dc, int mode) {
     const int hatches[] = {HS_HORIZONTAL, HS_VERTICAL, HS_FDIAGONAL, HS_BDIAGONAL, HS_CROSS, HS_DIAGCROSS};
+    select_new(dc, CreateSolidBrush(RGB(220, 235, 250)));
+    select_new(dc, GetStockObject(NULL_PEN));
+    Rectangle(dc, 0, 0, 401, 301);
     select_new(dc, CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
-    SetBkColor(dc, RGB(255, 255, 200));
+    SetBkMode(dc, mode);
     for (int i = 0; i < 6; ++i) {
-        SetBkMode(dc, OPAQUE);
-        select_new(dc, CreateHatchBrush(hatches[i], RGB(0, 0, 160)));
-        Rectangle(dc, 10 + i * 64, 10, 66 + i * 64, 70);
-        SetBkMode(dc, TRANSPARENT);
-        Rectangle(dc, 10 + i * 64, 80, 66 + i * 64, 140);
+        SetBkColor(dc, i % 2 ? RGB(255, 255, 200) : RGB(255, 255, 255));
+        select_new(dc, CreateHatchBrush(hatches[i], i < 3 ? RGB(0, 0, 160) : RGB(160, 0, 0)));
+        Rectangle(dc, 20 + i * 62, 260 - (i * 41 % 170 + 60), 70 + i * 62, 261);
+        Rectangle(dc, 20 + i * 62, 272, 44 + i * 62, 292); /* its legend box */
     }
-    /* an 8 x 8 monochrome pattern (bricks) and a DIB pattern */
+    put_stock(dc);
+}
+
+static void scene_hatch_brushes(HDC dc, int wmf) {
+    (void)wmf;
+    hatch_bars(dc, OPAQUE);
+}
+
+static void scene_hatch_transparent(HDC dc, int wmf) {
+    (void)wmf;
+    hatch_bars(dc, TRANSPARENT);
+}
+
+/* A monochrome 8 x 8 pattern brush (bricks), as old office programs fill shapes; it takes
+   the text colour for its 0 bits and the background colour for its 1 bits, whatever they are
+   when it fills. */
+static void scene_mono_pattern(HDC dc, int wmf) {
+    (void)wmf;
     WORD bricks[8] = {0xFF, 0x80, 0x80, 0x80, 0xFF, 0x08, 0x08, 0x08};
     HBITMAP mono = CreateBitmap(8, 8, 1, 1, bricks);
+    select_new(dc, CreatePatternBrush(mono));
+    select_new(dc, CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
     SetBkMode(dc, OPAQUE);
     SetTextColor(dc, RGB(150, 40, 20));
     SetBkColor(dc, RGB(240, 220, 200));
-    select_new(dc, CreatePatternBrush(mono));
-    Rectangle(dc, 10, 150, 190, 220);
+    Rectangle(dc, 10, 10, 190, 140);
+    SetTextColor(dc, RGB(0, 0, 160));
+    SetBkColor(dc, RGB(255, 255, 255));
+    Ellipse(dc, 210, 10, 390, 140);
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkColor(dc, RGB(255, 255, 0));
+    POINT roof[] = {{10, 200}, {200, 150}, {390, 200}};
+    Polygon(dc, roof, 3);
+    select_new(dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(mono);
+    put_stock(dc);
+}
+
+/* DIB pattern brushes of 32 and 24 bits a pixel, as a picture fill tiles them, and the brush
+   origin moved. */
+static void scene_dib_patterns(HDC dc, int wmf) {
     struct {
         BITMAPINFOHEADER h;
         DWORD px[16 * 16];
-    } pattern;
-    memset(&pattern, 0, sizeof pattern);
-    pattern.h.biSize = sizeof pattern.h;
-    pattern.h.biWidth = 16;
-    pattern.h.biHeight = 16;
-    pattern.h.biPlanes = 1;
-    pattern.h.biBitCount = 32;
-    pattern.h.biSizeImage = sizeof pattern.px;
+    } dots;
+    dib_header(&dots.h, 16, 16, 32, sizeof dots.px);
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) pattern.px[y * 16 + x] = (x - 8) * (x - 8) + (y - 8) * (y - 8) < 30 ? 0x00E04040 : 0x00F0F0FF;
-    select_new(dc, CreateDIBPatternBrushPt(&pattern, DIB_RGB_COLORS));
-    Ellipse(dc, 210, 150, 390, 220);
-    if (!wmf) SetBrushOrgEx(dc, 4, 4, NULL);
-    select_new(dc, CreateDIBPatternBrushPt(&pattern, DIB_RGB_COLORS));
-    Rectangle(dc, 10, 230, 190, 290);
-    select_new(dc, GetStockObject(WHITE_BRUSH));
-    DeleteObject(mono);
+        for (int x = 0; x < 16; ++x) dots.px[y * 16 + x] = (x - 8) * (x - 8) + (y - 8) * (y - 8) < 30 ? 0x00E04040 : 0x00F0F0FF;
+    struct {
+        BITMAPINFOHEADER h;
+        BYTE rows[12][36];
+    } stripes;
+    dib_header(&stripes.h, 12, 12, 24, sizeof stripes.rows);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const int on = (x + y) % 12 < 4;
+            stripes.rows[y][x * 3] = on ? 40 : 230, stripes.rows[y][x * 3 + 1] = on ? 160 : 240,
+            stripes.rows[y][x * 3 + 2] = on ? 60 : 220;
+        }
+    select_new(dc, CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
+    select_new(dc, CreateDIBPatternBrushPt(&dots, DIB_RGB_COLORS));
+    Ellipse(dc, 10, 10, 190, 140);
+    select_new(dc, CreateDIBPatternBrushPt(&stripes, DIB_RGB_COLORS));
+    RoundRect(dc, 210, 10, 390, 140, 20, 20);
+    if (!wmf) SetBrushOrgEx(dc, 4, 6, NULL);
+    select_new(dc, CreateDIBPatternBrushPt(&dots, DIB_RGB_COLORS));
+    Rectangle(dc, 10, 160, 190, 290);
+    select_new(dc, CreateDIBPatternBrushPt(&stripes, DIB_RGB_COLORS));
+    Rectangle(dc, 210, 160, 390, 290);
     put_stock(dc);
 }
 
@@ -997,17 +1059,22 @@ static const Scene scenes[] = {
     {"text_sheared", 400, 260, PIXELS, 0, scene_text_sheared},
     {"text_escapement", 400, 300, PIXELS, 1, scene_text_escapement},
     {"stretch_modes", 400, 250, PIXELS, 1, scene_stretch_modes},
+    {"stretch_halftone", 400, 250, PIXELS, 1, scene_stretch_halftone},
     {"dibits_to_device", 400, 150, PIXELS, 1, scene_dibits_to_device},
     {"regions", 400, 260, PIXELS, 1, scene_regions},
     {"pens", 400, 300, PIXELS, 1, scene_pens},
     {"clipping", 400, 300, PIXELS, 1, scene_clipping},
     {"gradients", 400, 300, PIXELS, 0, scene_gradients},
     {"table_shading", 400, 270, PIXELS, 1, scene_table_shading},
-    {"fonts", 560, 360, PIXELS, 1, scene_fonts},
+    {"fonts", 560, 160, PIXELS, 1, scene_fonts},
+    {"symbol_fonts", 400, 140, PIXELS, 1, scene_symbol_fonts},
     {"cjk_text", 400, 230, PIXELS, 1, scene_cjk_text},
     {"polys", 400, 340, PIXELS, 1, scene_polys},
     {"arcs", 400, 300, PIXELS, 1, scene_arcs},
-    {"brushes", 400, 300, PIXELS, 1, scene_brushes},
+    {"hatch_brushes", 400, 300, PIXELS, 1, scene_hatch_brushes},
+    {"hatch_transparent", 400, 300, PIXELS, 1, scene_hatch_transparent},
+    {"mono_pattern", 400, 210, PIXELS, 1, scene_mono_pattern},
+    {"dib_patterns", 400, 300, PIXELS, 1, scene_dib_patterns},
     {"rop2", 400, 300, PIXELS, 1, scene_rop2},
     {"mapping_anisotropic", 400, 320, PIXELS, 1, scene_mapping_anisotropic},
     {"mapping_himetric", 10600, 7900, HIMETRIC, 1, scene_mapping_himetric},

@@ -69,6 +69,11 @@ const std::vector<ReferenceWrong> kReferenceWrong = {
     {"real/office/spending-1.libreoffice.wmf", kRestoredObject},
     {"real/clipart/barcode_ean13.libreoffice.wmf", "the reference drops restored brushes and draws one black block; the drawing's bars are there"},
     {"real/clipart/pattern-puzzle-jigsaw-2.libreoffice.wmf", "the reference drops the restored pen and draws one piece of the drawing's grid"},
+    {"real/recorded/mono_pattern.wine.emf", "the reference lays out EMR_CREATEMONOBRUSH's 8 x 8 bits wrongly: a line every 8 rows where they make bricks"},
+    {"real/recorded/stretch_halftone.wine.emf", "the reference does not average in HALFTONE, which gives each pixel the average colour of its block of source pixels"},
+    {"real/recorded/stretch_halftone.wine.wmf", "the reference does not average in HALFTONE, which gives each pixel the average colour of its block of source pixels"},
+    {"real/recorded/symbol_fonts.wine.emf", "the reference has no Wingdings, Webdings or Symbol face and draws boxes for their characters"},
+    {"real/recorded/symbol_fonts.wine.wmf", "the reference has no Wingdings, Webdings or Symbol face and draws boxes for their characters"},
     {"records/emf_text_small.emf", "the reference plays no EMR_SMALLTEXTOUT"},
     {"records/emf_transparentblt.emf", "the reference plays no EMR_TRANSPARENTBLT"},
     {"records/emf_plgblt.emf", "the reference fills the parallelogram's box black instead of mapping the bitmap"},
@@ -301,6 +306,36 @@ Rgba renderRecordFile(const std::string& name) {
     std::string trouble;
     EXPECT_TRUE(picture) << name;
     return picture ? render(picture, 200, 150, trouble) : white(200, 150);
+}
+
+// A real file played at its reference's size.
+Rgba renderRealFile(const std::string& relative) {
+    const std::string path = corpusFolder() + "/" + relative;
+    const std::optional<Rgba> reference = readPng(path + ".png");
+    const Picture picture = TryLoadPictureFromBytes(readBytes(path));
+    EXPECT_TRUE(reference && picture) << relative;
+    if (!reference || !picture) return white(8, 8);
+    std::string trouble;
+    return render(picture, reference->width, reference->height, trouble);
+}
+
+TEST(MetafileCorpus, RealFilesWhoseReferenceIsWrongDrawAsTheFormatsSay) {
+    // The bricks' brush, aligned to the device's origin: row 0 of its 8 x 8 bits is all 1
+    // (the background colour), row 1 is 1 only in its first column; the 0 bits take the text
+    // colour. The rectangle is filled with text colour 150,40,20 on background 240,220,200.
+    const std::string bricks = "real/recorded/mono_pattern.wine.emf";
+    ASSERT_TRUE(referenceWrong(bricks));
+    const Rgba pattern = renderRealFile(bricks);
+    EXPECT_EQ(othersIn(pattern, 20, 20, 180, 130, {0x962814, 0xF0DCC8}), 0);
+    for (const Probe& p : {Probe{50, 16, 0xF0DCC8}, Probe{51, 16, 0xF0DCC8}, Probe{48, 17, 0xF0DCC8},
+                           Probe{51, 17, 0x962814}, Probe{52, 21, 0xF0DCC8}, Probe{49, 21, 0x962814}})
+        EXPECT_EQ(rgbAt(pattern, p.x, p.y), p.rgb) << bricks << " at " << p.x << "," << p.y;
+    // Shrunk eightfold in HALFTONE, the page's one-pixel black lines on white average to greys.
+    for (const char* file : {"real/recorded/stretch_halftone.wine.emf", "real/recorded/stretch_halftone.wine.wmf"}) {
+        ASSERT_TRUE(referenceWrong(file));
+        const Rgba page = renderRealFile(file);
+        EXPECT_GT(othersIn(page, 12, 22, 68, 58, {0xFFFFFF, 0x000000}), 500) << file;
+    }
 }
 
 TEST(MetafileCorpus, RecordsWhoseReferenceIsWrongDrawAsTheFormatsSay) {
