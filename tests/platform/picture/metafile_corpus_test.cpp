@@ -1,8 +1,9 @@
 // Our metafile player against reference renderings of the corpus under
 // tests/fixtures/metafile_corpus: real/ holds files other programs wrote (Inkscape,
-// LibreOffice, Wine's own metafile recording), records/ small files of our own builder. Each metafile has its reference
-// PNG beside it (name.emf.png), rendered by scripts/metafile-reference/render-fixtures,
-// whose size is the size we render at. The test prints one line per file and the figures.
+// LibreOffice, and Wine's implementation of the system's own metafile recording), records/
+// small files of our own builder. Each metafile has its reference PNG beside it
+// (name.emf.png), rendered by scripts/metafile-reference/render-fixtures, whose size is the
+// size we render at. The test prints one line per file and the figures.
 //
 //   QM_CORPUS_DUMP=/dir   writes /dir/<file>/ours.png, ref.png and diff.png per file
 //                         (diff: red where ours adds, blue where ours leaves out)
@@ -225,37 +226,49 @@ std::string groupOf(const std::string& file) {
     return programOf(file) + " " + formatOf(file) + (judged(file) ? "" : " (not yet judged)");
 }
 
+struct Group {
+    Tally tally;
+    bool judged = true;
+};
+
 TEST(MetafileCorpus, RealFilesMatchTheReferenceRenderer) {
     const std::vector<FileResult> results = compareAll("real");
     ASSERT_FALSE(results.empty()) << "no metafiles under " << corpusFolder() << "/real";
     Tally all;
-    std::map<std::string, Tally> groups, folders;
+    std::map<std::string, Group> groups;
+    std::map<std::string, Tally> folders;
     std::vector<const FileResult*> farthest, awaiting;
     for (const FileResult& r : results) {
         if (referenceWrong(r.file)) continue;
         const bool ok = r.share <= kWithin;
         all.add(ok);
-        groups[groupOf(r.file)].add(ok);
+        Group& group = groups[groupOf(r.file)];
+        group.tally.add(ok);
+        group.judged = judged(r.file);
         folders[fs::path(r.file).parent_path().filename().string() + "/"].add(ok);
-        if (r.share > (judged(r.file) ? kFarthest : kWithin)) (judged(r.file) ? farthest : awaiting).push_back(&r);
+        if (!group.judged && !ok) awaiting.push_back(&r);
+        if (group.judged && r.share > kFarthest) farthest.push_back(&r);
     }
     int everyWithin = 0;
     for (const FileResult& r : results) everyWithin += r.share <= kWithin;
     std::printf("real files within 2 %%: %d of %d (%.1f %%); of all %zu, the reference wrong in %zu too: %d (%.1f %%)\n",
                 all.within, all.total, all.share() * 100, results.size(), results.size() - size_t(all.total),
                 everyWithin, 100.0 * everyWithin / double(results.size()));
-    for (const auto* table : {&groups, &folders})
-        for (const auto& [name, tally] : *table)
-            std::printf("  %-34s within 2 %%: %d of %d (%.1f %%)\n", name.c_str(), tally.within, tally.total,
-                        tally.share() * 100);
+    const auto print = [](const std::string& name, const Tally& tally) {
+        std::printf("  %-34s within 2 %%: %d of %d (%.1f %%)\n", name.c_str(), tally.within, tally.total,
+                    tally.share() * 100);
+    };
+    for (const auto& [name, group] : groups) print(name, group.tally);
+    for (const auto& [name, tally] : folders) print(name, tally);
     for (const FileResult* r : awaiting)
         std::printf("  not yet judged, %.2f %% off: %s\n", r->share * 100, r->file.c_str());
     std::fflush(stdout);
     if (!judging()) return;
-    for (const auto& [name, tally] : groups)
-        if (name.find("not yet judged") == std::string::npos)
-            EXPECT_GE(tally.share(), kShareOfRealFilesWithin)
-                << "fewer than 95 % of the " << name << " files are within 2 %";
+    for (const auto& [name, group] : groups) {
+        if (!group.judged) continue;
+        EXPECT_GE(group.tally.share(), kShareOfRealFilesWithin)
+            << "fewer than 95 % of the " << name << " files are within 2 %";
+    }
     std::sort(farthest.begin(), farthest.end(), [](auto* a, auto* b) { return a->share > b->share; });
     for (const FileResult* r : farthest)
         ADD_FAILURE() << r->file << " differs in " << r->share * 100 << " % of its pixels (at most 5 %)"
