@@ -7,6 +7,7 @@
    OUT_DIR/<scene>.wine.wmf (CreateMetaFile, written with a placeable header).
    The drawings are fixed, so the same program writes the same files. */
 #include <windows.h>
+#include <ole2.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -188,6 +189,69 @@ static void scene_embedded_icons(HDC dc, int wmf) {
     select_new(dc, font(L"Calibri", -13, FW_NORMAL, 0, 0, DEFAULT_CHARSET));
     text(dc, 200, 270, L"Double-click to open the embedded object");
     free(icon.bits);
+    put_stock(dc);
+}
+
+/* A classic icon (a colour bitmap, black where the mask shows through, and an AND mask) of a
+   page with a folded corner, as the icons of documents that office programs embed. */
+typedef struct {
+    HBITMAP colour, mask;
+} Icon;
+
+static Icon page_icon(void) {
+    BITMAPINFOHEADER h;
+    dib_header(&h, 32, -32, 24, 32 * 32 * 3);
+    void *bits = NULL;
+    HDC screen = GetDC(NULL);
+    Icon icon;
+    icon.colour = CreateDIBSection(screen, (const BITMAPINFO *)&h, DIB_RGB_COLORS, &bits, NULL, 0);
+    ReleaseDC(NULL, screen);
+    WORD mask[32 * 2]; /* rows of a 1-bpp bitmap are WORD-aligned */
+    memset(mask, 0xFF, sizeof mask);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            BYTE *p = (BYTE *)bits + (y * 32 + x) * 3;
+            const int page = x >= 6 && x < 26 && y >= 2 && y < 30 && !(x >= 20 && y < 8 && x - 20 > y - 2);
+            const int edge = page && (x == 6 || x == 25 || y == 2 || y == 29 || (x >= 20 && y < 8 && x - 20 == y - 2));
+            const int line = page && !edge && y >= 10 && y < 26 && y % 3 == 1 && x > 8 && x < 23;
+            if (page) ((BYTE *)mask)[y * 4 + x / 8] &= (BYTE)~(0x80 >> (x % 8));
+            p[0] = edge ? 120 : line ? 200 : page ? 255 : 0;
+            p[1] = edge ? 60 : line ? 120 : page ? 255 : 0;
+            p[2] = edge ? 30 : line ? 60 : page ? 255 : 0;
+        }
+    icon.mask = CreateBitmap(32, 32, 1, 1, mask);
+    return icon;
+}
+
+/* An icon drawn as the system draws one: its mask ANDed onto the page, its colours XORed. */
+static void draw_icon(HDC dc, const Icon *icon, int x, int y, int size) {
+    HDC mem = CreateCompatibleDC(NULL);
+    HGDIOBJ old = SelectObject(mem, icon->mask);
+    StretchBlt(dc, x, y, size, size, mem, 0, 0, 32, 32, SRCAND);
+    SelectObject(mem, icon->colour);
+    StretchBlt(dc, x, y, size, size, mem, 0, 0, 32, 32, SRCINVERT);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+}
+
+/* Embedded documents shown as icons, as office programs draw them: the icon at its size and
+   enlarged over a tinted page, and the caption under each. */
+static void scene_ole_icon(HDC dc, int wmf) {
+    (void)wmf;
+    select_new(dc, CreateSolidBrush(RGB(255, 250, 230)));
+    select_new(dc, GetStockObject(NULL_PEN));
+    Rectangle(dc, 120, 0, 241, 101);
+    Icon icon = page_icon();
+    SetStretchBltMode(dc, COLORONCOLOR);
+    draw_icon(dc, &icon, 44, 8, 32);
+    draw_icon(dc, &icon, 150, 6, 64);
+    select_new(dc, font(L"Arial", -11, FW_NORMAL, 0, 0, ANSI_CHARSET));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextAlign(dc, TA_CENTER | TA_TOP);
+    text(dc, 60, 44, L"Report 2024.docx");
+    text(dc, 182, 76, L"Budget.xlsx");
+    DeleteObject(icon.colour);
+    DeleteObject(icon.mask);
     put_stock(dc);
 }
 
@@ -1080,6 +1144,7 @@ static const Scene scenes[] = {
     {"mapping_himetric", 10600, 7900, HIMETRIC, 1, scene_mapping_himetric},
     {"mapping_twips", 6000, 4400, TWIPS, 1, scene_mapping_twips},
     {"library_chart", 400, 280, PIXELS, 0, scene_library_chart},
+    {"ole_icon", 240, 100, PIXELS, 1, scene_ole_icon},
 };
 
 /* ---- recording ---------------------------------------------------------------------------- */
@@ -1203,6 +1268,42 @@ typedef struct {
 } Placeable;
 #pragma pack(pop)
 
+static int write_placeable(const char *path, HMETAFILE mf, int width, int height, int units) {
+    const UINT size = GetMetaFileBitsEx(mf, 0, NULL);
+    unsigned char *file = malloc(22 + size);
+    GetMetaFileBitsEx(mf, size, file + 22);
+    Placeable p = {0x9AC6CDD7u, 0, 0, 0, (SHORT)width, (SHORT)height, (WORD)units, 0, 0};
+    const WORD *w = (const WORD *)&p;
+    for (int i = 0; i < 10; ++i) p.checksum ^= w[i];
+    memcpy(file, &p, 22);
+    const int ok = write_file(path, file, 22 + size);
+    free(file);
+    return ok;
+}
+
+/* The WMF that the system's OleMetafilePictFromIconAndLabel makes of an icon and its label,
+   as office programs and RTF files keep for every object shown as an icon. (Wine's leaves
+   the icon out: its DrawIcon records nothing in a metafile.) */
+static int record_ole_icon_wmf(const char *dir) {
+    Icon page = page_icon();
+    ICONINFO info = {TRUE, 0, 0, page.mask, page.colour};
+    HICON icon = CreateIconIndirect(&info);
+    DeleteObject(page.mask);
+    DeleteObject(page.colour);
+    HGLOBAL made = OleMetafilePictFromIconAndLabel(icon, L"Quarterly figures.xlsx", NULL, 0);
+    DestroyIcon(icon);
+    if (!made) return 0;
+    METAFILEPICT *pict = GlobalLock(made);
+    char path[MAX_PATH];
+    snprintf(path, sizeof path, "%s\\ole_icon_label.wine.wmf", dir);
+    /* its extents are in 0.01 mm */
+    const int ok = write_placeable(path, pict->hMF, pict->xExt, pict->yExt, HIMETRIC);
+    DeleteMetaFile(pict->hMF);
+    GlobalUnlock(made);
+    GlobalFree(made);
+    return ok;
+}
+
 static int record_wmf(const Scene *s, const char *dir) {
     HDC dc = CreateMetaFileA(NULL);
     if (!dc) return 0;
@@ -1213,23 +1314,10 @@ static int record_wmf(const Scene *s, const char *dir) {
     s->draw(dc, 1);
     HMETAFILE mf = CloseMetaFile(dc);
     if (!mf) return 0;
-    const UINT size = GetMetaFileBitsEx(mf, 0, NULL);
-    unsigned char *bits = malloc(size);
-    GetMetaFileBitsEx(mf, size, bits);
-    DeleteMetaFile(mf);
-    Placeable p = {0x9AC6CDD7u, 0, 0, 0, (SHORT)s->width, (SHORT)s->height, (WORD)s->units, 0, 0};
-    const WORD *w = (const WORD *)&p;
-    WORD sum = 0;
-    for (int i = 0; i < 10; ++i) sum ^= w[i];
-    p.checksum = sum;
     char path[MAX_PATH];
     snprintf(path, sizeof path, "%s\\%s.wine.wmf", dir, s->name);
-    unsigned char *file = malloc(sizeof p + size);
-    memcpy(file, &p, sizeof p);
-    memcpy(file + sizeof p, bits, size);
-    const int ok = write_file(path, file, sizeof p + size);
-    free(file);
-    free(bits);
+    const int ok = write_placeable(path, mf, s->width, s->height, s->units);
+    DeleteMetaFile(mf);
     return ok;
 }
 
@@ -1246,5 +1334,8 @@ int main(int argc, char **argv) {
                s->wmf ? (wmf ? ", wmf written" : ", wmf FAILED") : "");
         failed += !emf || !wmf;
     }
+    const int ole = record_ole_icon_wmf(argv[1]);
+    printf("ole_icon_label: wmf %s\n", ole ? "written" : "FAILED");
+    failed += !ole;
     return failed ? 1 : 0;
 }

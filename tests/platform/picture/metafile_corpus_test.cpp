@@ -71,6 +71,7 @@ const std::vector<ReferenceWrong> kReferenceWrong = {
     {"real/clipart/barcode_ean13.libreoffice.wmf", "the reference drops restored brushes and draws one black block; the drawing's bars are there"},
     {"real/clipart/pattern-puzzle-jigsaw-2.libreoffice.wmf", "the reference drops the restored pen and draws one piece of the drawing's grid"},
     {"real/recorded/mono_pattern.wine.emf", "the reference lays out EMR_CREATEMONOBRUSH's 8 x 8 bits wrongly: a line every 8 rows where they make bricks"},
+    {"real/recorded/ole_icon.wine.wmf", "the reference inverts the icon that META_DIBSTRETCHBLT draws by its mask (SRCAND) and colours (SRCINVERT); it draws the EMF twin's EMR_STRETCHBLTs as we do"},
     {"real/recorded/stretch_halftone.wine.emf", "the reference does not average in HALFTONE, which gives each pixel the average colour of its block of source pixels"},
     {"real/recorded/stretch_halftone.wine.wmf", "the reference does not average in HALFTONE, which gives each pixel the average colour of its block of source pixels"},
     {"real/recorded/symbol_fonts.wine.emf", "the reference has no Wingdings, Webdings or Symbol face and draws boxes for their characters"},
@@ -343,6 +344,13 @@ TEST(MetafileCorpus, RealFilesWhoseReferenceIsWrongDrawAsTheFormatsSay) {
     for (const Probe& p : {Probe{50, 16, 0xF0DCC8}, Probe{51, 16, 0xF0DCC8}, Probe{48, 17, 0xF0DCC8},
                            Probe{51, 17, 0x962814}, Probe{52, 21, 0xF0DCC8}, Probe{49, 21, 0x962814}})
         EXPECT_EQ(rgbAt(pattern, p.x, p.y), p.rgb) << bricks << " at " << p.x << "," << p.y;
+    // The icon's mask ANDed, then its colours XORed: a white page with blue lines, drawn twice
+    // the icon's size at (150, 6).
+    const std::string icon = "real/recorded/ole_icon.wine.wmf";
+    ASSERT_TRUE(referenceWrong(icon));
+    const Rgba icons = renderRealFile(icon);
+    for (const Probe& p : {Probe{170, 16, 0xFFFFFF}, Probe{174, 26, 0x3C78C8}, Probe{145, 40, 0xFFFAE6}})
+        EXPECT_EQ(rgbAt(icons, p.x, p.y), p.rgb) << icon << " at " << p.x << "," << p.y;
     // Shrunk eightfold in HALFTONE, the page's one-pixel black lines on white average to greys.
     for (const char* file : {"real/recorded/stretch_halftone.wine.emf", "real/recorded/stretch_halftone.wine.wmf"}) {
         ASSERT_TRUE(referenceWrong(file));
