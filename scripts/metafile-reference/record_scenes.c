@@ -255,6 +255,199 @@ static void scene_ole_icon(HDC dc, int wmf) {
     put_stock(dc);
 }
 
+/* Text placed as word processors place it: each alignment against a marked point, the
+   current position carried from one piece of text to the next (TA_UPDATECP), an opaque
+   background behind the letters, and text clipped to a box. */
+static void mark(HDC dc, int x, int y) {
+    select_new(dc, CreatePen(PS_SOLID, 1, RGB(255, 0, 0)));
+    MoveToEx(dc, x - 4, y, NULL);
+    LineTo(dc, x + 5, y);
+    MoveToEx(dc, x, y - 4, NULL);
+    LineTo(dc, x, y + 5);
+}
+
+static void scene_text_alignment(HDC dc, int wmf) {
+    (void)wmf;
+    const UINT aligns[] = {TA_LEFT | TA_TOP, TA_CENTER | TA_TOP, TA_RIGHT | TA_TOP, TA_LEFT | TA_BASELINE,
+                           TA_CENTER | TA_BASELINE, TA_RIGHT | TA_BOTTOM};
+    select_new(dc, font(L"Times New Roman", -20, FW_NORMAL, 0, 0, ANSI_CHARSET));
+    SetBkMode(dc, TRANSPARENT);
+    for (int i = 0; i < 6; ++i) {
+        const int x = 70 + (i % 3) * 130, y = 30 + (i / 3) * 40;
+        mark(dc, x, y);
+        SetTextAlign(dc, aligns[i]);
+        text(dc, x, y, L"Align\x00e9");
+    }
+    /* one line written in pieces from the current position */
+    SetTextAlign(dc, TA_LEFT | TA_BASELINE | TA_UPDATECP);
+    MoveToEx(dc, 10, 140, NULL);
+    const wchar_t *pieces[] = {L"Carried ", L"from ", L"piece ", L"to ", L"piece."};
+    for (int i = 0; i < 5; ++i) {
+        SetTextColor(dc, RGB(40 * i, 0, 160 - 30 * i));
+        text(dc, 0, 0, pieces[i]);
+    }
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
+    SetTextColor(dc, RGB(0, 0, 0));
+    /* an opaque background behind the letters only, then an opaque box wider than them */
+    SetBkMode(dc, OPAQUE);
+    SetBkColor(dc, RGB(255, 230, 120));
+    select_new(dc, font(L"Arial", -16, FW_BOLD, 0, 0, ANSI_CHARSET));
+    text(dc, 10, 160, L"Opaque behind the letters");
+    RECT box = {10, 190, 390, 214};
+    SetBkColor(dc, RGB(200, 230, 255));
+    const wchar_t *boxed = L"Opaque box, text clipped at its right edge: this goes on and on";
+    ExtTextOutW(dc, 14, 194, ETO_OPAQUE | ETO_CLIPPED, &box, boxed, (UINT)wcslen(boxed), NULL);
+    SetBkMode(dc, TRANSPARENT);
+    put_stock(dc);
+}
+
+/* A justified paragraph as word processors write one: the spaces widened by
+   SetTextJustification, letters spread by SetTextCharacterExtra, and a line with its own
+   character widths (ExtTextOut's dx). */
+static void scene_justified_text(HDC dc, int wmf) {
+    (void)wmf;
+    const wchar_t *lines[] = {L"Justified text spreads the room left on a line", L"over the spaces between its words,",
+                              L"so that both edges of the paragraph line up."};
+    select_new(dc, font(L"Times New Roman", -16, FW_NORMAL, 0, 0, ANSI_CHARSET));
+    SetBkMode(dc, TRANSPARENT);
+    /* lines are measured on the screen, as a word processor lays them out */
+    HDC screen = GetDC(NULL);
+    HFONT measure = font(L"Times New Roman", -16, FW_NORMAL, 0, 0, ANSI_CHARSET);
+    HGDIOBJ old = SelectObject(screen, measure);
+    for (int i = 0; i < 3; ++i) {
+        SIZE size;
+        const int n = (int)wcslen(lines[i]);
+        int spaces = 0;
+        for (int c = 0; c < n; ++c) spaces += lines[i][c] == L' ';
+        GetTextExtentPoint32W(screen, lines[i], n, &size);
+        if (i < 2 && spaces) SetTextJustification(dc, 380 - size.cx, spaces);
+        text(dc, 10, 10 + i * 22, lines[i]);
+        SetTextJustification(dc, 0, 0);
+    }
+    SelectObject(screen, old);
+    DeleteObject(measure);
+    ReleaseDC(NULL, screen);
+    select_new(dc, CreatePen(PS_DOT, 1, RGB(150, 150, 150)));
+    MoveToEx(dc, 390, 5, NULL);
+    LineTo(dc, 390, 80);
+    SetTextCharacterExtra(dc, 4);
+    text(dc, 10, 90, L"Letter-spaced heading");
+    SetTextCharacterExtra(dc, 0);
+    const wchar_t *fixed = L"Fixed pitch by dx";
+    INT dx[32];
+    for (int c = 0; c < 32; ++c) dx[c] = 14;
+    ExtTextOutW(dc, 10, 120, 0, NULL, fixed, (UINT)wcslen(fixed), dx);
+    put_stock(dc);
+}
+
+/* Shapes as Java 2D exporters write them: every outline a path of lines and Bezier curves,
+   closed, then filled, stroked or both, in either fill mode, and a path widened. */
+static void scene_java_paths(HDC dc, int wmf) {
+    (void)wmf;
+    const COLORREF fills[] = {RGB(255, 200, 80), RGB(120, 200, 255), RGB(180, 240, 160)};
+    for (int i = 0; i < 3; ++i) {
+        const int x = 20 + i * 130;
+        select_new(dc, CreateSolidBrush(fills[i]));
+        LOGBRUSH b = {BS_SOLID, RGB(40, 40, 40), 0};
+        select_new(dc, ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, 3, &b, 0, NULL));
+        SetPolyFillMode(dc, i == 1 ? ALTERNATE : WINDING);
+        BeginPath(dc);
+        /* a rounded blob and, inside it, a second figure the fill mode decides about */
+        MoveToEx(dc, x + 50, 20, NULL);
+        POINT c1[] = {{x + 100, 20}, {x + 110, 70}, {x + 90, 110}, {x + 70, 150}, {x + 10, 140}, {x + 5, 90},
+                      {x, 40}, {x + 20, 20}, {x + 50, 20}};
+        PolyBezierTo(dc, c1, 9);
+        CloseFigure(dc);
+        MoveToEx(dc, x + 35, 60, NULL);
+        LineTo(dc, x + 75, 60);
+        LineTo(dc, x + 75, 100);
+        LineTo(dc, x + 35, 100);
+        CloseFigure(dc);
+        EndPath(dc);
+        if (i == 0) FillPath(dc);
+        else if (i == 1) StrokeAndFillPath(dc);
+        else StrokePath(dc);
+    }
+    /* a polyline widened into an outline with round joins, then filled */
+    LOGBRUSH b = {BS_SOLID, RGB(0, 0, 0), 0};
+    select_new(dc, ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND, 14, &b, 0, NULL));
+    select_new(dc, CreateSolidBrush(RGB(200, 60, 120)));
+    BeginPath(dc);
+    POINT zig[] = {{20, 190}, {80, 240}, {140, 180}, {200, 250}, {260, 190}, {380, 230}};
+    Polyline(dc, zig, 6);
+    EndPath(dc);
+    WidenPath(dc);
+    FillPath(dc);
+    put_stock(dc);
+}
+
+/* Run-length compressed bitmaps, as older office programs keep 8- and 4-bit pictures. */
+static int rle8(const BYTE *pixels, int w, int h, BYTE *out) {
+    int n = 0;
+    for (int y = h - 1; y >= 0; --y) { /* bottom-up */
+        const BYTE *row = pixels + y * w;
+        for (int x = 0; x < w;) {
+            int run = 1;
+            while (x + run < w && run < 255 && row[x + run] == row[x]) ++run;
+            out[n++] = (BYTE)run, out[n++] = row[x];
+            x += run;
+        }
+        out[n++] = 0, out[n++] = 0; /* end of line */
+    }
+    out[n++] = 0, out[n++] = 1; /* end of bitmap */
+    while (n % 4) out[n++] = 0; /* Wine's recording asserts on a record that is not whole DWORDs */
+    return n;
+}
+
+static int rle4(const BYTE *pixels, int w, int h, BYTE *out) {
+    int n = 0;
+    for (int y = h - 1; y >= 0; --y) {
+        const BYTE *row = pixels + y * w;
+        for (int x = 0; x < w;) {
+            int run = 1;
+            while (x + run < w && run < 255 && row[x + run] == row[x]) ++run;
+            out[n++] = (BYTE)run, out[n++] = (BYTE)(row[x] << 4 | row[x]);
+            x += run;
+        }
+        out[n++] = 0, out[n++] = 0;
+    }
+    out[n++] = 0, out[n++] = 1;
+    while (n % 4) out[n++] = 0;
+    return n;
+}
+
+static void scene_rle_bitmaps(HDC dc, int wmf) {
+    (void)wmf;
+    enum { W = 64, H = 48 };
+    BYTE pixels[W * H], packed[W * H * 2 + 8];
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) /* bands and a disc: long runs, as drawings have */
+            pixels[y * W + x] = (BYTE)((x - 32) * (x - 32) + (y - 24) * (y - 24) < 200 ? 5 : y / 8 % 4 + 1);
+    struct {
+        BITMAPINFOHEADER h;
+        RGBQUAD c[16];
+    } info;
+    const RGBQUAD colours[6] = {{0, 0, 0, 0}, {200, 120, 40, 0}, {80, 200, 240, 0}, {60, 160, 60, 0}, {220, 220, 220, 0},
+                                {30, 30, 200, 0}};
+    memset(info.c, 0, sizeof info.c);
+    memcpy(info.c, colours, sizeof colours);
+    int size = rle8(pixels, W, H, packed);
+    dib_header(&info.h, W, H, 8, (DWORD)size);
+    info.h.biCompression = BI_RLE8;
+    info.h.biClrUsed = 6;
+    StretchDIBits(dc, 10, 10, W * 2, H * 2, 0, 0, W, H, packed, (BITMAPINFO *)&info, DIB_RGB_COLORS, SRCCOPY);
+    SetDIBitsToDevice(dc, 150, 10, W, H, 0, 0, 0, H, packed, (BITMAPINFO *)&info, DIB_RGB_COLORS);
+    size = rle4(pixels, W, H, packed);
+    dib_header(&info.h, W, H, 4, (DWORD)size);
+    info.h.biCompression = BI_RLE4;
+    info.h.biClrUsed = 6;
+    StretchDIBits(dc, 230, 10, W * 2, H * 2, 0, 0, W, H, packed, (BITMAPINFO *)&info, DIB_RGB_COLORS, SRCCOPY);
+    select_new(dc, font(L"Arial", -12, FW_NORMAL, 0, 0, ANSI_CHARSET));
+    SetBkMode(dc, TRANSPARENT);
+    text(dc, 10, 112, L"RLE8 enlarged, RLE8 at its size, RLE4 enlarged");
+    put_stock(dc);
+}
+
 /* A fan of labels in steps of 10 degrees through world transforms, as chart libraries turn
    axis and pie labels. */
 static void set_rotation(HDC dc, double degrees, double cx, double cy) {
@@ -1145,6 +1338,10 @@ static const Scene scenes[] = {
     {"mapping_twips", 6000, 4400, TWIPS, 1, scene_mapping_twips},
     {"library_chart", 400, 280, PIXELS, 0, scene_library_chart},
     {"ole_icon", 240, 100, PIXELS, 1, scene_ole_icon},
+    {"text_alignment", 400, 220, PIXELS, 1, scene_text_alignment},
+    {"justified_text", 400, 140, PIXELS, 1, scene_justified_text},
+    {"java_paths", 400, 260, PIXELS, 0, scene_java_paths},
+    {"rle_bitmaps", 400, 130, PIXELS, 1, scene_rle_bitmaps},
 };
 
 /* ---- recording ---------------------------------------------------------------------------- */
