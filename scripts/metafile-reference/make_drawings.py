@@ -18,13 +18,13 @@ HEAD = """<?xml version="1.0" encoding="UTF-8"?>
  xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
  xmlns:xlink="http://www.w3.org/1999/xlink"
  xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
- office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.graphics">
+%(namespaces)s office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.%(kind)s">
 <office:font-face-decls>
  <style:font-face style:name="Liberation Sans" svg:font-family="'Liberation Sans'" style:font-family-generic="swiss"/>
  <style:font-face style:name="Liberation Serif" svg:font-family="'Liberation Serif'" style:font-family-generic="roman"/>
  <style:font-face style:name="Liberation Mono" svg:font-family="'Liberation Mono'" style:font-family-generic="modern"/>
  <style:font-face style:name="DejaVu Sans" svg:font-family="'DejaVu Sans'" style:font-family-generic="swiss"/>
-</office:font-face-decls>
+%(fonts)s</office:font-face-decls>
 """
 
 
@@ -49,6 +49,7 @@ class Drawing:
         self.graphic = []      # automatic graphic styles
         self.paragraph = []    # automatic paragraph and text styles
         self.shapes = []
+        self.pages = []        # the shapes of the pages before this one
         self.count = 0
 
     def name(self, prefix):
@@ -169,8 +170,24 @@ class Drawing:
                            '<draw:text-box>%s</draw:text-box></draw:frame>'
                            % (style, self.place(x, y, rotate), w, h, self.paragraphs(lines)))
 
+    def new_page(self):
+        """Ends the page drawn so far; what follows goes on a page of its own."""
+        self.pages.append(self.shapes)
+        self.shapes = []
+
     def fodg(self):
-        return (HEAD + "<office:styles>%s</office:styles>\n" % "\n".join(self.styles)
+        return self.flat("graphics", "drawing")
+
+    def flat(self, kind, body, fonts=()):
+        """The flat-XML document: kind "graphics" (body "drawing") or "presentation"; fonts
+        are faces to declare beyond the Liberation and DejaVu ones."""
+        pages = self.pages + ([self.shapes] if self.shapes or not self.pages else [])
+        declared = "".join(' <style:font-face style:name="%s" svg:font-family="\'%s\'"/>\n' % (f, f) for f in fonts)
+        namespaces = "" if kind == "graphics" else "".join(
+            ' xmlns:%s="urn:oasis:names:tc:opendocument:xmlns:%s:1.0"\n' % (n, n)
+            for n in ("table", "chart", "presentation"))
+        return (HEAD % {"kind": kind, "fonts": declared, "namespaces": namespaces}
+                + "<office:styles>%s</office:styles>\n" % "\n".join(self.styles)
                 + '<office:automatic-styles>\n'
                 + '<style:page-layout style:name="PM1"><style:page-layout-properties fo:margin-top="0cm" '
                   'fo:margin-bottom="0cm" fo:margin-left="0cm" fo:margin-right="0cm" fo:page-width="%gcm" '
@@ -180,9 +197,10 @@ class Drawing:
                 + "\n".join(self.graphic + self.paragraph)
                 + '\n</office:automatic-styles>\n<office:master-styles><style:master-page style:name="Default" '
                   'style:page-layout-name="PM1" draw:style-name="dp1"/></office:master-styles>\n'
-                + '<office:body><office:drawing><draw:page draw:name="page1" draw:style-name="dp1" '
-                  'draw:master-page-name="Default">\n'
-                + "\n".join(self.shapes) + "\n</draw:page></office:drawing></office:body></office:document>\n")
+                + '<office:body><office:%s>' % body
+                + "".join('<draw:page draw:name="page%d" draw:style-name="dp1" draw:master-page-name="Default">\n'
+                          % (i + 1) + "\n".join(shapes) + "\n</draw:page>" for i, shapes in enumerate(pages))
+                + "</office:%s></office:body></office:document>\n" % body)
 
 
 def text_boxes():

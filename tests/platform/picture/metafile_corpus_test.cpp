@@ -1,8 +1,9 @@
 // Our metafile player against reference renderings of the corpus under
 // tests/fixtures/metafile_corpus: real/ holds files other programs wrote (Inkscape,
-// LibreOffice), records/ small files of our own builder. Each metafile has its reference
-// PNG beside it (name.emf.png), rendered by scripts/metafile-reference/render-fixtures,
-// whose size is the size we render at. The test prints one line per file and the figures.
+// LibreOffice, and Wine's implementation of the system's own metafile recording), records/
+// small files of our own builder. Each metafile has its reference PNG beside it
+// (name.emf.png), rendered by scripts/metafile-reference/render-fixtures, whose size is the
+// size we render at. The test prints one line per file and the figures.
 //
 //   QM_CORPUS_DUMP=/dir   writes /dir/<file>/ours.png, ref.png and diff.png per file
 //                         (diff: red where ours adds, blue where ours leaves out)
@@ -30,7 +31,12 @@ namespace fs = std::filesystem;
 
 constexpr double kWithin = 0.02;    // a file this close counts as right
 constexpr double kFarthest = 0.05;  // no real file may be farther
-constexpr double kShareOfRealFilesWithin = 0.95;
+constexpr double kShareOfRealFilesWithin = 0.95;  // of each producer's files of each format
+
+// Folders of producers whose files show faults of the player that are being mended: their
+// figures are printed but not judged until this is turned on, once those mends are merged.
+constexpr bool kJudgeNewFolders = false;
+const char* const kNewFolders[] = {"real/office/", "real/recorded/"};
 
 // Files whose reference rendering the format documents show to be wrong, each with why.
 // Paths are relative to the corpus folder ("real/clipart/x.inkscape.emf").
@@ -58,8 +64,20 @@ const std::vector<ReferenceWrong> kReferenceWrong = {
     {"real/clipart/yet_another_chess_game_01.libreoffice.wmf", kRestoredObject},
     {"real/drawings/gradients.libreoffice.wmf", kRestoredObject},
     {"real/drawings/hatches-bitmaps.libreoffice.wmf", kRestoredObject},
+    {"real/office/budget-1.libreoffice.wmf", kRestoredObject},
+    {"real/office/sales-1.libreoffice.wmf", kRestoredObject},
+    {"real/office/sales-2.libreoffice.wmf", kRestoredObject},
+    {"real/office/sales-3.libreoffice.wmf", kRestoredObject},
+    {"real/office/spending-1.libreoffice.wmf", kRestoredObject},
     {"real/clipart/barcode_ean13.libreoffice.wmf", "the reference drops restored brushes and draws one black block; the drawing's bars are there"},
     {"real/clipart/pattern-puzzle-jigsaw-2.libreoffice.wmf", "the reference drops the restored pen and draws one piece of the drawing's grid"},
+    {"real/recorded/mono_pattern.wine.emf", "the reference lays out EMR_CREATEMONOBRUSH's 8 x 8 bits wrongly: a line every 8 rows where they make bricks"},
+    {"real/recorded/justified_text.wine.wmf", "the reference plays no META_SETTEXTJUSTIFICATION, which spreads a line's extra room over its spaces"},
+    {"real/recorded/ole_icon.wine.wmf", "the reference inverts the icon that META_DIBSTRETCHBLT draws by its mask (SRCAND) and colours (SRCINVERT); it draws the EMF twin's EMR_STRETCHBLTs as we do"},
+    {"real/recorded/stretch_halftone.wine.emf", "the reference does not average in HALFTONE, which gives each pixel the average colour of its block of source pixels"},
+    {"real/recorded/stretch_halftone.wine.wmf", "the reference does not average in HALFTONE, which gives each pixel the average colour of its block of source pixels"},
+    {"real/recorded/symbol_fonts.wine.emf", "the reference has no Wingdings, Webdings or Symbol face and draws boxes for their characters"},
+    {"real/recorded/symbol_fonts.wine.wmf", "the reference has no Wingdings, Webdings or Symbol face and draws boxes for their characters"},
     {"records/emf_text_small.emf", "the reference plays no EMR_SMALLTEXTOUT"},
     {"records/emf_transparentblt.emf", "the reference plays no EMR_TRANSPARENTBLT"},
     {"records/emf_plgblt.emf", "the reference fills the parallelogram's box black instead of mapping the bitmap"},
@@ -198,7 +216,7 @@ struct Tally {
 
 // "real/clipart/x.inkscape.emf" -> "inkscape", "emf"
 std::string programOf(const std::string& file) {
-    for (const char* program : {"inkscape", "libreoffice"})
+    for (const char* program : {"inkscape", "libreoffice", "wine"})
         if (file.find(std::string(".") + program + ".") != std::string::npos) return program;
     return "other";
 }
@@ -213,34 +231,63 @@ void expectNoneCutByTheBudget(const std::vector<FileResult>& results) {
     std::printf("files cut short by the work budget: %d of %zu\n", cut, results.size());
 }
 
+
+bool judged(const std::string& file) {
+    if (kJudgeNewFolders) return true;
+    for (const char* folder : kNewFolders)
+        if (file.rfind(folder, 0) == 0) return false;
+    return true;
+}
+
+// A producer's files of one format, judged apart so that no producer's faults hide in the
+// average; the new folders' files form groups of their own until they are judged.
+std::string groupOf(const std::string& file) {
+    return programOf(file) + " " + formatOf(file) + (judged(file) ? "" : " (not yet judged)");
+}
+
+struct Group {
+    Tally tally;
+    bool judged = true;
+};
+
 TEST(MetafileCorpus, RealFilesMatchTheReferenceRenderer) {
     const std::vector<FileResult> results = compareAll("real");
     ASSERT_FALSE(results.empty()) << "no metafiles under " << corpusFolder() << "/real";
     Tally all;
-    std::map<std::string, Tally> groups;
-    std::vector<const FileResult*> farthest;
+    std::map<std::string, Group> groups;
+    std::map<std::string, Tally> folders;
+    std::vector<const FileResult*> farthest, awaiting;
     for (const FileResult& r : results) {
         if (referenceWrong(r.file)) continue;
         const bool ok = r.share <= kWithin;
         all.add(ok);
-        const std::string program = programOf(r.file), format = formatOf(r.file);
-        groups[program].add(ok);
-        groups[format].add(ok);
-        groups[program + " " + format].add(ok);
-        groups[fs::path(r.file).parent_path().filename().string() + "/"].add(ok);
-        if (r.share > kFarthest) farthest.push_back(&r);
+        Group& group = groups[groupOf(r.file)];
+        group.tally.add(ok);
+        group.judged = judged(r.file);
+        folders[fs::path(r.file).parent_path().filename().string() + "/"].add(ok);
+        if (!group.judged && !ok) awaiting.push_back(&r);
+        if (group.judged && r.share > kFarthest) farthest.push_back(&r);
     }
     int everyWithin = 0;
     for (const FileResult& r : results) everyWithin += r.share <= kWithin;
     std::printf("real files within 2 %%: %d of %d (%.1f %%); of all %zu, the reference wrong in %zu too: %d (%.1f %%)\n",
                 all.within, all.total, all.share() * 100, results.size(), results.size() - size_t(all.total),
                 everyWithin, 100.0 * everyWithin / double(results.size()));
-    for (const auto& [name, tally] : groups)
-        std::printf("  %-18s within 2 %%: %d of %d (%.1f %%)\n", name.c_str(), tally.within, tally.total,
+    const auto print = [](const std::string& name, const Tally& tally) {
+        std::printf("  %-34s within 2 %%: %d of %d (%.1f %%)\n", name.c_str(), tally.within, tally.total,
                     tally.share() * 100);
+    };
+    for (const auto& [name, group] : groups) print(name, group.tally);
+    for (const auto& [name, tally] : folders) print(name, tally);
+    for (const FileResult* r : awaiting)
+        std::printf("  not yet judged, %.2f %% off: %s\n", r->share * 100, r->file.c_str());
     std::fflush(stdout);
     if (!judging()) return;
-    EXPECT_GE(all.share(), kShareOfRealFilesWithin) << "fewer than 95 % of the real files are within 2 %";
+    for (const auto& [name, group] : groups) {
+        if (!group.judged) continue;
+        EXPECT_GE(group.tally.share(), kShareOfRealFilesWithin)
+            << "fewer than 95 % of the " << name << " files are within 2 %";
+    }
     std::sort(farthest.begin(), farthest.end(), [](auto* a, auto* b) { return a->share > b->share; });
     for (const FileResult* r : farthest)
         ADD_FAILURE() << r->file << " differs in " << r->share * 100 << " % of its pixels (at most 5 %)"
@@ -293,6 +340,43 @@ Rgba renderRecordFile(const std::string& name) {
     std::string trouble;
     EXPECT_TRUE(picture) << name;
     return picture ? render(picture, 200, 150, trouble) : white(200, 150);
+}
+
+// A real file played at its reference's size.
+Rgba renderRealFile(const std::string& relative) {
+    const std::string path = corpusFolder() + "/" + relative;
+    const std::optional<Rgba> reference = readPng(path + ".png");
+    const Picture picture = TryLoadPictureFromBytes(readBytes(path));
+    EXPECT_TRUE(reference && picture) << relative;
+    if (!reference || !picture) return white(8, 8);
+    std::string trouble;
+    return render(picture, reference->width, reference->height, trouble);
+}
+
+TEST(MetafileCorpus, RealFilesWhoseReferenceIsWrongDrawAsTheFormatsSay) {
+    // The bricks' brush, aligned to the device's origin: row 0 of its 8 x 8 bits is all 1
+    // (the background colour), row 1 is 1 only in its first column; the 0 bits take the text
+    // colour. The rectangle is filled with text colour 150,40,20 on background 240,220,200.
+    const std::string bricks = "real/recorded/mono_pattern.wine.emf";
+    ASSERT_TRUE(referenceWrong(bricks));
+    const Rgba pattern = renderRealFile(bricks);
+    EXPECT_EQ(othersIn(pattern, 20, 20, 180, 130, {0x962814, 0xF0DCC8}), 0);
+    for (const Probe& p : {Probe{50, 16, 0xF0DCC8}, Probe{51, 16, 0xF0DCC8}, Probe{48, 17, 0xF0DCC8},
+                           Probe{51, 17, 0x962814}, Probe{52, 21, 0xF0DCC8}, Probe{49, 21, 0x962814}})
+        EXPECT_EQ(rgbAt(pattern, p.x, p.y), p.rgb) << bricks << " at " << p.x << "," << p.y;
+    // The icon's mask ANDed, then its colours XORed: a white page with blue lines, drawn twice
+    // the icon's size at (150, 6).
+    const std::string icon = "real/recorded/ole_icon.wine.wmf";
+    ASSERT_TRUE(referenceWrong(icon));
+    const Rgba icons = renderRealFile(icon);
+    for (const Probe& p : {Probe{170, 16, 0xFFFFFF}, Probe{174, 26, 0x3C78C8}, Probe{145, 40, 0xFFFAE6}})
+        EXPECT_EQ(rgbAt(icons, p.x, p.y), p.rgb) << icon << " at " << p.x << "," << p.y;
+    // Shrunk eightfold in HALFTONE, the page's one-pixel black lines on white average to greys.
+    for (const char* file : {"real/recorded/stretch_halftone.wine.emf", "real/recorded/stretch_halftone.wine.wmf"}) {
+        ASSERT_TRUE(referenceWrong(file));
+        const Rgba page = renderRealFile(file);
+        EXPECT_GT(othersIn(page, 12, 22, 68, 58, {0xFFFFFF, 0x000000}), 500) << file;
+    }
 }
 
 TEST(MetafileCorpus, RecordsWhoseReferenceIsWrongDrawAsTheFormatsSay) {
