@@ -71,9 +71,9 @@ void Form1::Form_Load() {
         Module1::QuitOnMainWindowUnload = true;
 
         // The compaction's working copy: a start that found only this copy has already
-        // put it in the catalogue's place.
-        const std::string compacted = sql(catalogue::CompactedCataloguePath());
-        if (sys::fileExists(compacted)) sys::deleteFile(compacted);
+        // put it in the catalogue's place. Another running copy's compaction holds its
+        // copy until it has renamed it, and keeps it.
+        sys::deleteFileUnlessHeld(sql(catalogue::CompactedCataloguePath()));
 
         MonthView1->setValue(ui::services().Now().date());
 

@@ -197,7 +197,7 @@ TEST_F(AddingRecords, AFullDiskIsToldAsTheCause) {
         EXPECT_EQ(rows().size(), 2u);
         EXPECT_EQ(form.TextField[18]->Text(), "picture 0");
         EXPECT_FALSE(form.LabelError->Visible());
-        EXPECT_FALSE(std::filesystem::exists(folder.file("TmpPaste.bmp")));
+        EXPECT_FALSE(std::filesystem::exists(temporary("TmpPaste.bmp")));
     }
 }
 
@@ -226,9 +226,9 @@ TEST_F(AddingRecords, ClipboardPictureBecomesABitmapOrAJpeg) {
 
     // No file outside the program folder, no pasted bitmap left behind; the JPEG stays.
     EXPECT_FALSE(std::filesystem::exists(folder.file("../outside")));
-    EXPECT_FALSE(std::filesystem::exists(folder.file("TmpPaste.bmp")));
-    EXPECT_TRUE(std::filesystem::exists(folder.file("TmpFile.jpg")));
-    const auto jpeg = sys::readFile(folder.file("TmpFile.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(temporary("TmpPaste.bmp")));
+    EXPECT_TRUE(std::filesystem::exists(temporary("TmpFile.jpg")));
+    const auto jpeg = sys::readFile(temporary("TmpFile.jpg"));
     EXPECT_EQ(stored[1].crc, crcOf(jpeg));
     const picture::Picture decoded = picture::LoadPictureFromBytes(jpeg);
     EXPECT_EQ(decoded.pixelSize().cx, 40);
@@ -245,7 +245,7 @@ TEST_F(AddingRecords, ClipboardWithoutPictureOrNameStoresNothing) {
     services.setClipboardImage(QImage(4, 4, QImage::Format_RGB32));
     form.Image1_Click(2);  // the input box answers "" (Cancel)
     EXPECT_TRUE(rows().empty());
-    EXPECT_FALSE(std::filesystem::exists(folder.file("TmpPaste.bmp")));
+    EXPECT_FALSE(std::filesystem::exists(temporary("TmpPaste.bmp")));
     EXPECT_FALSE(form.PasteFromClipboardMode) << "the next Add Picture opens the dialog";
     form.Image1_Click(0);
     EXPECT_EQ(services.dialogs.size(), 1u);
@@ -483,13 +483,15 @@ TEST_F(PaneAfterAdding, AScriptedSessionKeepsThePaneTheNoteAndNoTemporaryFile) {
     }
 
     // What a kill in the middle of showing, exporting and saving leaves behind.
-    const std::vector<std::string> leftByAKill = {"TmpFile.bmp", "TmpFile1.png", "TmpPic2.jpg", "TmpPaste.bmp",
-                                                  ".TmpFile1.png.Ab12Cd", ".Quillmere.mdb.Xy34Zw"};
-    for (const std::string& name : leftByAKill) sys::writeFile(folder.file(name), std::vector<uint8_t>{1, 2, 3});
+    const std::vector<std::string> leftByAKill = {
+        temporary("TmpFile.bmp"), temporary("TmpFile1.png"), temporary("TmpPic2.jpg"), temporary("TmpPaste.bmp"),
+        folder.file("..quillmere-temp.TmpFile1.png.quillmere-partial.Ab12Cd"),
+        folder.file(".Quillmere.mdb.quillmere-partial.Xy34Zw")};
+    for (const std::string& path : leftByAKill) sys::writeFile(path, std::vector<uint8_t>{1, 2, 3});
     sys::writeFile(folder.file("TmpFiles.txt"), std::vector<uint8_t>{1});  // the user's own file
     restartProgram();
     EXPECT_FALSE(runMain());
-    for (const std::string& name : leftByAKill) EXPECT_FALSE(sys::fileExists(folder.file(name))) << name;
+    for (const std::string& path : leftByAKill) EXPECT_FALSE(sys::fileExists(path)) << path;
     EXPECT_TRUE(sys::fileExists(folder.file("TmpFiles.txt")));
     EXPECT_EQ(rows().size(), 4u);
 }

@@ -228,8 +228,8 @@ TEST_F(ProgramPassword, CancellingOrClosingTheLogInWindowEndsTheProgram) {
         restartProgram();
         store("Secret");
         ASSERT_FALSE(runMain());
-        const std::string temporary = folder.file("TmpFile.bmp");
-        sys::writeFile(temporary, std::vector<uint8_t>{1});
+        const std::string leftOver = temporary("TmpFile.bmp");
+        sys::writeFile(leftOver, std::vector<uint8_t>{1});
 
         if (byWindowManager)
             ui::forms<Form3>().window()->close();
@@ -237,7 +237,7 @@ TEST_F(ProgramPassword, CancellingOrClosingTheLogInWindowEndsTheProgram) {
             ui::forms<Form3>().Command2_Click();
 
         EXPECT_TRUE(ui::programEnded());
-        EXPECT_FALSE(sys::fileExists(temporary)) << "the main window's unload cleaned up";
+        EXPECT_FALSE(sys::fileExists(leftOver)) << "the main window's unload cleaned up";
     }
 }
 

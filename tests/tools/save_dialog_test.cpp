@@ -89,7 +89,7 @@ TEST_F(SaveDialog, EachTypeBecomesANewRowThatTheMainWindowShows) {
         EXPECT_LE(largestDifference(decoded, sample(), c.tolerance > 0), c.tolerance);
     }
     EXPECT_TRUE(services.msgBoxes.empty());
-    EXPECT_TRUE(sys::fileExists(folder.file("TmpFile.bmp"))) << "the JPEG path leaves the bitmap beside it";
+    EXPECT_TRUE(sys::fileExists(temporary("TmpFile.bmp"))) << "the JPEG path leaves the bitmap beside it";
     EXPECT_GT(watch.busyPaints(), 0) << "the windows repaint under the hourglass while a save works";
     EXPECT_EQ(ui::Screen::MousePointer(), ui::vbDefault);
 }
@@ -208,7 +208,7 @@ TEST_F(SaveDialog, TheGalleryFolderIsShownWithItsFullPath) {
 // so, and the main window neither rebuilds its list nor moves.
 TEST_F(SaveDialog, AFailedSaveSaysWhatFailedAndChangesNothing) {
     makeCatalogueWithRows(3);
-    const std::string temporary = folder.file("TmpFile.png");
+    const std::string stale = temporary("TmpFile.png");
     const std::string gallery = folder.file("QuillmereGallery");
     const struct {
         const char* failure;
@@ -228,9 +228,9 @@ TEST_F(SaveDialog, AFailedSaveSaysWhatFailedAndChangesNothing) {
         {"full disk for a catalogue row", 3, 0, [] { sys::testing::failWritesBeyond(10); }, "full",
          "The picture could not be saved to the catalogue as \"full\": the disk is full.", ""},
         {"a stale temporary file that cannot be deleted", 3, 0,
-         [&] { std::filesystem::create_directories(temporary + "/inside"); }, "stale",
+         [&] { std::filesystem::create_directories(stale + "/inside"); }, "stale",
          "The picture could not be saved to the catalogue as \"stale\": the earlier temporary file " +
-             QString::fromStdString(temporary) + " cannot be deleted.",
+             QString::fromStdString(stale) + " cannot be deleted.",
          "TmpFile.png"},
         {"a gallery name too long for the file system", 3, 1, [] {}, QString(300, 'n'),
          "The picture could not be saved as " + QString::fromStdString(gallery) + "/nnnn", "too long"},
@@ -271,7 +271,7 @@ TEST_F(SaveDialog, AFailedSaveSaysWhatFailedAndChangesNothing) {
         EXPECT_EQ(main.Adodc3.recordset().recordCount(), 3);
         EXPECT_EQ(main.TextField[18]->Text(), "picture 0") << "the main window stays where it was";
         EXPECT_EQ(pictureRows(catalogue()), 3);
-        std::filesystem::remove_all(temporary);
+        std::filesystem::remove_all(stale);
     }
 }
 
