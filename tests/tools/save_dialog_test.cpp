@@ -308,9 +308,12 @@ TEST_F(SaveDialog, TheDialogSaysWhatTheLastSaveDid) {
         << line.Caption().toStdString();
     EXPECT_TRUE(fits());
 
+    // Into the catalogue no file is made: the line names no file type, ticked or not.
     choose(dialog, 0, 0, "into the catalogue");
+    dialog.CheckFileExt[3]->setValue(1);
     dialog.LabelButtomMenu_Click(0);
-    EXPECT_EQ(line.Caption(), "Saved to the catalogue as \"into the catalogue\"");
+    EXPECT_EQ(line.Caption().toStdString(), "Saved to the catalogue as \"into the catalogue\"");
+    EXPECT_EQ(line.ToolTipText().toStdString(), "Saved to the catalogue as \"into the catalogue\"");
     EXPECT_EQ(ui::forms<Form1>().TextField[18]->Text(), "into the catalogue");
 
     // A name too long for the line is shortened in its middle; the sentence around it stays.
@@ -328,6 +331,29 @@ TEST_F(SaveDialog, TheDialogSaysWhatTheLastSaveDid) {
     dialog.LabelButtomMenu_Click(0);
     EXPECT_EQ(line.Caption(), "Nothing was saved.") << "No to replacing the file";
     EXPECT_EQ(services.msgBoxes.size(), 1u) << "no message box for a save that worked";
+}
+
+// The look-up of the name moves the main window to the row of that name; refused, the
+// main window shows that row's picture, one shown through the decoder (a PNG) included,
+// never the logo in its place.
+TEST_F(SaveDialog, ARefusedNameLeavesTheMainWindowShowingThatRowsPicture) {
+    FormSaveAs& dialog = open();
+    Form1& main = ui::forms<Form1>();
+    const auto showsPicture = [&] {
+        return main.PictureCatalogue->Picture().Handle() != main.PicLogo->Picture().Handle() &&
+               main.LabelWH->Visible() && main.LabelWH->Caption() == " 32 x 24 ";
+    };
+    choose(dialog, 3, 0, "harbour");
+    dialog.LabelButtomMenu_Click(0);
+    ASSERT_EQ(main.TextField[18]->Text(), "harbour");
+    ASSERT_TRUE(showsPicture());
+
+    dialog.LabelButtomMenu_Click(0);  // the same name again
+    ASSERT_EQ(services.msgBoxes.size(), 1u);
+    EXPECT_EQ(services.msgBoxes[0].prompt, "Name already exists in DataBase");
+    EXPECT_EQ(main.TextField[18]->Text(), "harbour");
+    EXPECT_TRUE(showsPicture());
+    EXPECT_EQ(dialog.LabelSaveResult->Caption(), "Nothing was saved.");
 }
 
 TEST_F(SaveDialog, ANameAlreadyInTheCatalogueIsRefused) {
