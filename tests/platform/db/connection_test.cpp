@@ -168,30 +168,37 @@ TEST_F(Connections, AStaleJournalGoesAtOpenAHotOrLiveOneIsLeftToTheEngine) {
         return n;
     };
 
-    std::vector<uint8_t> stale(4096 + 512, 0x5a);
-    std::fill_n(stale.begin(), 28, 0);  // the header, zeroed
-    sys::writeFile(journal, stale);
+    // A write killed in another process before its commit: `rows` of `bytes` each, with a
+    // cache of `pages`, so that a large write spills into the file before it ends.
+    const auto killedWrite = [&](int rows, int bytes, int pages) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            sqlite3* raw = db::detail::openExisting(path, kPassword);
+            sqlite3_exec(raw, ("PRAGMA cache_size = " + std::to_string(pages) + "; BEGIN").c_str(), nullptr,
+                         nullptr, nullptr);
+            for (int i = 0; i < rows; ++i)
+                sqlite3_exec(raw, ("INSERT INTO Pictures (PhotoDescription, Notes) VALUES ('k" + std::to_string(i) +
+                                   "', zeroblob(" + std::to_string(bytes) + "))").c_str(),
+                             nullptr, nullptr, nullptr);
+            ::kill(::getpid(), SIGKILL);
+            ::_exit(1);
+        }
+        int status = 0;
+        return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    };
+
+    // Killed early: the journal's header is still zeroed.
+    ASSERT_TRUE(killedWrite(1, 10, 2000));
+    ASSERT_TRUE(std::filesystem::exists(journal));
+    ASSERT_EQ(sys::readFile(journal).at(0), 0) << "a journal the engine does not replay";
     EXPECT_EQ(pictures(), 2);
     EXPECT_FALSE(std::filesystem::exists(journal));
     sys::writeFile(journal, {});
     EXPECT_EQ(pictures(), 2);
     EXPECT_FALSE(std::filesystem::exists(journal)) << "an empty journal";
 
-    // A write killed after its journal was complete and pages of the file were changed.
-    const pid_t child = ::fork();
-    if (child == 0) {
-        sqlite3* raw = db::detail::openExisting(path, kPassword);
-        sqlite3_exec(raw, "PRAGMA cache_size = 2; BEGIN", nullptr, nullptr, nullptr);
-        for (int i = 0; i < 64; ++i)
-            sqlite3_exec(raw, ("INSERT INTO Pictures (PhotoDescription, Notes) VALUES ('k" + std::to_string(i) +
-                               "', zeroblob(8000))").c_str(), nullptr, nullptr, nullptr);
-        ::kill(::getpid(), SIGKILL);
-        ::_exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    ASSERT_EQ(WTERMSIG(status), SIGKILL);
+    // Killed after its journal was complete and pages of the file were changed.
+    ASSERT_TRUE(killedWrite(64, 8000, 2));
     ASSERT_TRUE(std::filesystem::exists(journal));
     ASSERT_NE(sys::readFile(journal).at(0), 0) << "a hot journal";
     EXPECT_EQ(pictures(), 2) << "the killed write was rolled back";
