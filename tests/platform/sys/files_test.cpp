@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/runtime/error.h"
 #include "platform/sys/files.h"
@@ -168,6 +172,34 @@ TEST_F(Files, AFileBeingWrittenIsTheUsersAloneUntilItIsComplete) {
         EXPECT_EQ(testsupport::modeOf(dir.file(c.name)), c.mode);
     }
     ::umask(mask);
+}
+
+// A shared file gets the umask's mode without the umask being touched: it is the whole
+// process's, and a file another thread makes meanwhile must get it too. Only a race
+// shows the fault, so the test gives it many chances; it cannot fail without it.
+TEST_F(Files, ASharedWriteLeavesTheUmaskInForceForOtherThreads) {
+    const mode_t mask = ::umask(022);
+    std::atomic<bool> stop{false};
+    std::atomic<int> made{0}, unmasked{0};
+    std::thread maker([&] {
+        const std::string path = dir.file("another thread's file");
+        while (!stop) {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0) continue;
+            struct stat st {};
+            if (::fstat(fd, &st) == 0 && (st.st_mode & 0777) != 0644) ++unmasked;
+            ++made;
+            ::close(fd);
+            ::unlink(path.c_str());
+        }
+    });
+    for (int i = 0; i < 300; ++i) sys::writeFile(dir.file("picture.png"), bytes("x"));
+    stop = true;
+    maker.join();
+    ::umask(mask);
+    EXPECT_GT(made, 0);
+    EXPECT_EQ(unmasked, 0);
+    EXPECT_EQ(testsupport::modeOf(dir.file("picture.png")), 0644u);
 }
 
 // Only the matching files go; a folder of a matching name, and every other file, stay.
