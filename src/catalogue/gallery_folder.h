@@ -12,13 +12,10 @@ inline constexpr const char* kGalleryFileTypes[5] = {".bmp", ".jpg", ".gif", ".p
 // ProgramFolder & "/QuillmereGallery".
 QString GalleryFolderPath();
 
-// The atomic writer's hidden file for a picture of the gallery: "." + a name ending in one
-// of kGalleryFileTypes (exact case) + "." + the writer's six letters or digits, such as
-// ".holiday.png.Ab12Cd". A user's ".hidden.png" or "name.png.tmp" is none.
-bool IsPartialGalleryFileName(const QString& name);
-
-// Deletes every file of `folder` whose name IsPartialGalleryFileName; a file that cannot
-// be deleted is skipped, and a missing folder has none.
+// Deletes every partial file of the writer (sys::isPartialFileName) in `folder` that no
+// process holds: a copy of this or another running copy of the program that is still
+// being written stays. A file that cannot be deleted is skipped, and a missing folder
+// has none; no other name is ever touched.
 void DeletePartialGalleryFiles(const QString& folder);
 
 }  // namespace catalogue

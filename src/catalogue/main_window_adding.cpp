@@ -42,14 +42,39 @@ const QString kSupportedFiles =
 // The run's own kind of ending: the user declined, nothing is stored.
 struct RunDeclined {};
 
-// The fixed message of a failed add says what may be wrong in general; the cause that
-// follows says what was, as the folder import's list does for each file.
-QString failureText(const runtime::Error& error, bool pasting, const QString& fileTitle) {
-    const QString reason = pasting ? catalogue::AddingFailureReason(error)
-                                   : catalogue::AddingFailureReason(error, fileTitle);
+// What follows a failed add's own message: which file (or, pasting, which picture) was
+// not added, and why, as the folder import's list says it for each file.
+QString notAddedLine(bool pasting, const QString& name, const QString& fileTitle, const QString& reason) {
+    return QString(pasting ? "The picture \"" + name + "\"" : "The file \"" + fileTitle + "\"") +
+           " was not added: " + reason + ".";
+}
+
+QString notAddedLine(const runtime::Error& error, bool pasting, const QString& name, const QString& fileTitle) {
+    return notAddedLine(pasting, name, fileTitle,
+                        pasting ? catalogue::AddingFailureReason(error)
+                                : catalogue::AddingFailureReason(error, fileTitle));
+}
+
+// The fixed message of a failed add says what may be wrong in general; the line that
+// follows says what was.
+QString failureText(const runtime::Error& error, bool pasting, const QString& name, const QString& fileTitle) {
     return "Error Encountered. Format may Not be Supported. Use Paste from Clipboard in the Tool Bar to Load "
            "Unsupported Format.\r\n\r\n" +
-           QString(pasting ? "The picture was not added: " : "The file was not added: ") + reason + ".";
+           notAddedLine(error, pasting, name, fileTitle);
+}
+
+// The source's length, found by opening it for reading as the add then reads it. A file
+// that is not there counts as empty, as the message for both says; one the user may not
+// read, or in a folder the user may not open, raises, so that the add says so.
+int64_t sourceLength(const std::string& path, bool& missing) {
+    missing = false;
+    try {
+        return static_cast<int64_t>(sys::FileReader(path).size());
+    } catch (const runtime::Error& e) {
+        if (e.number() != runtime::kErrFileNotFound && e.number() != runtime::kErrPathNotFound) throw;
+        missing = true;
+        return 0;
+    }
 }
 
 }  // namespace
@@ -120,10 +145,14 @@ void Form1::CmdCatalogueOpen_Click() {
         }
 
         const std::string sourcePath = source.toStdString();
-        const int64_t length = sys::fileExists(sourcePath) ? static_cast<int64_t>(sys::fileSize(sourcePath)) : 0;
+        bool missing = false;
+        const int64_t length = sourceLength(sourcePath, missing);
         LastLoadedFileLength = static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX));
         if (length == 0) {
-            ui::services().MsgBox(source + " Empty or Not Found.", runtime::vbOKOnly, QString());
+            ui::services().MsgBox(source + " Empty or Not Found.\r\n\r\n" +
+                                      notAddedLine(PasteFromClipboardMode, name, CommonDialog1.FileTitle,
+                                                   missing ? "it is no longer there" : "it is empty"),
+                                  runtime::vbOKOnly, QString());
             throw RunDeclined{};
         }
 
@@ -154,10 +183,12 @@ void Form1::CmdCatalogueOpen_Click() {
             PasteFromClipboardMode = false;
             setMousePointer(ui::vbDefault);
             if (e.number() == db::kErrDuplicateServer)
-                ui::services().MsgBox("Cannot Load Duplicate Picture Names in the DataBase.", runtime::vbCritical,
-                                      QString());
+                ui::services().MsgBox("Cannot Load Duplicate Picture Names in the DataBase.\r\n\r\n" +
+                                          notAddedLine(e, pasting, name, CommonDialog1.FileTitle),
+                                      runtime::vbCritical, QString());
             else
-                ui::services().MsgBox(failureText(e, pasting, CommonDialog1.FileTitle), runtime::vbOKOnly, QString());
+                ui::services().MsgBox(failureText(e, pasting, name, CommonDialog1.FileTitle), runtime::vbOKOnly,
+                                      QString());
             runtime::resumeNext([&] { Adodc3.refresh(); });
         }
     }

@@ -67,21 +67,24 @@ void Form1::Form_Load() {
         AdodcForm1Options.recordset().setAbsolutePosition(1);
         ui::services().Randomize();
 
-        CmdPictures_Click();
+        // The log-in decision: once per run, while a password is stored, the log-in
+        // window stands in for this one, which waits hidden until it is given. Nothing of
+        // a record is read before then, so no picture is shown, nor any plain copy of one
+        // written beside the catalogue: the log-in builds the lists once it succeeds.
+        const bool logInFirst = Module1::SessionPassword.isEmpty() &&
+                                !isEmpty(catalogue::OptionsFieldAt(AdodcForm1Options, catalogue::ProgramPassword));
+        if (!logInFirst) CmdPictures_Click();
         Module1::QuitOnMainWindowUnload = true;
 
         // The compaction's working copy: a start that found only this copy has already
-        // put it in the catalogue's place.
-        const std::string compacted = sql(catalogue::CompactedCataloguePath());
-        if (sys::fileExists(compacted)) sys::deleteFile(compacted);
+        // put it in the catalogue's place. Another running copy's compaction holds its
+        // copy until it has renamed it, and keeps it.
+        sys::deleteFileUnlessHeld(sql(catalogue::CompactedCataloguePath()));
 
         MonthView1->setValue(ui::services().Now().date());
 
-        // The log-in decision: once per run, while a password is stored, the log-in
-        // window stands in for this one, which waits hidden until it is given.
         AdodcForm1Options.recordset().setAbsolutePosition(1);
-        if (Module1::SessionPassword.isEmpty() &&
-            !isEmpty(catalogue::OptionsFieldAt(AdodcForm1Options, catalogue::ProgramPassword)))
+        if (logInFirst)
             ui::forms<Form3>().Show();
         else if (!Module1::ThumbnailsWindowOpen)
             Show();

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "catalogue/catalogue_schema.h"
 #include "platform/sys/files.h"
 #include "shell/module1.h"
 
@@ -27,19 +26,19 @@ bool isOwnTemporaryName(const QString& name) {
 
 QString TemporaryFile(const QString& name) {
     Q_ASSERT(isOwnTemporaryName(name));
-    const QString path = Module1::text(Module1::ProgramFolder) + "/" + name;
+    const QString path = Module1::text(Module1::ProgramFolder) + "/" + kTemporaryFileMarker + name;
     sys::markScratchFile(path.toStdString());
     return path;
 }
 
 bool IsTemporaryFileName(const QString& name) {
-    if (isOwnTemporaryName(name)) return true;
-    const QString target = QString::fromStdString(sys::atomicWriteTarget(name.toStdString()));
-    return !target.isEmpty() && (isOwnTemporaryName(target) || target == kCatalogueFileName);
+    if (name.startsWith(kTemporaryFileMarker) && isOwnTemporaryName(name.mid(kTemporaryFileMarker.size())))
+        return true;
+    return sys::isPartialFileName(name.toStdString());
 }
 
 void DeleteTemporaryFiles() {
-    sys::deleteFilesMatching(Module1::text(Module1::ProgramFolder).toStdString(), [](const std::string& name) {
+    sys::sweepFiles(Module1::text(Module1::ProgramFolder).toStdString(), [](const std::string& name) {
         return IsTemporaryFileName(QString::fromStdString(name));
     });
 }

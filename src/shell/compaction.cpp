@@ -54,11 +54,13 @@ void CompactCatalogueDatabase() {
         const std::string cataloguePath = catalogue::CataloguePath().toStdString();
         const std::string compactedPath = catalogue::CompactedCataloguePath().toStdString();
         // The copy is complete and on disk before anything else happens ...
-        db::compactDatabase(cataloguePath, compactedPath, text(DatabasePassword).toStdString());
-        stepDone(1);
-        // ... and replaces the catalogue in one atomic rename, so the folder holds a whole
-        // catalogue at every moment.
-        sys::renameFile(compactedPath, cataloguePath);
+        {
+            sys::HeldFile copy = db::compactDatabase(cataloguePath, compactedPath, text(DatabasePassword).toStdString());
+            stepDone(1);
+            // ... and replaces the catalogue in one atomic rename, so the folder holds a whole
+            // catalogue at every moment.
+            sys::renameFile(compactedPath, cataloguePath);
+        }
         stepDone(2);
 
         SlideIntervalSource = QString();

@@ -74,7 +74,10 @@ void Form3::Command1_Click() {
             // now; should the save fail, the next log-in tries again.
             if (Module1::PasswordStoredInPlainText(stored))
                 runtime::resumeNext([&] { Module1::StoreProgramPassword(stored, Text1->Text()); });
-            ui::loaded<Form1>().Show();
+            // The main window's load left the records unread until now.
+            Form1& main = ui::loaded<Form1>();
+            main.CmdPictures_Click();
+            main.Show();
             Unload();
             return;
         }

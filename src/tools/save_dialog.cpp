@@ -294,8 +294,9 @@ void FormSaveAs::Save() {
     setMousePointer(ui::vbDefault);
     ticked.removeAll(caption);
     // The gallery folder stands right above the line, so the file's own name says where.
+    // The catalogue gets no file, so no file type is named as left out there.
     if (!saved) showSaveResult(QString(), QString(), QString(), ticked, QString());
-    else if (toCatalogue) showSaveResult("Saved to the catalogue as \"", name, "\"", ticked, QString());
+    else if (toCatalogue) showSaveResult("Saved to the catalogue as \"", name, "\"", QStringList(), QString());
     else showSaveResult("Saved: ", name, caption, ticked, target);
 }
 
@@ -343,9 +344,13 @@ bool FormSaveAs::saveToCatalogue(const QString& name, const QString& extension, 
         rs.find(catalogue::NameEqualsCriterion(name).toStdString());
         exists = rs.absolutePosition() > 0;
     });
-    auto refused = [this] {
+    // The look-up's moves bind the main window's picture box only for the types the
+    // platform's loader reads; a picture shown through the decoder would stay the logo
+    // until shown again, so the record the main window stands on is shown afresh.
+    auto refused = [&] {
         setMousePointer(ui::vbDefault);
         ui::services().MsgBox("Name already exists in DataBase", runtime::vbOKOnly, QString());
+        runtime::resumeNext([&] { main.pComboCatalogue_Click(); });
     };
     if (exists) {
         refused();
@@ -375,6 +380,7 @@ bool FormSaveAs::saveToCatalogue(const QString& name, const QString& extension, 
             refused();
             return false;
         }
+        runtime::resumeNext([&] { main.pComboCatalogue_Click(); });
         failed(saving, causeOf(e));
     }
     ui::DoEvents();

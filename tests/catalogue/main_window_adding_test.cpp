@@ -2,6 +2,8 @@
 // the refusals, the tool bar's dispatch, and the pane after every ending of an add, a
 // paste or a folder import.
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -24,6 +26,7 @@
 #include "shell/module1.h"
 #include "support/hourglass_watch.h"
 #include "support/program_folder_test.h"
+#include "support/file_permissions.h"
 #include "support/small_disk.h"
 #include "support/temp_folder.h"
 #include "support/test_environment.h"
@@ -66,8 +69,8 @@ protected:
 
     // A file in a folder of its own, as the user would pick it.
     std::string userFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::filesystem::create_directories(folder.file("user"));
         const std::string path = folder.file("user/" + name);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         sys::writeFile(path, bytes);
         return path;
     }
@@ -113,37 +116,59 @@ TEST_F(AddingRecords, ChosenFilesAreStoredUnchangedWithTheirNameExtentSizeAndDat
     EXPECT_TRUE(dialog.filter.endsWith("|Icons (*.ico)|*.ico|Cursors (*.cur)|*.cur"));
 }
 
-TEST_F(AddingRecords, RefusalsStoreNothing) {
+// Every refusal names the file and says why, after the message's own words: what the
+// user would put right (a name, a permission, an empty file) is never left to a guess.
+TEST_F(AddingRecords, RefusalsStoreNothingAndNameTheFileAndTheCause) {
     Form1& form = start();
     addFile(form, userFile("first.png", {1, 2, 3}));
     ASSERT_EQ(rows().size(), 1u);
 
-    // The same name again: refused by the catalogue, with the exact message.
-    addFile(form, userFile("first.gif", {4, 5, 6}));
-    ASSERT_EQ(services.msgBoxes.size(), 1u);
-    EXPECT_EQ(services.msgBoxes[0].prompt, "Cannot Load Duplicate Picture Names in the DataBase.");
-    EXPECT_EQ(services.msgBoxes[0].style, runtime::vbCritical);
-
-    // A name without a "." cannot be split into name and extension: the fixed message,
-    // then what was wrong.
-    addFile(form, userFile("noextension", {7}));
-    ASSERT_EQ(services.msgBoxes.size(), 2u);
-    EXPECT_EQ(services.msgBoxes[1].prompt, kAddFailed + "The file was not added: its name has no extension, such as .jpg.");
-
-    // An empty file.
+    const std::string unreadable = userFile("secret.png", {4, 5, 6});
+    ::chmod(unreadable.c_str(), 0);
+    const std::string locked = userFile("locked/photo.png", {4, 5, 6});
+    ::chmod(folder.file("user/locked").c_str(), 0);
     const std::string empty = userFile("empty.bmp", {});
-    addFile(form, empty);
-    ASSERT_EQ(services.msgBoxes.size(), 3u);
-    EXPECT_EQ(services.msgBoxes[2].prompt, QString::fromStdString(empty) + " Empty or Not Found.");
+    const std::string gone = userFile("gone.png", {7});
+    std::filesystem::remove(gone);
+    const struct { const char* why; std::string path; QString said; } cases[] = {
+        {"the same name again", userFile("first.gif", {4, 5, 6}),
+         "Cannot Load Duplicate Picture Names in the DataBase.\r\n\r\nThe file \"first.gif\" was not added: a "
+         "picture named \"first\" is already in the catalogue."},
+        {"no extension", userFile("noextension", {7}),
+         kAddFailed + "The file \"noextension\" was not added: its name has no extension, such as .jpg."},
+        {"a file the user may not read", unreadable,
+         kAddFailed + "The file \"secret.png\" was not added: there is no permission to read the file."},
+        {"a folder the user may not open", locked,
+         kAddFailed + "The file \"photo.png\" was not added: there is no permission to read the file."},
+        {"an empty file", empty,
+         QString::fromStdString(empty) + " Empty or Not Found.\r\n\r\nThe file \"empty.bmp\" was not added: it is empty."},
+        {"a file gone since it was chosen", gone,
+         QString::fromStdString(gone) +
+             " Empty or Not Found.\r\n\r\nThe file \"gone.png\" was not added: it is no longer there."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        services.reset();
+        {
+            const testsupport::FilePermissionsApply asTheUser;
+            if (!asTheUser.applied() && ::geteuid() == 0 && c.path != gone) GTEST_SKIP() << "root reads every file here";
+            addFile(form, c.path);
+        }
+        ASSERT_EQ(services.msgBoxes.size(), 1u);
+        EXPECT_EQ(services.msgBoxes[0].prompt.toStdString(), c.said.toStdString());
+        EXPECT_EQ(services.msgBoxes[0].style, c.said.startsWith("Cannot") ? runtime::vbCritical : runtime::vbOKOnly);
+        EXPECT_EQ(rows().size(), 1u);
+        EXPECT_EQ(form.TextField[18]->Text(), "first");
+        EXPECT_FALSE(form.PasteFromClipboardMode);
+        EXPECT_TRUE(form.PictureBindingEnabled);
+        EXPECT_TRUE(form.ImageCatalogue->Visible());
+    }
 
     // Cancel in the dialog: nothing at all.
+    services.reset();
     form.Image1_Click(0);
-    EXPECT_EQ(services.msgBoxes.size(), 3u);
-
-    EXPECT_EQ(rows().size(), 1u);
-    EXPECT_FALSE(form.PasteFromClipboardMode);
-    EXPECT_TRUE(form.PictureBindingEnabled);
-    EXPECT_TRUE(form.ImageCatalogue->Visible());
+    EXPECT_TRUE(services.msgBoxes.empty());
+    ::chmod(folder.file("user/locked").c_str(), 0700);
 }
 
 TEST_F(AddingRecords, AnAddWorksUnderTheHourglassAndTellsItsFailureWithoutIt) {
@@ -178,7 +203,7 @@ TEST_F(AddingRecords, AFullDiskIsToldAsTheCause) {
     disk.leaveFree(64 << 10);
 
     const struct { const char* add; std::function<void()> act; const char* said; } cases[] = {
-        {"a chosen file", [&] { addFile(form, photo); }, "The file was not added: the disk is full."},
+        {"a chosen file", [&] { addFile(form, photo); }, "The file \"photo.jpg\" was not added: the disk is full."},
         {"a pasted picture",
          [&] {
              form.CheckCompress->setValue(0);
@@ -186,7 +211,7 @@ TEST_F(AddingRecords, AFullDiskIsToldAsTheCause) {
              services.queueInputBoxReply("pasted");
              form.Image1_Click(2);
          },
-         "The picture was not added: the disk is full."},
+         "The picture \"pasted\" was not added: the disk is full."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.add);
@@ -197,7 +222,7 @@ TEST_F(AddingRecords, AFullDiskIsToldAsTheCause) {
         EXPECT_EQ(rows().size(), 2u);
         EXPECT_EQ(form.TextField[18]->Text(), "picture 0");
         EXPECT_FALSE(form.LabelError->Visible());
-        EXPECT_FALSE(std::filesystem::exists(folder.file("TmpPaste.bmp")));
+        EXPECT_FALSE(std::filesystem::exists(temporary("TmpPaste.bmp")));
     }
 }
 
@@ -226,9 +251,9 @@ TEST_F(AddingRecords, ClipboardPictureBecomesABitmapOrAJpeg) {
 
     // No file outside the program folder, no pasted bitmap left behind; the JPEG stays.
     EXPECT_FALSE(std::filesystem::exists(folder.file("../outside")));
-    EXPECT_FALSE(std::filesystem::exists(folder.file("TmpPaste.bmp")));
-    EXPECT_TRUE(std::filesystem::exists(folder.file("TmpFile.jpg")));
-    const auto jpeg = sys::readFile(folder.file("TmpFile.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(temporary("TmpPaste.bmp")));
+    EXPECT_TRUE(std::filesystem::exists(temporary("TmpFile.jpg")));
+    const auto jpeg = sys::readFile(temporary("TmpFile.jpg"));
     EXPECT_EQ(stored[1].crc, crcOf(jpeg));
     const picture::Picture decoded = picture::LoadPictureFromBytes(jpeg);
     EXPECT_EQ(decoded.pixelSize().cx, 40);
@@ -245,7 +270,7 @@ TEST_F(AddingRecords, ClipboardWithoutPictureOrNameStoresNothing) {
     services.setClipboardImage(QImage(4, 4, QImage::Format_RGB32));
     form.Image1_Click(2);  // the input box answers "" (Cancel)
     EXPECT_TRUE(rows().empty());
-    EXPECT_FALSE(std::filesystem::exists(folder.file("TmpPaste.bmp")));
+    EXPECT_FALSE(std::filesystem::exists(temporary("TmpPaste.bmp")));
     EXPECT_FALSE(form.PasteFromClipboardMode) << "the next Add Picture opens the dialog";
     form.Image1_Click(0);
     EXPECT_EQ(services.dialogs.size(), 1u);
@@ -483,13 +508,15 @@ TEST_F(PaneAfterAdding, AScriptedSessionKeepsThePaneTheNoteAndNoTemporaryFile) {
     }
 
     // What a kill in the middle of showing, exporting and saving leaves behind.
-    const std::vector<std::string> leftByAKill = {"TmpFile.bmp", "TmpFile1.png", "TmpPic2.jpg", "TmpPaste.bmp",
-                                                  ".TmpFile1.png.Ab12Cd", ".Quillmere.mdb.Xy34Zw"};
-    for (const std::string& name : leftByAKill) sys::writeFile(folder.file(name), std::vector<uint8_t>{1, 2, 3});
+    const std::vector<std::string> leftByAKill = {
+        temporary("TmpFile.bmp"), temporary("TmpFile1.png"), temporary("TmpPic2.jpg"), temporary("TmpPaste.bmp"),
+        folder.file("..quillmere-temp.TmpFile1.png.quillmere-partial.Ab12Cd"),
+        folder.file(".Quillmere.mdb.quillmere-partial.Xy34Zw")};
+    for (const std::string& path : leftByAKill) sys::writeFile(path, std::vector<uint8_t>{1, 2, 3});
     sys::writeFile(folder.file("TmpFiles.txt"), std::vector<uint8_t>{1});  // the user's own file
     restartProgram();
     EXPECT_FALSE(runMain());
-    for (const std::string& name : leftByAKill) EXPECT_FALSE(sys::fileExists(folder.file(name))) << name;
+    for (const std::string& path : leftByAKill) EXPECT_FALSE(sys::fileExists(path)) << path;
     EXPECT_TRUE(sys::fileExists(folder.file("TmpFiles.txt")));
     EXPECT_EQ(rows().size(), 4u);
 }

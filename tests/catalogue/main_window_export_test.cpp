@@ -200,7 +200,7 @@ TEST_F(FileMenuExport, RefusalsShowNothing) {
         EXPECT_EQ(services.beeps, 0);
         EXPECT_TRUE(services.shellOpens.empty());
         // A cancelled JPEG save has already written its bitmap, and leaves it.
-        EXPECT_EQ(std::filesystem::exists(folder.file("TmpFile.bmp")), c == cancelled);
+        EXPECT_EQ(std::filesystem::exists(temporary("TmpFile.bmp")), c == cancelled);
     }
 }
 

@@ -249,7 +249,7 @@ TEST_F(MainWindowShowing, TransparentTargaReachesTheBitmapOverBlack) {
     cImage32 decoded;
     ASSERT_TRUE(decoded.LoadPicture_File(source));
     ASSERT_NE(decoded.Alpha(), cImage32::AlphaOpaque);
-    const std::vector<uint8_t> bitmap = sys::readFile(folder.file("TmpFile.bmp"));
+    const std::vector<uint8_t> bitmap = sys::readFile(temporary("TmpFile.bmp"));
     ASSERT_EQ(bitmap.size(), 54u + 600u * 32u);
     EXPECT_EQ(bitmap[28], 24) << "written without alpha";
     // Over black, each colour is the premultiplied one; both are stored bottom row first.
@@ -334,9 +334,9 @@ TEST_F(MainWindowShowing, LargePicturesShowTheirDecodedPixelsScaledIntoThePane) 
         sys::writeFile(own, c.bytes);
         if (c.decoded) {
             const std::string extension = QString(c.extent).toLower().toStdString();
-            EXPECT_EQ(sys::readFile(folder.file("TmpFile1." + extension)), c.bytes) << "the record's bytes, unchanged";
+            EXPECT_EQ(sys::readFile(temporary("TmpFile1." + extension)), c.bytes) << "the record's bytes, unchanged";
             EXPECT_TRUE(bitmapBgr(shown) == decodedBgr(own));
-            EXPECT_TRUE(bitmapBgr(picture::LoadPicture(folder.file("TmpFile.bmp"))) == decodedBgr(own));
+            EXPECT_TRUE(bitmapBgr(picture::LoadPicture(temporary("TmpFile.bmp"))) == decodedBgr(own));
         } else {
             EXPECT_TRUE(bitmapBgr(shown) == bitmapBgr(picture::LoadPictureFromBytes(c.bytes)));
         }

@@ -25,7 +25,7 @@ protected:
         EXPECT_FALSE(runMain());
         return ui::forms<Form1>();
     }
-    bool exists(const char* name) const { return std::filesystem::exists(folder.file(name)); }
+    bool exists(const char* name) const { return std::filesystem::exists(temporary(name)); }
 };
 
 TEST_F(Viewers, EditorAndPaintProgramGetTheStoredFileNamedByItsType) {
@@ -43,23 +43,23 @@ TEST_F(Viewers, EditorAndPaintProgramGetTheStoredFileNamedByItsType) {
         addPicture("record", c.extent, c.bytes);
         Form1& form = start();
         // An older, longer file of the same name is replaced whole.
-        sys::writeFile(folder.file(c.file), std::vector<uint8_t>(c.bytes.size() + 5000, 7));
+        sys::writeFile(temporary(c.file), std::vector<uint8_t>(c.bytes.size() + 5000, 7));
         form.Timer3->setEnabled(true);
         form.Image1_Click(8);
         ASSERT_EQ(services.shellOpens.size(), 1u);
-        EXPECT_EQ(services.shellOpens[0].toStdString(), folder.file(c.file));
-        EXPECT_EQ(sys::readFile(folder.file(c.file)), c.bytes);
+        EXPECT_EQ(services.shellOpens[0].toStdString(), temporary(c.file));
+        EXPECT_EQ(sys::readFile(temporary(c.file)), c.bytes);
         EXPECT_FALSE(form.Timer3->Enabled());
 
-        sys::deleteFile(folder.file(c.file));
+        sys::deleteFile(temporary(c.file));
         form.Image1_Click(9);
         ASSERT_EQ(services.paintStarts.size(), 1u);
-        EXPECT_EQ(services.paintStarts[0].toStdString(), folder.file(c.file));
-        EXPECT_EQ(sys::readFile(folder.file(c.file)), c.bytes);
+        EXPECT_EQ(services.paintStarts[0].toStdString(), temporary(c.file));
+        EXPECT_EQ(sys::readFile(temporary(c.file)), c.bytes);
 
         form.ImageBowse_Click();
         EXPECT_EQ(form.WebBrowser1->LocationURL(),
-                  QUrl::fromLocalFile(QString::fromStdString(folder.file(c.file))).toString());
+                  QUrl::fromLocalFile(QString::fromStdString(temporary(c.file))).toString());
     }
 }
 
@@ -69,7 +69,7 @@ TEST_F(Viewers, WhenNothingCanOpenTheFileTheViewersSaySo) {
     Form1& form = start();
     services.shellOpenResult = 31;
     services.paintProgramResult = false;
-    const QString file = QString::fromStdString(folder.file("TmpFile.jpg"));
+    const QString file = QString::fromStdString(temporary("TmpFile.jpg"));
     const struct { int button; QString message; } viewers[] = {
         {8, "Cannot open \"" + file + "\": no program on this computer is set up to open it."},
         {9, "Cannot open \"" + file + "\" in a paint program: none could be started on this computer."},
@@ -81,7 +81,7 @@ TEST_F(Viewers, WhenNothingCanOpenTheFileTheViewersSaySo) {
         ASSERT_EQ(services.msgBoxes.size(), 1u);
         EXPECT_EQ(services.msgBoxes[0].prompt, viewer.message);
         EXPECT_EQ(services.msgBoxes[0].style, runtime::vbOKOnly + runtime::vbExclamation);
-        EXPECT_EQ(sys::readFile(folder.file("TmpFile.jpg")), photo()) << "the file is written all the same";
+        EXPECT_EQ(sys::readFile(temporary("TmpFile.jpg")), photo()) << "the file is written all the same";
         EXPECT_TRUE(form.ImageCatalogue->Visible());
         EXPECT_EQ(form.Adodc3.recordset().recordCount(), 1);
     }
@@ -94,14 +94,14 @@ TEST_F(Viewers, ABitmapIsShownAsPictureButEditedAsStored) {
     form.ImageBowse_Click();
     EXPECT_TRUE(form.WebBrowser1->Visible());
     EXPECT_DOUBLE_EQ(form.WebBrowser1->Top(), form.PictureCatalogueFrame->Top());
-    const auto shown = sys::readFile(folder.file("TmpFile.bmp"));
+    const auto shown = sys::readFile(temporary("TmpFile.bmp"));
     EXPECT_EQ(shown, picture::SavePictureToBytes(form.PictureCatalogue->Picture()));
     form.ImageBowse_Click();
     EXPECT_FALSE(form.WebBrowser1->Visible());
     EXPECT_TRUE(form.ImageCatalogue->Visible());
 
     form.ImageCatalogue_DblClick();
-    EXPECT_EQ(sys::readFile(folder.file("TmpFile.bmp")), bitmap()) << "the paint program gets the stored bytes";
+    EXPECT_EQ(sys::readFile(temporary("TmpFile.bmp")), bitmap()) << "the paint program gets the stored bytes";
 }
 
 TEST_F(Viewers, IconsAndCursorsAreRefusedButHelpWorks) {
@@ -120,7 +120,7 @@ TEST_F(Viewers, IconsAndCursorsAreRefusedButHelpWorks) {
     form.Image1_Click(11);
     EXPECT_TRUE(form.WebBrowser1->Visible());
     EXPECT_TRUE(exists("Help.mht"));
-    const auto help = sys::readFile(folder.file("Help.mht"));
+    const auto help = sys::readFile(temporary("Help.mht"));
     EXPECT_NE(std::string(help.begin(), help.end()).find("multipart/related"), std::string::npos);
     form.Image1_Click(11);
     EXPECT_FALSE(form.WebBrowser1->Visible());

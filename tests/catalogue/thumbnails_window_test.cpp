@@ -199,7 +199,7 @@ TEST_F(Thumbnails, PageShowsBoundDecodedAndLogoPicturesFittedAndCentred) {
     ASSERT_EQ(pixels.size(), QSize(20, 10));
     EXPECT_EQ(pixels.pixelColor(2, 5), QColor(0, 0, 0)) << "transparent pixels are flattened onto black";
     EXPECT_EQ(pixels.pixelColor(15, 5), QColor(0, 255, 0));
-    EXPECT_EQ(sys::readFile(folder.file("TmpPic2.PNG")), std::vector<uint8_t>(40, 0x89))
+    EXPECT_EQ(sys::readFile(temporary("TmpPic2.PNG")), std::vector<uint8_t>(40, 0x89))
         << "the last decoded record's bytes, unchanged";
 
     for (int k : {5, 6, 7}) EXPECT_TRUE(view.Image1[k]->Picture() == logo) << k;

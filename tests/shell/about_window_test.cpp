@@ -71,6 +71,7 @@ TEST_F(AboutWindow, LoadTakesTheMainWindowsColoursAndShowsVersionAndNotice) {
     EXPECT_FALSE(w.Visible());
     EXPECT_EQ(w.Timer1->Interval(), 1);
     EXPECT_TRUE(w.Timer1->running());
+    EXPECT_EQ(w.Timer1->period(), 10) << "the platform's floor, not a busy core";
     EXPECT_EQ(w.BackColor(), back);
     for (ui::Control* c : std::initializer_list<ui::Control*>{w.Picture1, w.Picture2, w.Picture6, w.Picture11,
                                                              w.TextAbout[2], w.PictureButtonsBack, w.Text1})

@@ -3,9 +3,12 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
+#include <QBuffer>
+#include <QImage>
 #include <QTest>
 
 #include "catalogue/main_window.h"
@@ -222,14 +225,63 @@ TEST_F(ProgramPassword, APlainTextRowThatCannotBeRewrittenStillLogsIn) {
     EXPECT_EQ(storedInFile(), "Secret");
 }
 
+// While the log-in window waits, nothing of a record has been read: no picture shown,
+// and no plain copy of one (the stored bytes, the decoded bitmap) in the program folder,
+// where a kill would leave it readable. Cancel leaves nothing behind; the right password
+// shows the first record.
+TEST_F(ProgramPassword, NothingOfARecordIsReadBeforeTheLogInSucceeds) {
+    sys::deleteFile(catalogue());
+    makeCatalogueWithRows(0);
+    QImage image(6, 4, QImage::Format_RGB32);
+    image.fill(qRgb(200, 40, 30));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    // A PNG is shown through its bytes and its decoded bitmap on disk.
+    addPicture("harbour", "PNG", std::vector<uint8_t>(png.begin(), png.end()));
+    store("Secret");
+    const auto besideTheCatalogue = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            if (entry.path().filename() != "Quillmere.mdb") names.push_back(entry.path().filename().string());
+        return names;
+    };
+
+    for (bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "Cancel" : "Ok");
+        restartProgram();
+        ASSERT_FALSE(runMain());
+        Form1& main = ui::forms<Form1>();
+        ASSERT_TRUE(ui::forms<Form3>().Visible());
+        EXPECT_EQ(besideTheCatalogue(), std::vector<std::string>{});
+        EXPECT_EQ(main.TextField[18]->Text(), "");
+        EXPECT_EQ(main.ImageCatalogue->Picture().Handle(), 0u);
+
+        if (cancel) {
+            ui::forms<Form3>().Command2_Click();
+            EXPECT_TRUE(ui::programEnded());
+            EXPECT_EQ(besideTheCatalogue(), std::vector<std::string>{});
+            continue;
+        }
+        ui::forms<Form3>().Text1->setText("Secret");
+        ui::forms<Form3>().Command1_Click();
+        EXPECT_TRUE(main.Visible());
+        EXPECT_EQ(main.TextField[18]->Text(), "harbour");
+        EXPECT_EQ(main.Text2->Text(), "1 / 1");
+        EXPECT_EQ(main.LabelWH->Caption(), " 6 x 4 ");
+        EXPECT_TRUE(sys::fileExists(temporary("TmpFile.bmp"))) << "shown the usual way";
+    }
+}
+
 TEST_F(ProgramPassword, CancellingOrClosingTheLogInWindowEndsTheProgram) {
     for (bool byWindowManager : {false, true}) {
         SCOPED_TRACE(byWindowManager ? "closed" : "Cancel");
         restartProgram();
         store("Secret");
         ASSERT_FALSE(runMain());
-        const std::string temporary = folder.file("TmpFile.bmp");
-        sys::writeFile(temporary, std::vector<uint8_t>{1});
+        const std::string leftOver = temporary("TmpFile.bmp");
+        sys::writeFile(leftOver, std::vector<uint8_t>{1});
 
         if (byWindowManager)
             ui::forms<Form3>().window()->close();
@@ -237,7 +289,7 @@ TEST_F(ProgramPassword, CancellingOrClosingTheLogInWindowEndsTheProgram) {
             ui::forms<Form3>().Command2_Click();
 
         EXPECT_TRUE(ui::programEnded());
-        EXPECT_FALSE(sys::fileExists(temporary)) << "the main window's unload cleaned up";
+        EXPECT_FALSE(sys::fileExists(leftOver)) << "the main window's unload cleaned up";
     }
 }
 

@@ -31,7 +31,7 @@ std::string leaveKilledWrite(const std::string& target, std::span<const uint8_t>
     const std::filesystem::path path(target);
     std::error_code ec;
     for (std::filesystem::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-        if (sys::atomicWriteTarget(it->path().filename().string()) == path.filename().string())
+        if (sys::partialFileTarget(it->path().filename().string()) == path.filename().string())
             return it->path().string();
     }
     return {};

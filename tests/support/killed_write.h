@@ -1,6 +1,6 @@
 #pragma once
 // What an atomic write cut off by a kill leaves behind: the writer's hidden temporary file
-// beside its target, never renamed over it.
+// beside its target, never renamed over it, and no longer held by anyone.
 
 #include <cstdint>
 #include <span>

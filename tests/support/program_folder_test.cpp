@@ -1,5 +1,6 @@
 #include "support/program_folder_test.h"
 
+#include "catalogue/temporary_files.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/sys/files.h"
@@ -39,6 +40,10 @@ bool ProgramFolderTest::runMain() {
         return true;
     }
     return ui::programEnded();
+}
+
+std::string ProgramFolderTest::temporary(const std::string& name) const {
+    return folder.file(catalogue::kTemporaryFileMarker.toStdString() + name);
 }
 
 void ProgramFolderTest::makeCatalogueWithRows(int rows) {

@@ -89,7 +89,7 @@ TEST_F(SaveDialog, EachTypeBecomesANewRowThatTheMainWindowShows) {
         EXPECT_LE(largestDifference(decoded, sample(), c.tolerance > 0), c.tolerance);
     }
     EXPECT_TRUE(services.msgBoxes.empty());
-    EXPECT_TRUE(sys::fileExists(folder.file("TmpFile.bmp"))) << "the JPEG path leaves the bitmap beside it";
+    EXPECT_TRUE(sys::fileExists(temporary("TmpFile.bmp"))) << "the JPEG path leaves the bitmap beside it";
     EXPECT_GT(watch.busyPaints(), 0) << "the windows repaint under the hourglass while a save works";
     EXPECT_EQ(ui::Screen::MousePointer(), ui::vbDefault);
 }
@@ -208,7 +208,7 @@ TEST_F(SaveDialog, TheGalleryFolderIsShownWithItsFullPath) {
 // so, and the main window neither rebuilds its list nor moves.
 TEST_F(SaveDialog, AFailedSaveSaysWhatFailedAndChangesNothing) {
     makeCatalogueWithRows(3);
-    const std::string temporary = folder.file("TmpFile.png");
+    const std::string stale = temporary("TmpFile.png");
     const std::string gallery = folder.file("QuillmereGallery");
     const struct {
         const char* failure;
@@ -228,9 +228,9 @@ TEST_F(SaveDialog, AFailedSaveSaysWhatFailedAndChangesNothing) {
         {"full disk for a catalogue row", 3, 0, [] { sys::testing::failWritesBeyond(10); }, "full",
          "The picture could not be saved to the catalogue as \"full\": the disk is full.", ""},
         {"a stale temporary file that cannot be deleted", 3, 0,
-         [&] { std::filesystem::create_directories(temporary + "/inside"); }, "stale",
+         [&] { std::filesystem::create_directories(stale + "/inside"); }, "stale",
          "The picture could not be saved to the catalogue as \"stale\": the earlier temporary file " +
-             QString::fromStdString(temporary) + " cannot be deleted.",
+             QString::fromStdString(stale) + " cannot be deleted.",
          "TmpFile.png"},
         {"a gallery name too long for the file system", 3, 1, [] {}, QString(300, 'n'),
          "The picture could not be saved as " + QString::fromStdString(gallery) + "/nnnn", "too long"},
@@ -271,7 +271,7 @@ TEST_F(SaveDialog, AFailedSaveSaysWhatFailedAndChangesNothing) {
         EXPECT_EQ(main.Adodc3.recordset().recordCount(), 3);
         EXPECT_EQ(main.TextField[18]->Text(), "picture 0") << "the main window stays where it was";
         EXPECT_EQ(pictureRows(catalogue()), 3);
-        std::filesystem::remove_all(temporary);
+        std::filesystem::remove_all(stale);
     }
 }
 
@@ -308,9 +308,12 @@ TEST_F(SaveDialog, TheDialogSaysWhatTheLastSaveDid) {
         << line.Caption().toStdString();
     EXPECT_TRUE(fits());
 
+    // Into the catalogue no file is made: the line names no file type, ticked or not.
     choose(dialog, 0, 0, "into the catalogue");
+    dialog.CheckFileExt[3]->setValue(1);
     dialog.LabelButtomMenu_Click(0);
-    EXPECT_EQ(line.Caption(), "Saved to the catalogue as \"into the catalogue\"");
+    EXPECT_EQ(line.Caption().toStdString(), "Saved to the catalogue as \"into the catalogue\"");
+    EXPECT_EQ(line.ToolTipText().toStdString(), "Saved to the catalogue as \"into the catalogue\"");
     EXPECT_EQ(ui::forms<Form1>().TextField[18]->Text(), "into the catalogue");
 
     // A name too long for the line is shortened in its middle; the sentence around it stays.
@@ -328,6 +331,29 @@ TEST_F(SaveDialog, TheDialogSaysWhatTheLastSaveDid) {
     dialog.LabelButtomMenu_Click(0);
     EXPECT_EQ(line.Caption(), "Nothing was saved.") << "No to replacing the file";
     EXPECT_EQ(services.msgBoxes.size(), 1u) << "no message box for a save that worked";
+}
+
+// The look-up of the name moves the main window to the row of that name; refused, the
+// main window shows that row's picture, one shown through the decoder (a PNG) included,
+// never the logo in its place.
+TEST_F(SaveDialog, ARefusedNameLeavesTheMainWindowShowingThatRowsPicture) {
+    FormSaveAs& dialog = open();
+    Form1& main = ui::forms<Form1>();
+    const auto showsPicture = [&] {
+        return main.PictureCatalogue->Picture().Handle() != main.PicLogo->Picture().Handle() &&
+               main.LabelWH->Visible() && main.LabelWH->Caption() == " 32 x 24 ";
+    };
+    choose(dialog, 3, 0, "harbour");
+    dialog.LabelButtomMenu_Click(0);
+    ASSERT_EQ(main.TextField[18]->Text(), "harbour");
+    ASSERT_TRUE(showsPicture());
+
+    dialog.LabelButtomMenu_Click(0);  // the same name again
+    ASSERT_EQ(services.msgBoxes.size(), 1u);
+    EXPECT_EQ(services.msgBoxes[0].prompt, "Name already exists in DataBase");
+    EXPECT_EQ(main.TextField[18]->Text(), "harbour");
+    EXPECT_TRUE(showsPicture());
+    EXPECT_EQ(dialog.LabelSaveResult->Caption(), "Nothing was saved.");
 }
 
 TEST_F(SaveDialog, ANameAlreadyInTheCatalogueIsRefused) {

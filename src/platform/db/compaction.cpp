@@ -1,10 +1,5 @@
 #include "platform/db/compaction.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 #include "platform/db/connection.h"
@@ -22,7 +17,7 @@ constexpr const char* kAlias = "compacted";
 
 }  // namespace
 
-void compactDatabase(const std::string& source, const std::string& destination, const std::string& password) {
+sys::HeldFile compactDatabase(const std::string& source, const std::string& destination, const std::string& password) {
     if (isConnectionOpen(source))
         raiseDb(kErrDatabaseInUse, "The catalogue '" + source +
                                        "' is in use; close every record set over it before compacting.");
@@ -32,16 +27,16 @@ void compactDatabase(const std::string& source, const std::string& destination, 
     // source connection, which may not create files, can attach an empty one. The copy
     // becomes the catalogue: readable by the user alone, as the engine's journals beside
     // it then are too (they take the database file's mode).
-    const int fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        const int err = errno;
+    sys::HeldFile copy;
+    try {
+        copy = sys::HeldFile::createNew(destination);
+    } catch (const runtime::Error& e) {
         sqlite3_close_v2(db);
-        if (err == EEXIST)
+        if (e.number() == runtime::kErrFileAlreadyExists)
             throw runtime::Error(runtime::kErrFileAlreadyExists,
                                  "The compacted copy '" + destination + "' exists already.");
-        raiseDb(kErrEngine, "Cannot create '" + destination + "': " + std::strerror(err));
+        raiseDb(kErrEngine, "Cannot create '" + destination + "': " + e.description());
     }
-    ::close(fd);
     try {
         {
             detail::Statement attach(db, std::string("ATTACH DATABASE ?1 AS ") + kAlias + " KEY ?2");
@@ -69,6 +64,7 @@ void compactDatabase(const std::string& source, const std::string& destination, 
     detail::syncFile(destination);
     const auto folder = std::filesystem::absolute(destination).parent_path().string();
     sys::syncFolder(folder);
+    return copy;
 }
 
 }  // namespace db

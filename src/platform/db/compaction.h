@@ -10,11 +10,18 @@
 // source is left unchanged. Putting the copy in the catalogue's place is the caller's
 // job (sys::renameFile, which flushes the folder). On failure a partial destination is
 // removed and the error raised.
+//
+// The copy is held (sys::HeldFile) from its making until the caller lets go of what is
+// returned, after the rename: no sweep of a left-over copy, by this or another running
+// copy of the program, takes it meanwhile.
 
 #include <string>
 
+#include "platform/sys/files.h"
+
 namespace db {
 
-void compactDatabase(const std::string& source, const std::string& destination, const std::string& password);
+[[nodiscard]] sys::HeldFile compactDatabase(const std::string& source, const std::string& destination,
+                                            const std::string& password);
 
 }  // namespace db

@@ -84,6 +84,7 @@ Connection Connection::openFile(const std::string& path, const std::string& pass
     shared->db = detail::openExisting(path, password);
     try {
         detail::moveLongBinariesOut(shared->db);
+        detail::removeStaleJournal(shared->db, path);
     } catch (...) {
         closeShared(*shared);
         throw;

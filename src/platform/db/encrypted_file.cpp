@@ -1,6 +1,7 @@
 #include "platform/db/encrypted_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,8 @@
 namespace db::detail {
 
 namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
 
 // A plain SQLite file starts with these 16 bytes; an encrypted one starts with its salt.
 constexpr char kPlainHeader[16] = "SQLite format 3";
@@ -46,7 +49,7 @@ sqlite3* openHandle(const std::string& path, int flags) {
         refuse(path, message);
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     return db;
 }
 
@@ -80,6 +83,35 @@ sqlite3* openExisting(const std::string& path, const std::string& password) {
         throw;
     }
     return db;
+}
+
+namespace {
+
+// The engine's journals begin with their magic only once they count: a journal whose
+// first byte is zero, or that is empty, holds nothing to replay.
+bool journalIsStale(const std::string& journal) {
+    const int fd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    unsigned char first = 0;
+    const ssize_t n = ::read(fd, &first, 1);
+    ::close(fd);
+    return n == 0 || (n == 1 && first == 0);
+}
+
+}  // namespace
+
+void removeStaleJournal(sqlite3* db, const std::string& path) {
+    const std::string journal = path + "-journal";
+    struct stat st {};
+    if (::lstat(journal.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    // The lock is asked for without waiting: a file in use keeps its journal until a
+    // later open.
+    sqlite3_busy_timeout(db, 0);
+    if (sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        if (journalIsStale(journal)) ::unlink(journal.c_str());
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
 }
 
 sqlite3* openNew(const std::string& path, const std::string& password) {

@@ -17,6 +17,15 @@ inline constexpr int kCipherPageSize = 4096;
 // ours) and kErrEngine for a missing, empty or unencrypted file.
 sqlite3* openExisting(const std::string& path, const std::string& password);
 
+// Removes the file's rollback journal when it is stale: a journal whose header a kill
+// left zeroed (the engine writes it whole only once the journal is on disk) is neither
+// replayed nor removed by the engine, and would stay beside the catalogue for good. A
+// hot journal is never touched, nor any journal while another connection, of this or
+// another process, could be writing: the check runs only with the file locked for this
+// connection alone, which the engine gives only after it has replayed a hot journal.
+// Call after the open has read the file. Nothing is raised; a busy file keeps its journal.
+void removeStaleJournal(sqlite3* db, const std::string& path);
+
 // A new, empty encrypted file at a path that must not exist yet.
 sqlite3* openNew(const std::string& path, const std::string& password);
 

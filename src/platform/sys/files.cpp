@@ -1,12 +1,17 @@
 #include "platform/sys/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +27,7 @@ thread_local std::optional<runtime::Error> t_lastError;
 // mkostemp's template: it puts letters and digits in the place of the six X.
 constexpr const char* kTemporarySuffixTemplate = "XXXXXX";
 constexpr size_t kTemporarySuffixLength = 6;
+constexpr size_t kNameMax = 255;  // bytes of one name in a folder
 
 [[noreturn]] void raiseErrno(int err, const std::string& path) {
     long number;
@@ -58,6 +64,79 @@ bool isScratchFile(const std::string& path) {
     return g_scratchFiles.count(normalPath(path)) != 0;
 }
 
+// The umask without changing it: umask(2) reads it only by setting it, and the mask is
+// the whole process's, so a file another thread made in between would get none. The
+// kernel shows it in /proc; where it does not, the mask read once at start serves.
+const mode_t g_umaskAtStart = [] {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}();
+
+mode_t currentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) != 0) continue;
+        try {
+            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8) & 0777);
+        } catch (const std::exception&) {
+            break;
+        }
+    }
+    return g_umaskAtStart;
+}
+
+// Takes the lock that holds a file this process has just made. False when a sweep took
+// the file between its making and the lock: its name is free again. A file system
+// without such locks holds nothing, and the file is kept as it is.
+bool holdNewFile(int fd) {
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) return true;
+    }
+    struct stat st {};
+    return ::fstat(fd, &st) != 0 || st.st_nlink > 0;
+}
+
+// The scratch files this process holds after their write, by path, with the descriptors
+// that hold them.
+std::mutex g_heldMutex;
+std::map<std::string, int> g_heldScratch;
+
+void holdScratchFile(const std::string& path, int fd) {
+    const std::lock_guard lock(g_heldMutex);
+    const auto [it, fresh] = g_heldScratch.emplace(normalPath(path), fd);
+    if (!fresh) {
+        ::close(it->second);  // an earlier file of that name, which the rename replaced
+        it->second = fd;
+    }
+}
+
+void letGoOfScratchFile(const std::string& path) {
+    const std::lock_guard lock(g_heldMutex);
+    const auto it = g_heldScratch.find(normalPath(path));
+    if (it == g_heldScratch.end()) return;
+    ::close(it->second);
+    g_heldScratch.erase(it);
+}
+
+// Lets go of the scratch file this process holds that is this very file, under whatever
+// name; true when there was one.
+bool letGoOfOwnFile(const struct stat& file) {
+    const std::lock_guard lock(g_heldMutex);
+    for (auto it = g_heldScratch.begin(); it != g_heldScratch.end(); ++it) {
+        struct stat held {};
+        if (::fstat(it->second, &held) == 0 && held.st_dev == file.st_dev && held.st_ino == file.st_ino) {
+            ::close(it->second);
+            g_heldScratch.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 }  // namespace
 
 void markScratchFile(const std::string& path) {
@@ -65,23 +144,33 @@ void markScratchFile(const std::string& path) {
     g_scratchFiles.insert(normalPath(path));
 }
 
-std::string atomicWriteTarget(const std::string& fileName) {
-    // "." + at least one character + "." + the suffix
-    if (fileName.size() < kTemporarySuffixLength + 3 || fileName.front() != '.') return {};
-    const size_t dot = fileName.size() - kTemporarySuffixLength - 1;
-    if (fileName[dot] != '.' || fileName.find('/') != std::string::npos) return {};
-    for (size_t i = dot + 1; i < fileName.size(); ++i) {
+std::string partialFileTarget(const std::string& fileName) {
+    const std::string_view marker(kPartialFileMarker);
+    // "." + at least one character + the marker + the suffix
+    if (fileName.size() < 2 + marker.size() + kTemporarySuffixLength || fileName.front() != '.') return {};
+    const size_t at = fileName.size() - kTemporarySuffixLength - marker.size();
+    if (fileName.compare(at, marker.size(), marker) != 0 || fileName.find('/') != std::string::npos) return {};
+    for (size_t i = at + marker.size(); i < fileName.size(); ++i) {
         const char c = fileName[i];
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return {};
     }
-    return fileName.substr(1, dot - 1);
+    return fileName.substr(1, at - 1);
 }
+
+bool isPartialFileName(const std::string& fileName) { return !partialFileTarget(fileName).empty(); }
 
 std::optional<runtime::Error> lastFileError() { return t_lastError; }
 void clearLastFileError() { t_lastError.reset(); }
 
 namespace testing {
 void failWritesBeyond(int64_t bytes) { g_failBeyond = bytes; }
+
+void forgetHeldFiles() {
+    const std::lock_guard lock(g_heldMutex);
+    // Closing a copy of a descriptor keeps the lock for the parent's own.
+    for (const auto& [path, fd] : g_heldScratch) ::close(fd);
+    g_heldScratch.clear();
+}
 }  // namespace testing
 
 std::vector<uint8_t> readFile(const std::string& path) {
@@ -200,11 +289,31 @@ uint64_t fileSize(const std::string& path) {
 }
 
 bool deleteFile(const std::string& path) {
-    if (::unlink(path.c_str()) == 0) return true;
-    return errno == ENOENT;
+    const bool gone = ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    if (gone) letGoOfScratchFile(path);
+    return gone;
 }
 
-void deleteFilesMatching(const std::string& folder, const std::function<bool(const std::string&)>& matches) {
+bool deleteFileUnlessHeld(const std::string& path) {
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) != 0) return errno == ENOENT;
+    if (!S_ISREG(named.st_mode)) return false;
+    if (letGoOfOwnFile(named)) return deleteFile(path);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;
+    bool gone = false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        // Deleted while locked, so its owner, should it be taking the lock just now, finds
+        // it gone; and only if the name still means the file that was locked.
+        struct stat locked {}, now {};
+        if (::fstat(fd, &locked) == 0 && ::lstat(path.c_str(), &now) == 0 && sameFile(locked, now))
+            gone = ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    }
+    ::close(fd);
+    return gone;
+}
+
+void sweepFiles(const std::string& folder, const std::function<bool(const std::string&)>& matches) {
     std::vector<std::string> doomed;  // gathered first: the folder is not changed while it is read
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -212,7 +321,34 @@ void deleteFilesMatching(const std::string& folder, const std::function<bool(con
         if (it->is_directory(statusError)) continue;
         if (matches(it->path().filename().string())) doomed.push_back(it->path().string());
     }
-    for (const std::string& path : doomed) deleteFile(path);
+    for (const std::string& path : doomed) deleteFileUnlessHeld(path);
+}
+
+HeldFile HeldFile::createNew(const std::string& path) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                throw runtime::Error(runtime::kErrFileAlreadyExists, "The file '" + path + "' exists already.");
+            raiseErrno(errno, path);
+        }
+        if (holdNewFile(fd)) return HeldFile(fd);
+        ::close(fd);
+    }
+    raiseErrno(EBUSY, path);
+}
+
+HeldFile& HeldFile::operator=(HeldFile&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+void HeldFile::release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
 }
 
 void syncFolder(const std::string& folder) {
@@ -229,19 +365,43 @@ void renameFile(const std::string& from, const std::string& to) {
     syncFolder(folderOf(to));
 }
 
+namespace {
+
+// "." + the target's name + the marker + the template, the name cut short (never inside
+// a character) where the whole would be longer than a folder allows.
+std::string partialNameTemplate(const std::string& targetName) {
+    const size_t room = kNameMax - 1 - std::strlen(kPartialFileMarker) - kTemporarySuffixLength;
+    size_t keep = std::min(targetName.size(), room);
+    while (keep > 0 && keep < targetName.size() && (static_cast<unsigned char>(targetName[keep]) & 0xC0) == 0x80)
+        --keep;
+    return "." + targetName.substr(0, keep) + kPartialFileMarker + kTemporarySuffixTemplate;
+}
+
+}  // namespace
+
 FileWriter::FileWriter(std::string targetPath, Access access) : target_(std::move(targetPath)) {
     // The rename would replace a read-only file as readily as any other; the platform's
     // programs cannot open one for writing.
     if (isReadOnly(target_)) raiseErrno(EACCES, target_);
     const std::filesystem::path target(target_);
-    const std::string hiddenName = "." + target.filename().string() + "." + kTemporarySuffixTemplate;
-    tempPath_ = (target.parent_path() / hiddenName).string();
-    if (target.parent_path().empty()) tempPath_ = hiddenName;
-    std::vector<char> name(tempPath_.begin(), tempPath_.end());
-    name.push_back('\0');
-    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd_ < 0) raiseErrno(errno, target_);
-    tempPath_ = name.data();
+    const std::string partialName = partialNameTemplate(target.filename().string());
+    const std::string pattern =
+        target.parent_path().empty() ? partialName : (target.parent_path() / partialName).string();
+    // A sweep of another process may take the new file before it is held; another name
+    // is then made.
+    for (int attempt = 0; fd_ < 0; ++attempt) {
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) raiseErrno(errno, target_);
+        if (holdNewFile(fd)) {
+            fd_ = fd;
+            tempPath_ = name.data();
+        } else {
+            ::close(fd);
+            if (attempt == 8) raiseErrno(EBUSY, target_);
+        }
+    }
     // mkostemp makes the file 0600, and so it stays while it is written: a write cut off
     // by a kill leaves it behind, readable by the user alone. A shared file gets its
     // final mode only when it is complete (commit).
@@ -288,29 +448,27 @@ void FileWriter::commit() {
     if (keptMode_ >= 0) {
         ::fchmod(fd_, mode_t(keptMode_));
     } else if (shared_) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd_, 0666 & ~mask);
+        ::fchmod(fd_, 0666 & ~currentUmask());
     }
     if (durable && ::fsync(fd_) != 0) {
         const int err = errno;
         abandon();
         raiseErrno(err, target_);
     }
-    if (::close(fd_) != 0) {
+    // Renamed while still held, so that no sweep takes the complete file just before.
+    if (::rename(tempPath_.c_str(), target_.c_str()) != 0) {
         const int err = errno;
-        fd_ = -1;
         abandon();
         raiseErrno(err, target_);
     }
-    fd_ = -1;
-    if (::rename(tempPath_.c_str(), target_.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tempPath_.c_str());
-        tempPath_.clear();
-        raiseErrno(err, target_);
-    }
     tempPath_.clear();
+    if (durable) {
+        // The bytes are on disk already: a late error of the close can lose nothing.
+        ::close(fd_);
+    } else {
+        holdScratchFile(target_, fd_);
+    }
+    fd_ = -1;
     if (durable) syncFolder(folderOf(target_));
 }
 

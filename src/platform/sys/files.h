@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/error.h"
@@ -33,10 +34,15 @@ void writeFile(const std::string& path, std::span<const uint8_t> bytes, Access a
 // (as written later) as one.
 void markScratchFile(const std::string& path);
 
-// The writer's hidden temporary file beside a target is "." + the target's name + "." +
-// six letters or digits. Gives the target's name when `fileName` (a name without folder)
-// has that form, else "": a write cut off by a kill leaves such a file behind.
-std::string atomicWriteTarget(const std::string& fileName);
+// The writer's partial file beside a target: "." + the target's name (cut short where the
+// whole would be too long a name) + kPartialFileMarker + six letters or digits, such as
+// ".holiday.png.quillmere-partial.Ab12Cd". The marker is the program's own, so a sweep
+// that takes only such names never takes a file of the user's.
+inline constexpr const char* kPartialFileMarker = ".quillmere-partial.";
+// The target's name (or the start of it) when `fileName` (a name without folder) has
+// that form, else "": a write cut off by a kill leaves such a file behind.
+std::string partialFileTarget(const std::string& fileName);
+bool isPartialFileName(const std::string& fileName);
 
 bool fileExists(const std::string& path);  // a regular file (not a folder)
 // A file that nobody may write (no write bit in its mode) is read-only, the platform's
@@ -49,11 +55,46 @@ void clearReadOnly(const std::string& path);
 bool folderExists(const std::string& path);
 // Size in bytes; raises File not found when absent.
 uint64_t fileSize(const std::string& path);
-// Deletes a file; true when it is gone afterwards (also when it never existed).
+// Deletes a file; true when it is gone afterwards (also when it never existed). A scratch
+// file this process holds is let go.
 bool deleteFile(const std::string& path);
-// Deletes every file directly in `folder` (not a subfolder) whose name (without folder)
-// `matches`; one that cannot be deleted is skipped, and a missing folder has none.
-void deleteFilesMatching(const std::string& folder, const std::function<bool(const std::string&)>& matches);
+// Held files: a file that a process holds (an advisory lock on it) is one it still
+// needs, and no sweep takes it. The writer holds its partial file from its creation to
+// its end; a scratch file stays held after its write, until this process deletes it or
+// ends, so that another running copy of the program leaves it alone. A kill lets go of
+// everything the process held.
+//
+// Deletes `path` unless a process holds it (this process's own scratch files excepted,
+// which are let go and deleted); true when it is gone afterwards. A folder is never
+// deleted, nor a file that cannot be opened to see whether it is held.
+bool deleteFileUnlessHeld(const std::string& path);
+// deleteFileUnlessHeld for every file directly in `folder` (not a subfolder) whose name
+// (without folder) `matches`; a missing folder has none.
+void sweepFiles(const std::string& folder, const std::function<bool(const std::string&)>& matches);
+
+// A file made and held for as long as the object lives, as the writer holds its partial
+// file: the compacted copy of the catalogue, which the engine fills, is one.
+class HeldFile {
+public:
+    HeldFile() = default;
+    // Creates `path` empty, for the user alone, and holds it. Raises File already
+    // exists (58) when there is a file of that name, as the platform's errors otherwise.
+    static HeldFile createNew(const std::string& path);
+    ~HeldFile() { release(); }
+    HeldFile(HeldFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    HeldFile& operator=(HeldFile&& other) noexcept;
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+    bool holds() const { return fd_ >= 0; }
+    // Lets go; the file stays as it is.
+    void release();
+
+private:
+    explicit HeldFile(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
 // Renames atomically within one file system and flushes the folder.
 void renameFile(const std::string& from, const std::string& to);
 // Flushes the folder's entries to disk, so a rename or create inside it survives a crash.
@@ -82,7 +123,7 @@ private:
 };
 
 // A file written piece by piece. Nothing reaches the target until commit(); a writer
-// destroyed without commit() removes its temporary file.
+// destroyed without commit() removes its partial file, which it holds while it lives.
 class FileWriter {
 public:
     // Raises when the folder is not writable, or Permission denied (70) when the target
@@ -125,6 +166,10 @@ namespace testing {
 // Makes the write that would take a file past this many bytes fail as a full disk
 // (-1 switches it off). For tests of what a failed write leaves behind.
 void failWritesBeyond(int64_t bytes);
+// In a forked child that plays another running copy of the program: forgets the scratch
+// files the parent holds (their locks stay the parent's), as a process of its own would
+// not know them.
+void forgetHeldFiles();
 }  // namespace testing
 
 }  // namespace sys

@@ -1,5 +1,7 @@
 #include "platform/ui/timer.h"
 
+#include <algorithm>
+
 #include "platform/runtime/error.h"
 
 namespace ui {
@@ -24,7 +26,7 @@ void Timer::setEnabled(bool enabled) {
 
 void Timer::update() {
     if (enabled_ && interval_ > 0 && !retired())
-        timer_.start(interval_);
+        timer_.start(std::max(interval_, kMinimumPeriod));
     else
         timer_.stop();
 }

@@ -2,7 +2,9 @@
 // A timer: Interval in milliseconds and Enabled. It fires Tick (the handler
 // `Timer1_Timer`) every Interval while enabled; an Interval of 0 or a disabled timer
 // never fires. Setting Interval or enabling the timer starts the count anew. A timer
-// stops when its window unloads.
+// stops when its window unloads. As the platform's timers, it fires at most every
+// kMinimumPeriod ms: a shorter Interval is kept as set but counted as that floor, so
+// that a window animating "as fast as it can" does not keep a core busy.
 
 #include <QObject>
 #include <QTimer>
@@ -24,6 +26,10 @@ public:
 
     // True while the timer counts (enabled, Interval > 0, window loaded).
     bool running() const { return timer_.isActive(); }
+    // The milliseconds it counts between ticks while running: Interval, or the floor.
+    int period() const { return timer_.interval(); }
+
+    static constexpr int kMinimumPeriod = 10;
 
     Event<> Tick{this};
 

@@ -7,8 +7,13 @@
 #include <iterator>
 #include <memory>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "catalogue_fixture.h"
 #include "platform/db/connection_string.h"
+#include "platform/db/encrypted_file.h"
 #include "platform/db/errors.h"
 #include "platform/sys/files.h"
 #include "support/error_number.h"
@@ -145,6 +150,73 @@ TEST_F(Connections, CloseAllLeavesUsersWithAClosedConnection) {
     // A later open starts a new shared connection.
     db::Connection again = db::Connection::open(connectionString());
     EXPECT_EQ(db::connectionUsers(path), 1);
+}
+
+// What a kill leaves of a write: a journal whose header it never completed, which the
+// engine neither replays nor removes, goes at the next open; a hot one is replayed, not
+// removed first; and a journal that another connection is writing stays, so that its
+// write completes.
+TEST_F(Connections, AStaleJournalGoesAtOpenAHotOrLiveOneIsLeftToTheEngine) {
+    addPictures({"a", "b"});
+    const std::string journal = path + "-journal";
+    const auto pictures = [&] {
+        db::Connection c = db::Connection::openFile(path, kPassword);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(c.handle(), "SELECT count(*) FROM Pictures", -1, &stmt, nullptr);
+        const int n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
+        sqlite3_finalize(stmt);
+        return n;
+    };
+
+    // A write killed in another process before its commit: `rows` of `bytes` each, with a
+    // cache of `pages`, so that a large write spills into the file before it ends.
+    const auto killedWrite = [&](int rows, int bytes, int pages) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            sqlite3* raw = db::detail::openExisting(path, kPassword);
+            sqlite3_exec(raw, ("PRAGMA cache_size = " + std::to_string(pages) + "; BEGIN").c_str(), nullptr,
+                         nullptr, nullptr);
+            for (int i = 0; i < rows; ++i)
+                sqlite3_exec(raw, ("INSERT INTO Pictures (PhotoDescription, Notes) VALUES ('k" + std::to_string(i) +
+                                   "', zeroblob(" + std::to_string(bytes) + "))").c_str(),
+                             nullptr, nullptr, nullptr);
+            ::kill(::getpid(), SIGKILL);
+            ::_exit(1);
+        }
+        int status = 0;
+        return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    };
+
+    // Killed early: the journal's header is still zeroed.
+    ASSERT_TRUE(killedWrite(1, 10, 2000));
+    ASSERT_TRUE(std::filesystem::exists(journal));
+    ASSERT_EQ(sys::readFile(journal).at(0), 0) << "a journal the engine does not replay";
+    EXPECT_EQ(pictures(), 2);
+    EXPECT_FALSE(std::filesystem::exists(journal));
+    sys::writeFile(journal, {});
+    EXPECT_EQ(pictures(), 2);
+    EXPECT_FALSE(std::filesystem::exists(journal)) << "an empty journal";
+
+    // Killed after its journal was complete and pages of the file were changed.
+    ASSERT_TRUE(killedWrite(64, 8000, 2));
+    ASSERT_TRUE(std::filesystem::exists(journal));
+    ASSERT_NE(sys::readFile(journal).at(0), 0) << "a hot journal";
+    EXPECT_EQ(pictures(), 2) << "the killed write was rolled back";
+    EXPECT_FALSE(std::filesystem::exists(journal));
+
+    // A write under way on another connection.
+    sqlite3* writer = db::detail::openExisting(path, kPassword);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE; INSERT INTO Pictures (PhotoDescription) VALUES ('c')", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_TRUE(std::filesystem::exists(journal));
+    {
+        db::Connection reader = db::Connection::openFile(path, kPassword);
+        EXPECT_TRUE(std::filesystem::exists(journal));
+    }
+    EXPECT_EQ(sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(writer);
+    EXPECT_EQ(pictures(), 3);
 }
 
 TEST_F(Connections, ConnectionHeldByAStaticClosesCleanlyAtExit) {

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/runtime/error.h"
 #include "platform/sys/files.h"
 #include "platform/sys/program_folder.h"
+#include "support/other_process.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -167,39 +174,161 @@ TEST_F(Files, AFileBeingWrittenIsTheUsersAloneUntilItIsComplete) {
     ::umask(mask);
 }
 
+// A shared file gets the umask's mode without the umask being touched: it is the whole
+// process's, and a file another thread makes meanwhile must get it too. Only a race
+// shows the fault, so the test gives it many chances; it cannot fail without it.
+TEST_F(Files, ASharedWriteLeavesTheUmaskInForceForOtherThreads) {
+    const mode_t mask = ::umask(022);
+    std::atomic<bool> stop{false};
+    std::atomic<int> made{0}, unmasked{0};
+    std::thread maker([&] {
+        const std::string path = dir.file("another thread's file");
+        while (!stop) {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0) continue;
+            struct stat st {};
+            if (::fstat(fd, &st) == 0 && (st.st_mode & 0777) != 0644) ++unmasked;
+            ++made;
+            ::close(fd);
+            ::unlink(path.c_str());
+        }
+    });
+    for (int i = 0; i < 300; ++i) sys::writeFile(dir.file("picture.png"), bytes("x"));
+    stop = true;
+    maker.join();
+    ::umask(mask);
+    EXPECT_GT(made, 0);
+    EXPECT_EQ(unmasked, 0);
+    EXPECT_EQ(testsupport::modeOf(dir.file("picture.png")), 0644u);
+}
+
 // Only the matching files go; a folder of a matching name, and every other file, stay.
-TEST_F(Files, DeletingByNameTakesOnlyTheMatchingFiles) {
+TEST_F(Files, SweepingTakesOnlyTheMatchingFiles) {
     for (const char* name : {"a.old", "b.old", "c.new"}) sys::writeFile(dir.file(name), bytes("x"));
     std::filesystem::create_directory(dir.file("d.old"));
     const auto isOld = [](const std::string& name) { return name.ends_with(".old"); };
-    sys::deleteFilesMatching(dir.path(), isOld);
+    sys::sweepFiles(dir.path(), isOld);
     EXPECT_FALSE(sys::fileExists(dir.file("a.old")));
     EXPECT_FALSE(sys::fileExists(dir.file("b.old")));
     EXPECT_TRUE(sys::fileExists(dir.file("c.new")));
     EXPECT_TRUE(sys::folderExists(dir.file("d.old")));
-    sys::deleteFilesMatching(dir.file("no such folder"), isOld);  // nothing to do, nothing raised
+    sys::sweepFiles(dir.file("no such folder"), isOld);  // nothing to do, nothing raised
 }
 
-TEST_F(Files, TheWritersHiddenNameLeadsBackToItsTarget) {
-    {
-        sys::FileWriter writer(dir.file("TmpFile1.png"));
-        const std::string hidden = std::filesystem::path(writer.temporaryPath()).filename().string();
-        EXPECT_EQ(sys::atomicWriteTarget(hidden), "TmpFile1.png") << hidden;
+// The partial file's name carries the program's marker, which no user's file has; it
+// leads back to its target, whose name is cut short where the whole would not fit.
+TEST_F(Files, ThePartialFilesNameHasTheMarkerAndLeadsBackToItsTarget) {
+    // 250 bytes, the cut falling inside a two-byte letter
+    const std::string longName = std::string(228, 'a') + "\u00e9\u00e9\u00e9" + std::string(12, 'y') + ".png";
+    for (const std::string& target : {std::string("TmpFile1.png"), std::string(".hidden"), longName}) {
+        SCOPED_TRACE(target.size());
+        sys::FileWriter writer(dir.file(target));
+        const std::string partial = std::filesystem::path(writer.temporaryPath()).filename().string();
+        EXPECT_LE(partial.size(), 255u);
+        EXPECT_TRUE(sys::isPartialFileName(partial)) << partial;
+        const std::string back = sys::partialFileTarget(partial);
+        EXPECT_EQ(back, target.substr(0, back.size()));
+        EXPECT_GE(back.size(), std::min<size_t>(target.size(), 200));
+        writer.write(bytes("whole"));
+        writer.commit();
+        EXPECT_EQ(sys::readFile(dir.file(target)), bytes("whole")) << "a long name is saved too";
     }
     const struct { const char* name; const char* target; } cases[] = {
-        {".Quillmere.mdb.Ab12Cd", "Quillmere.mdb"},
-        {".a.000000", "a"},
-        {"..a.zzzzzz", ".a"},
-        {"Quillmere.mdb.Ab12Cd", ""},
-        {".Quillmere.mdb.Ab12C", ""},
-        {".Quillmere.mdb.Ab12Cde", ""},
-        {".Quillmere.mdb-Ab12Cd", ""},
-        {".Quillmere.mdb.Ab_2Cd", ""},
-        {"..Ab12Cd", ""},
-        {".Ab12Cd", ""},
+        {".Quillmere.mdb.quillmere-partial.Ab12Cd", "Quillmere.mdb"},
+        {".a.quillmere-partial.000000", "a"},
+        {"..a.quillmere-partial.zzzzzz", ".a"},
+        {".holiday.png.backup", ""},  // the user's own files of the writer's old form
+        {".holiday.jpg.before", ""},
+        {".scan.tif.orig01", ""},
+        {"Quillmere.mdb.quillmere-partial.Ab12Cd", ""},
+        {".Quillmere.mdb.quillmere-partial.Ab12C", ""},
+        {".Quillmere.mdb.quillmere-partial.Ab12Cde", ""},
+        {".Quillmere.mdb.quillmere-partial-Ab12Cd", ""},
+        {".Quillmere.mdb.quillmere-partial.Ab_2Cd", ""},
+        {".quillmere-partial.Ab12Cd", ""},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(sys::atomicWriteTarget(c.name), c.target) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(sys::partialFileTarget(c.name), c.target) << c.name;
+}
+
+// A write under way in another process holds its partial file: a sweep leaves it, and
+// the write then completes; the same partial file left by a kill is taken.
+TEST_F(Files, ASweepLeavesAPartialFileThatAnotherProcessHolds) {
+    const auto isPartial = [](const std::string& name) { return sys::isPartialFileName(name); };
+    const std::string target = dir.file("holiday.png");
+    std::optional<sys::FileWriter> writer;
+    testsupport::OtherProcess other([&] {
+        writer.emplace(target);
+        writer->write(bytes("picture"));
+        return writer->temporaryPath();
+    }, [&] { writer->commit(); });
+    ASSERT_FALSE(other.told().empty());
+    EXPECT_FALSE(sys::deleteFileUnlessHeld(other.told()));
+    sys::sweepFiles(dir.path(), isPartial);
+    EXPECT_TRUE(sys::fileExists(other.told()));
+    ASSERT_TRUE(other.finish());
+    EXPECT_EQ(sys::readFile(target), bytes("picture"));
+
+    // A write of this process is held as well, until its end.
+    sys::FileWriter own(dir.file("own.png"));
+    sys::sweepFiles(dir.path(), isPartial);
+    EXPECT_TRUE(sys::fileExists(own.temporaryPath()));
+
+    std::optional<sys::FileWriter> killed;
+    auto dies = std::make_unique<testsupport::OtherProcess>([&] {
+        killed.emplace(dir.file("killed.png"));
+        killed->write(bytes("half"));
+        return killed->temporaryPath();
+    });
+    const std::string partial = dies->told();
+    ASSERT_FALSE(partial.empty());
+    dies.reset();  // killed while writing
+    sys::sweepFiles(dir.path(), isPartial);
+    EXPECT_FALSE(sys::fileExists(partial)) << "nobody holds what a kill left";
+    EXPECT_TRUE(sys::fileExists(own.temporaryPath()));
+}
+
+// A scratch file stays held after its write, against every other process's sweep, until
+// this process deletes it; this process's own sweep lets go of it and takes it.
+TEST_F(Files, AScratchFileIsHeldUntilThisProcessLetsGoOfIt) {
+    const auto all = [](const std::string&) { return true; };
+    const std::string scratch = dir.file("TmpFile1.png");
+    sys::markScratchFile(scratch);
+    sys::writeFile(scratch, bytes("record"));
+    const auto sweptElsewhere = [&] {
+        testsupport::OtherProcess other([&] {
+            sys::sweepFiles(dir.path(), all);
+            return std::string(sys::fileExists(scratch) ? "kept" : "taken");
+        });
+        return other.told();
+    };
+    EXPECT_EQ(sweptElsewhere(), "kept");
+    sys::writeFile(scratch, bytes("another record"));  // the new file is held in its place
+    EXPECT_EQ(sweptElsewhere(), "kept");
+    sys::sweepFiles(dir.path(), all);
+    EXPECT_FALSE(sys::fileExists(scratch));
+
+    sys::writeFile(scratch, bytes("record"));
+    EXPECT_TRUE(sys::deleteFile(scratch));
+    sys::writeFile(dir.file("plain.bin"), bytes("x"));  // nobody holds a finished file
+    EXPECT_EQ(sweptElsewhere(), "taken");
+    EXPECT_FALSE(sys::fileExists(dir.file("plain.bin")));
+}
+
+TEST_F(Files, AHeldFileIsMadeNewAndKeptFromSweepsUntilLetGo) {
+    const std::string copy = dir.file("QuillmereC.mdb");
+    sys::HeldFile held = sys::HeldFile::createNew(copy);
+    EXPECT_EQ(testsupport::modeOf(copy), 0600u);
+    try {
+        sys::HeldFile::createNew(copy);
+        FAIL() << "an existing file was made anew";
+    } catch (const runtime::Error& e) {
+        EXPECT_EQ(e.number(), runtime::kErrFileAlreadyExists);
+    }
+    EXPECT_FALSE(sys::deleteFileUnlessHeld(copy));
+    held.release();
+    EXPECT_TRUE(sys::deleteFileUnlessHeld(copy));
+    EXPECT_FALSE(sys::fileExists(copy));
 }
 
 TEST(ProgramFolder, IsTheExecutablesFolderUnlessOverridden) {

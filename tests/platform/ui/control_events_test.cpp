@@ -426,6 +426,19 @@ TEST(ControlEvents, ATimerFiresOnlyWhenEnabledWithAnInterval) {
     EXPECT_EQ(ticks[2], 0);
 }
 
+// As the platform raises a timer's interval below 10 ms to 10 ms, so does ours: an
+// animation asking for 1 ms would keep a core busy. The property keeps what was set.
+TEST(ControlEvents, ATimerCountsNoFasterThanEveryTenMilliseconds) {
+    Canvas1& f = window();
+    const struct { int interval, period; } cases[] = {{1, 10}, {9, 10}, {10, 10}, {11, 11}, {65535, 65535}};
+    for (const auto& c : cases) {
+        ui::Timer* timer = f.addTimer(QString("TimerFloor%1").arg(c.interval), c.interval, true);
+        EXPECT_TRUE(timer->running()) << c.interval;
+        EXPECT_EQ(timer->Interval(), c.interval);
+        EXPECT_EQ(timer->period(), c.period) << c.interval;
+    }
+}
+
 }  // namespace
 
 // A control's mouse events are its own: a label in a picture box on a form raises them
