@@ -12,6 +12,7 @@
 #include "image/cGDIPlus.h"
 #include "image/cImage32.h"
 #include "image/modParsers.h"
+#include "platform/deflate/inflate.h"
 #include "platform/runtime/error.h"
 
 namespace codecs {
@@ -387,7 +388,7 @@ bool cPNGparser::DecodePngData(std::span<const uint8_t> gathered, uint64_t zeroT
             hostLost = true;
         } else {
             PngBeginRows();
-            const bool inflated = inflateZlibStream(
+            const bool inflated = flate::inflateZlibStream(
                                       gathered, uint64_t(expectedSize),
                                       [&](std::span<const uint8_t> piece) { PngTakeRows(piece); }, zeroTail)
                                       .ok();

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "codecs/LargeBuffer.h"
+#include "platform/deflate/large_buffer.h"
 #include "platform/gdiplus/encoders.h"
 #include "platform/picture/byte_writer.h"
 #include "platform/sys/row_bands.h"
@@ -60,7 +60,7 @@ Status encodeBmp(const EncoderSource& source, const EncoderParameters*, ByteSink
     out.write(header(width, height, alpha, uint32_t(imageBytes)));
     // The file's rows run from the bottom up: file row r is the picture's row height - 1 - r.
     const int64_t chunkRows = std::clamp<int64_t>(int64_t(kChunkBytes / rowBytes), 1, height);
-    codecs::LargeBuffer chunk(size_t(chunkRows * rowBytes));
+    flate::LargeBuffer chunk(size_t(chunkRows * rowBytes));
     const int64_t bandRows = std::max<int64_t>(1, chunkRows / sys::rowBandThreads());
     for (int64_t firstRow = 0; firstRow < height; firstRow += chunkRows) {
         const int64_t rows = std::min<int64_t>(chunkRows, height - firstRow);

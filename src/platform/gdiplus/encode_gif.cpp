@@ -6,7 +6,7 @@
 #include <atomic>
 #include <memory>
 
-#include "codecs/LargeBuffer.h"
+#include "platform/deflate/large_buffer.h"
 #include "platform/gdiplus/encoders.h"
 #include "platform/sys/row_bands.h"
 
@@ -66,7 +66,7 @@ private:
 // The image as straight colour planes, with which pixels are clear (under half opacity:
 // colour 0 in the planes; only an image with transparency has that plane).
 struct Planes {
-    codecs::LargeBuffer red, green, blue, clear;
+    flate::LargeBuffer red, green, blue, clear;
     bool anyClear = false;
     uint32_t colour(size_t i) const {
         return uint32_t(red.data()[i]) << 16 | uint32_t(green.data()[i]) << 8 | blue.data()[i];
@@ -77,8 +77,8 @@ struct Planes {
 Planes planesOf(const EncoderSource& source) {
     const int width = source.width(), height = source.height();
     const size_t n = size_t(width) * size_t(height);
-    Planes p{codecs::LargeBuffer(n), codecs::LargeBuffer(n), codecs::LargeBuffer(n),
-             codecs::LargeBuffer(source.alpha() ? n : 0)};
+    Planes p{flate::LargeBuffer(n), flate::LargeBuffer(n), flate::LargeBuffer(n),
+             flate::LargeBuffer(source.alpha() ? n : 0)};
     std::atomic<bool> anyClear{false};
     sys::forEachRowBand(height, sys::minimumBandRows(width), [&](int64_t first, int64_t count) {
         const bool alpha = source.alpha();
@@ -138,7 +138,7 @@ Status encodeGif(const EncoderSource& source, const EncoderParameters*, ByteSink
     const size_t n = size_t(width) * size_t(height);
     Planes p = planesOf(source);
     const size_t maxColours = p.anyClear ? 255 : 256;
-    codecs::LargeBuffer indices(n);
+    flate::LargeBuffer indices(n);
     std::vector<GifColorType> table;
     auto few = std::make_unique<ColourIndex>();
     bool fits = true;

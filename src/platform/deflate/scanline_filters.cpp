@@ -1,4 +1,4 @@
-#include "codecs/PngScanlineFilters.h"
+#include "platform/deflate/scanline_filters.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include "platform/sys/row_bands.h"
 
-namespace codecs {
+namespace flate {
 
 namespace {
 
@@ -106,4 +106,4 @@ LargeBuffer PngFilterScanlines(const uint8_t* samples, size_t rowBytes, size_t h
     return filtered;
 }
 
-}  // namespace codecs
+}  // namespace flate

@@ -1,4 +1,4 @@
-#include "codecs/BlockDeflate.h"
+#include "platform/deflate/block_deflate.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,10 +11,10 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
-#include "codecs/cPNGparser.h"
+#include "platform/deflate/inflate.h"
 #include "platform/sys/row_bands.h"
 
-namespace codecs {
+namespace flate {
 
 namespace {
 
@@ -336,4 +336,4 @@ namespace testing {
 void failBlockDeflate(bool on) { failEveryCoder.store(on, std::memory_order_relaxed); }
 }  // namespace testing
 
-}  // namespace codecs
+}  // namespace flate

@@ -1,4 +1,4 @@
-#include "codecs/cPNGparser.h"
+#include "platform/deflate/inflate.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,7 @@
 
 #include "platform/runtime/error.h"
 
-namespace codecs {
+namespace flate {
 namespace {
 
 // RFC 1951 length and distance tables. Indexes 29 to 31 of the length table (symbols 286
@@ -758,4 +758,4 @@ InflateResult inflateZlibStream(std::span<const uint8_t> input, uint64_t expecte
     return inflater.run();
 }
 
-}  // namespace codecs
+}  // namespace flate
