@@ -24,6 +24,11 @@ enum PngFilterChoice : int32_t {
     PngFilterChoiceAverage = 4,
     PngFilterChoicePaeth = 5,
     PngFilterChoiceAdaptive = 6,
+    // Not a writer's property value (PngEffectiveFilterChoice never gives it): each row takes
+    // the filter whose filtered bytes, read as signed, have the least sum of magnitudes, the
+    // earlier filter on a tie, None and Sub included on the first row (whose row above is
+    // zeros). This is libpng's default choice, and what makes its files small on photos.
+    PngFilterChoiceLeastSignedSum = 7,
 };
 
 // The PNG standard's predictor, ties going to a, then b.

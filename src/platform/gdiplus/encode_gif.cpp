@@ -80,27 +80,23 @@ Planes planesOf(const EncoderSource& source) {
     Planes p{flate::LargeBuffer(n), flate::LargeBuffer(n), flate::LargeBuffer(n),
              flate::LargeBuffer(source.alpha() ? n : 0)};
     std::atomic<bool> anyClear{false};
-    sys::forEachRowBand(height, sys::minimumBandRows(width), [&](int64_t first, int64_t count) {
-        const bool alpha = source.alpha();
-        std::vector<uint8_t> gathered(size_t(width) * 4), straight(alpha ? size_t(width) * 4 : 0);
-        bool clear = false;
-        for (int64_t y = first; y < first + count; ++y) {
-            const uint8_t* s = source.row(int(y), gathered.data());
-            if (alpha) {
-                writeSamples(s, width, SampleOrder::Bgr, SampleAlpha::Straight, straight.data());
-                s = straight.data();
-            }
-            const size_t at = size_t(y) * size_t(width);
-            for (int x = 0; x < width; ++x, s += 4) {
-                const bool under = alpha && s[3] < 128;
-                p.red.data()[at + x] = under ? 0 : s[2];
-                p.green.data()[at + x] = under ? 0 : s[1];
-                p.blue.data()[at + x] = under ? 0 : s[0];
-                if (p.clear.size()) p.clear.data()[at + x] = under;
-                clear = clear || under;
-            }
+    const bool alpha = source.alpha();
+    forEachSourceRow(source, 0, height, [&](int64_t y, const uint8_t* s, uint8_t* straight) {
+        if (alpha) {
+            writeSamples(s, width, SampleOrder::Bgr, SampleAlpha::Straight, straight);
+            s = straight;
         }
-        if (clear) anyClear = true;
+        bool clear = false;
+        const size_t at = size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x, s += 4) {
+            const bool under = alpha && s[3] < 128;
+            p.red.data()[at + x] = under ? 0 : s[2];
+            p.green.data()[at + x] = under ? 0 : s[1];
+            p.blue.data()[at + x] = under ? 0 : s[0];
+            if (p.clear.size()) p.clear.data()[at + x] = under;
+            clear = clear || under;
+        }
+        if (clear) anyClear.store(true, std::memory_order_relaxed);
     });
     p.anyClear = anyClear;
     return p;

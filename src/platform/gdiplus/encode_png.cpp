@@ -15,7 +15,6 @@
 #include "platform/deflate/large_buffer.h"
 #include "platform/deflate/scanline_filters.h"
 #include "platform/gdiplus/encoders.h"
-#include "platform/sys/row_bands.h"
 
 namespace gdiplus::detail {
 
@@ -72,14 +71,12 @@ Status encodePng(const EncoderSource& source, const EncoderParameters*, ByteSink
     flate::LargeBuffer filtered;
     {
         flate::LargeBuffer samples(size_t(height) * rowBytes);
-        sys::forEachRowBand(height, sys::minimumBandRows(width), [&](int64_t first, int64_t count) {
-            std::vector<uint8_t> gathered(size_t(width) * 4);
-            for (int64_t y = first; y < first + count; ++y)
-                writeSamples(source.row(int(y), gathered.data()), width, SampleOrder::Rgb,
-                             alpha ? SampleAlpha::Straight : SampleAlpha::None, samples.data() + size_t(y) * rowBytes);
+        forEachSourceRow(source, 0, height, [&](int64_t y, const uint8_t* bgra, uint8_t*) {
+            writeSamples(bgra, width, SampleOrder::Rgb, alpha ? SampleAlpha::Straight : SampleAlpha::None,
+                         samples.data() + size_t(y) * rowBytes);
         });
         filtered = flate::PngFilterScanlines(samples.data(), rowBytes, size_t(height), channels,
-                                              flate::PngFilterChoicePaeth);
+                                              flate::PngFilterChoiceLeastSignedSum);
     }
 
     const size_t blockBytes = std::max<size_t>(1, kBlockBytes / filteredRow) * filteredRow;
