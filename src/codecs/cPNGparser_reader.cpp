@@ -14,6 +14,7 @@
 #include "image/modParsers.h"
 #include "platform/deflate/inflate.h"
 #include "platform/runtime/error.h"
+#include "platform/sys/memory.h"
 
 namespace codecs {
 namespace {
@@ -387,6 +388,7 @@ bool cPNGparser::DecodePngData(std::span<const uint8_t> gathered, uint64_t zeroT
         if (!target.InitializeDIB(width_, height_)) {
             hostLost = true;
         } else {
+            sys::faultInPages(target.BitsPointer(), size_t(width_) * size_t(height_) * 4);
             PngBeginRows();
             const bool inflated = flate::inflateZlibStream(
                                       gathered, uint64_t(expectedSize),
