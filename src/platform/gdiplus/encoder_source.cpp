@@ -22,7 +22,11 @@ const uint8_t* EncoderSource::row(int y, uint8_t* buffer) const {
 void forEachSourceRow(const EncoderSource& source, int64_t first, int64_t count,
                       const std::function<void(int64_t y, const uint8_t* bgra, uint8_t* scratch)>& write) {
     const int width = source.width();
-    sys::forEachRowBand(count, sys::minimumBandRows(width), [&](int64_t bandFirst, int64_t bandRows) {
+    const int64_t threadRows = sys::minimumBandRows(width);
+    // Rows worth several threads go in several bands a thread, so that helpers that join late
+    // on a busy machine find rows left; fewer stay on the calling thread.
+    const int bandsPerThread = count >= 2 * threadRows ? 4 : 1;
+    sys::forEachRowBand(count, threadRows, bandsPerThread, [&](int64_t bandFirst, int64_t bandRows) {
         std::vector<uint8_t> gathered(size_t(width) * 4), scratch(size_t(width) * 4);
         for (int64_t y = first + bandFirst; y < first + bandFirst + bandRows; ++y)
             write(y, source.row(int(y), gathered.data()), scratch.data());
