@@ -20,7 +20,13 @@
 // Time is wall time; "CPU" is the processor time of the whole process, which would show
 // helpers of ours at work; "threads" is the count of the process's threads after the
 // case. Every case runs 5 times; the summary at the end sets the medians side by side.
-// Goal: ours at most 1.0x libpng on every photo, in memory and from the file.
+// Goal: ours at most 1.0x libpng on every photo, in memory and from the file; at 48
+// megapixels at most 0.7x, and the time growing with the picture.
+// Figures (Release, shared 8-core machine, load 10-38 from other engineers' builds; medians of
+// 5): at 48 MP ours 0.53-0.56x libpng's in memory and 0.54-0.72x from the file; 12 -> 48 MP
+// cost ours 3.1-4.3x in memory (libpng 3.0-4.2x) and 3.3-4.8x from the file (libpng 3.8-4.0x).
+// Before the big picture's pages were made present on the pool, the same run gave ours 4.05x
+// in memory with a fifth of the 48 MP decode in the system's zeroing of fresh pages.
 
 #include <algorithm>
 #include <cstdio>

@@ -43,6 +43,21 @@
 // gives their medians, ours beside the reference, with the threads each side may use
 // (ours: the row-band pool's; the libraries: one) and the load average before and after.
 
+// Figures (Release, the shared 8-core machine, other engineers' builds running; ms of wall
+// time, ours over libpng level 6):
+//   with stress-ng --cpu 8 over the whole run (no core idle), load 30-36:
+//     gdiplus_png 1784 / 18382 = 0.10, noisy 1656 / 10867 = 0.15; dialog_png_catalogue 0.16,
+//     dialog_png_gallery 0.14. With the blocks handed out as one band a thread (before), the
+//     same conditions gave gdiplus_png 0.38 and the dialog 0.39 and 0.46.
+//   without our stress-ng, load 13: gdiplus_png 635 / 3666 = 0.17, noisy 358 / 1575 = 0.23;
+//     load 30-37 (another engineer's stress-ng on every core): 0.20 and 0.40.
+//   Files: photo 11,021,986 bytes against libpng's 11,006,790 (1.0014), noisy photo
+//   21,480,827 against 21,504,979 (0.9989); Paeth on every row had made the noisy file 5.4 %
+//   larger.
+// Where other sessions keep every core busy, the kernel shares the processor out per session,
+// and the wall time follows our processor time (0.35 of libpng's on the photo, 0.46-0.52 on
+// the noisy one) more than our threads.
+
 #include <tiffio.h>
 
 #include <algorithm>

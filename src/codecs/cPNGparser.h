@@ -32,7 +32,9 @@
 //
 // Speed (Release, bench/decode/bench_decode_png.cpp): on the corpus photos, on one thread,
 // well within libpng's time, in memory and from the file; the summary there gives the
-// figures.
+// figures. A picture of 16 MB or more has its pages made present on the row-band pool before
+// the rows come (sys::faultInPages): a new 48-megapixel picture's pages cost the decoding
+// thread a fifth of its time otherwise, and the time grew faster than the picture.
 
 #include <array>
 #include <cstddef>
@@ -74,7 +76,7 @@ public:
                   int32_t GlobalToken = 0);
 
 private:
-    // ---- the reader (cPNGparser_reader.cpp) ----------------------------------------------
+    // ---- the reader (cPNGparser.cpp) -----------------------------------------------------
     // file: nullptr in stream mode, where the data buffer is the view.
     bool ParsePNG(modParsers::FileHandle* file, const std::string& FileName, int64_t dataSize,
                   int32_t GlobalToken);
