@@ -25,7 +25,7 @@
 
 #include <zlib.h>
 
-#include "codecs/cPNGparser.h"
+#include "platform/deflate/inflate.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ bool headerRefused(const uint8_t* s, size_t n) {
     return (cmf & 0x0F) != 8 || (cmf >> 4) > 7 || (cmf * 256 + flg) % 31 != 0 || (flg & 0x20) != 0;
 }
 
-bool trailerRefused(const uint8_t* s, size_t n, const codecs::InflateResult& r, const uint8_t* out) {
+bool trailerRefused(const uint8_t* s, size_t n, const flate::InflateResult& r, const uint8_t* out) {
     if (r.consumed + 4 > n) return true;
     const uLong a = adler32(adler32(0, nullptr, 0), out, uInt(r.produced));
     const uint8_t* t = s + r.consumed;
@@ -58,8 +58,8 @@ void zeroTail(const uint8_t* s, size_t n) {
     const size_t tail = n ? s[n - 1] & 15 : 0;
     std::vector<uint8_t> padded(s, s + n), whole(kCapacity, 0), pieces;
     padded.resize(n + tail, 0);
-    const codecs::InflateResult a = codecs::inflateZlibStream(padded, whole);
-    const codecs::InflateResult b = codecs::inflateZlibStream(
+    const flate::InflateResult a = flate::inflateZlibStream(padded, whole);
+    const flate::InflateResult b = flate::inflateZlibStream(
         {s, n}, kCapacity, [&](std::span<const uint8_t> piece) { pieces.insert(pieces.end(), piece.begin(), piece.end()); },
         tail);
     if (a.status != b.status || a.fault != b.fault || a.produced != b.produced || a.consumed != b.consumed ||
@@ -78,7 +78,7 @@ void rawStream(const uint8_t* s, size_t n) {
     const int rc = inflate(&z, Z_FINISH);
     const size_t length = z.total_out;
     inflateEnd(&z);
-    const codecs::InflateResult r = codecs::inflateZlibStream({s, n}, mine);
+    const flate::InflateResult r = flate::inflateZlibStream({s, n}, mine);
     zeroTail(s, n);
 
     if (rc == Z_STREAM_END) {
@@ -86,12 +86,12 @@ void rawStream(const uint8_t* s, size_t n) {
         if (r.produced != length || std::memcmp(mine.data(), theirs.data(), length) != 0)
             fail("different bytes from zlib");
         std::vector<uint8_t> exact(length);
-        if (!codecs::inflateZlibStream({s, n}, exact).ok() ||
+        if (!flate::inflateZlibStream({s, n}, exact).ok() ||
             (length && std::memcmp(exact.data(), theirs.data(), length) != 0))
             fail("refused into a buffer of the exact size");
         if (length > 0) {
             std::vector<uint8_t> small(length - 1);
-            if (codecs::inflateZlibStream({s, n}, small).ok()) fail("succeeded into a buffer one byte short");
+            if (flate::inflateZlibStream({s, n}, small).ok()) fail("succeeded into a buffer one byte short");
         }
         return;
     }
@@ -129,7 +129,7 @@ void deflated(const uint8_t* input, size_t size) {
 
     if ((damage & 3) == 0) {
         std::vector<uint8_t> out(n);
-        const codecs::InflateResult r = codecs::inflateZlibStream(stream, out);
+        const flate::InflateResult r = flate::inflateZlibStream(stream, out);
         if (!r.ok() || r.produced != n || (n && std::memcmp(out.data(), data, n) != 0))
             fail("zlib's own stream does not inflate to its data");
         return;

@@ -10,14 +10,23 @@
 //   <photo>/ours_no_zlib   LoadStream with zlib marked absent: no CRC checks (not a goal row)
 // The photos are the corpus's six RGB photos, the first of them with an alpha ramp added
 // (straight alpha from 0 at the left to 255 at the right, written by libpng at its
-// default level), and the 8000 x 4000 translucent picture of the oversized fixtures.
+// default level), the 8000 x 4000 translucent picture of the oversized fixtures, and four
+// corpus photos scaled into 12 and 48 megapixels (4000 x 3000 and 8000 x 6000, RGB, written
+// by libpng at its default level into the build's benchmark folder once): the summary's
+// last lines say how each side's time grows from the one to the other (4 would be linear).
 //
 // Freed picture memory is kept for the next picture, as the program keeps it; libpng
 // decodes into one buffer that it reuses, so both sides write into memory that is there.
 // Time is wall time; "CPU" is the processor time of the whole process, which would show
 // helpers of ours at work; "threads" is the count of the process's threads after the
 // case. Every case runs 5 times; the summary at the end sets the medians side by side.
-// Goal: ours at most 1.0x libpng on every photo, in memory and from the file.
+// Goal: ours at most 1.0x libpng on every photo, in memory and from the file; at 48
+// megapixels at most 0.7x, and the time growing with the picture.
+// Figures (Release, shared 8-core machine, load 10-38 from other engineers' builds; medians of
+// 5): at 48 MP ours 0.53-0.56x libpng's in memory and 0.54-0.72x from the file; 12 -> 48 MP
+// cost ours 3.1-4.3x in memory (libpng 3.0-4.2x) and 3.3-4.8x from the file (libpng 3.8-4.0x).
+// Before the big picture's pages were made present on the pool, the same run gave ours 4.05x
+// in memory with a fifth of the 48 MP decode in the system's zeroing of fresh pages.
 
 #include <algorithm>
 #include <cstdio>
@@ -36,6 +45,7 @@
 #include "image/cImage32.h"
 #include "image/modParsers.h"
 #include "platform/sys/libraries.h"
+#include "photo_picture.h"
 #include "platform/sys/memory.h"
 #include "processor_time.h"
 
@@ -160,6 +170,31 @@ std::string oversizedTranslucent() {
     return folder + "/" + name;
 }
 
+// Four corpus photos scaled into width x height, written as RGB by libpng at its default
+// level into the build's benchmark folder, once.
+std::string scaledPhotos(int width, int height) {
+    const std::string path = std::string(QM_BENCH_CACHE_DIR) + "/photos-" + std::to_string(width) + "x" +
+                             std::to_string(height) + ".png";
+    if (std::filesystem::exists(path)) return path;
+    std::filesystem::create_directories(QM_BENCH_CACHE_DIR);
+    cImage32 picture;
+    benchsupport::makePhotoPicture(picture, width, height);
+    Bytes rgb(size_t(width) * size_t(height) * 3);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* in = picture.BitsPointer() + size_t(height - 1 - y) * size_t(width) * 4;
+        uint8_t* out = rgb.data() + size_t(y) * size_t(width) * 3;
+        for (int x = 0; x < width; ++x, in += 4, out += 3) out[0] = in[2], out[1] = in[1], out[2] = in[0];
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width), image.height = png_uint_32(height);
+    image.format = PNG_FORMAT_RGB;
+    const std::string partial = path + ".part";
+    if (png_image_write_to_file(&image, partial.c_str(), 0, rgb.data(), 0, nullptr))
+        std::filesystem::rename(partial, path);
+    return path;
+}
+
 std::vector<Photo> photos() {
     std::vector<Photo> list;
     const std::string folder = std::string(QM_CORPORA_DIR) + "/photos/";
@@ -167,6 +202,8 @@ std::vector<Photo> photos() {
         addPhoto(list, name, folder + name + ".png");
     addPhoto(list, "IMG0003_alpha_ramp", translucentPhoto(folder + "IMG0003.png"));
     addPhoto(list, "oversized_translucent", oversizedTranslucent());
+    addPhoto(list, "photos_12MP", scaledPhotos(4000, 3000));
+    addPhoto(list, "photos_48MP", scaledPhotos(8000, 6000));
     return list;
 }
 
@@ -217,6 +254,21 @@ void printSummary(const std::vector<Photo>& all, const Collector& collector) {
                             ours.wallMs, ours.cpuMs, ours.threads, theirs.wallMs, theirs.cpuMs, theirs.threads, ratio,
                             verdict);
         }
+    // How the time grows from 12 to 48 megapixels: 4.0 is linear.
+    const auto named = [&](const char* prefix) {
+        for (const Photo& p : all)
+            if (p.name.rfind(prefix, 0) == 0) return p.name;
+        return std::string();
+    };
+    const std::string twelve = named("photos_12MP"), fortyEight = named("photos_48MP");
+    for (const char* road : {"memory", "file"}) {
+        const Figures o12 = find(twelve + "/ours_" + road), o48 = find(fortyEight + "/ours_" + road);
+        const Figures l12 = find(twelve + "/libpng_" + road), l48 = find(fortyEight + "/libpng_" + road);
+        if (o12.wallMs <= 0 || o48.wallMs <= 0 || l12.wallMs <= 0 || l48.wallMs <= 0) continue;
+        std::printf("12 -> 48 MP, %-6s: ours %.2fx, libpng %.2fx (4.00 linear); at 48 MP ours %.2fx libpng's "
+                    "(goal: at most 0.70)\n",
+                    road, o48.wallMs / o12.wallMs, l48.wallMs / l12.wallMs, o48.wallMs / l48.wallMs);
+    }
     std::fflush(stdout);
 }
 

@@ -17,7 +17,7 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
-#include "codecs/cPNGparser.h"
+#include "platform/deflate/inflate.h"
 #include "processor_time.h"
 
 namespace {
@@ -114,7 +114,7 @@ void finish(benchmark::State& state, const Input& in) {
 void quillmere(benchmark::State& state, const Input* in) {
     Bytes out(in->inflated);
     for (auto _ : state) {
-        const codecs::InflateResult r = codecs::inflateZlibStream(in->stream, out);
+        const flate::InflateResult r = flate::inflateZlibStream(in->stream, out);
         if (!r.ok() || r.produced != in->inflated) state.SkipWithError("inflation failed");
         benchmark::DoNotOptimize(out.data());
     }

@@ -19,7 +19,7 @@
 //   100      70   (5.60 MB)   16.4 (6.57 MB)    11.1 (7.16 MB)    4.3 / 6.3
 // Most of libjpeg-turbo's time there is the first touch of its whole-image coefficient
 // buffer (optimize_coding keeps one, as we do) in 4 KB pages, which faults expensively on
-// this machine; our planes ask for huge pages (codecs/LargeBuffer). Run with
+// this machine; our planes ask for huge pages (platform/deflate/large_buffer.h). Run with
 // GLIBC_TUNABLES=glibc.malloc.hugetlb=1, which gives libjpeg-turbo's buffers huge pages
 // too, its SIMD code is ahead below quality 100:
 //   50       98               133               148               0.74 / 0.66

@@ -27,6 +27,11 @@
 // After the run a table puts them side by side: wall times, ours over libpng's level 6, and
 // our file over the single level-9 stream's and over libpng's level-9 file.
 //
+// Every row gives both sides' deflate level ("level": ours 10 where libdeflate is installed,
+// else zlib's 9), the threads each may use and that ran ("threads", "threads_ran") and the
+// processor time of the whole process per save ("cpu_ms"); the summary after the run sets
+// them side by side for the 12-megapixel pictures.
+//
 // libpng is handed the samples our file holds (read back from it), so both compress the
 // same bytes; its time leaves out that preparation, ours includes the colour analysis and
 // un-premultiplying. items_per_second counts pixels; the counter "bytes" is the file's size.
@@ -70,7 +75,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -83,7 +87,9 @@
 #include "codecs/libpng_memory_io.h"
 #include "image/cImage32.h"
 #include "photo_picture.h"
+#include "platform/deflate/block_deflate.h"
 #include "platform/sys/row_bands.h"
+#include "thread_use.h"
 
 namespace {
 
@@ -210,7 +216,26 @@ Bytes saveLibpng(const Samples& s, int filters, bool defaultStrategy, int level 
 struct Figures {
     double ms = 0;
     double bytes = 0;
+    double cpuMs = 0;
+    int level = 0, threads = 0, ran = 0;
 };
+
+// The level our writer deflates at: libdeflate's 10 where it is installed, else zlib's 9.
+int ourLevel() {
+    static const int level = [] {
+        flate::BlockDeflate deflate;
+        return deflate.Bind("zlib1.dll") && deflate.HasLibdeflate() ? 10 : 9;
+    }();
+    return level;
+}
+
+// The counters every row gives: level, threads it may use and that ran, processor time.
+void setCounters(benchmark::State& state, int level, int threads, const ThreadUse& use) {
+    state.counters["level"] = level;
+    state.counters["threads"] = threads;
+    state.counters["threads_ran"] = use.threadsThatRan();
+    state.counters["cpu_ms"] = use.processorSeconds() * 1000.0 / double(std::max<int64_t>(1, state.iterations()));
+}
 std::map<std::string, Figures>& summary(Kind kind) {
     static std::map<Kind, std::map<std::string, Figures>> figures;
     return figures[kind];
@@ -225,6 +250,7 @@ double millisecondsSince(std::chrono::steady_clock::time_point start, int64_t it
 Bytes quillmere(benchmark::State& state, Kind kind, bool adaptive) {
     const cImage32& image = picture(kind);
     Bytes out;
+    const ThreadUse use;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         out = saveQuillmere(image, adaptive);
@@ -232,6 +258,7 @@ Bytes quillmere(benchmark::State& state, Kind kind, bool adaptive) {
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["ms"] = millisecondsSince(start, state.iterations());
+    setCounters(state, ourLevel(), sys::rowBandThreads(), use);
     state.SetItemsProcessed(state.iterations() * int64_t(image.Width()) * image.Height());
     state.counters["bytes"] = double(out.size());
     return out;
@@ -243,6 +270,7 @@ void libpng(benchmark::State& state, Kind kind, bool adaptive, bool defaultStrat
     // The filter our default puts on every row.
     const int fixed = samples.colourType == PNG_COLOR_TYPE_PALETTE ? PNG_FILTER_NONE : PNG_FILTER_PAETH;
     Bytes out;
+    const ThreadUse use;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         out = saveLibpng(samples, adaptive ? PNG_ALL_FILTERS : fixed, defaultStrategy, level);
@@ -252,8 +280,10 @@ void libpng(benchmark::State& state, Kind kind, bool adaptive, bool defaultStrat
     const double ms = millisecondsSince(start, state.iterations());
     state.SetItemsProcessed(state.iterations() * int64_t(image.Width()) * image.Height());
     state.counters["bytes"] = double(out.size());
+    setCounters(state, level, 1, use);
     if (kind == Kind::Photo12 || kind == Kind::Noisy12)
-        summary(kind)["libpng_level" + std::to_string(level)] = {ms, double(out.size())};
+        summary(kind)["libpng_level" + std::to_string(level)] = {ms, double(out.size()), state.counters["cpu_ms"],
+                                                                 level, 1, int(state.counters["threads_ran"])};
 }
 
 // The size our file would have with its scan lines deflated as one stream by compress2 at
@@ -282,10 +312,7 @@ size_t singleStreamSize(const Bytes& png) {
 void quillmere12(benchmark::State& state, Kind kind, int threads) {
     sys::setRowBandThreads(threads);
     picture(kind);  // made before the clock starts
-    const std::clock_t start = std::clock();
     const Bytes out = quillmere(state, kind, false);
-    state.counters["cpu_ms"] = double(std::clock() - start) * 1000.0 / CLOCKS_PER_SEC / double(state.iterations());
-    state.counters["threads"] = sys::rowBandThreads();
     sys::setRowBandThreads(0);
     if (out.empty()) return;
     static size_t singles[5] = {};  // the same file on any number of threads
@@ -293,7 +320,9 @@ void quillmere12(benchmark::State& state, Kind kind, int threads) {
     if (!single) single = singleStreamSize(out);
     state.counters["single_stream_bytes"] = double(single);
     state.counters["size_ratio"] = double(out.size()) / double(single);
-    summary(kind)[threads == 1 ? "quillmere_1thread" : "quillmere"] = {state.counters["ms"], double(out.size())};
+    summary(kind)[threads == 1 ? "quillmere_1thread" : "quillmere"] = {
+        state.counters["ms"], double(out.size()), state.counters["cpu_ms"], ourLevel(),
+        int(state.counters["threads"]), int(state.counters["threads_ran"])};
     summary(kind)["single_stream"] = {0, double(single)};
 }
 
@@ -304,17 +333,22 @@ void printSummary() {
         const char* name;
         Kind kind;
     } pictures[] = {{"photo", Kind::Photo12}, {"noisy", Kind::Noisy12}};
-    std::printf("\n12-megapixel saves (wall ms; bytes)\n");
-    std::printf("%-7s %10s %10s %10s %9s %12s %12s %12s %9s %9s\n", "picture", "quillmere", "libpng_L6",
-                "libpng_L9", "ours/L6", "bytes", "single_L9", "libpng_L9", "/single", "/libpng9");
+    std::printf("\n12-megapixel saves (wall ms; bytes; cpu: processor ms of the whole process; threads: may "
+                "use (ran))\n");
+    std::printf("%-7s %-18s %6s %12s %9s %10s %9s %12s %9s %9s\n", "picture", "side", "level", "threads", "wall_ms",
+                "cpu_ms", "wall/L6", "bytes", "/single", "/libpng9");
     for (const auto& p : pictures) {
         std::map<std::string, Figures>& f = summary(p.kind);
-        const Figures ours = f["quillmere"], l6 = f["libpng_level6"], l9 = f["libpng_level9"],
-                      single = f["single_stream"];
-        if (ours.ms == 0 || l6.ms == 0 || l9.ms == 0) continue;  // not all of them were run
-        std::printf("%-7s %10.0f %10.0f %10.0f %9.3f %12.0f %12.0f %12.0f %9.4f %9.4f\n", p.name, ours.ms, l6.ms,
-                    l9.ms, ours.ms / l6.ms, ours.bytes, single.bytes, l9.bytes, ours.bytes / single.bytes,
-                    ours.bytes / l9.bytes);
+        const Figures l6 = f["libpng_level6"], l9 = f["libpng_level9"], single = f["single_stream"];
+        for (const char* side : {"quillmere", "quillmere_1thread", "libpng_level6", "libpng_level9"}) {
+            if (!f.count(side) || f[side].ms == 0) continue;  // not run
+            const Figures s = f[side];
+            char threads[32];
+            std::snprintf(threads, sizeof threads, "%d (%d)", s.threads, s.ran);
+            std::printf("%-7s %-18s %6d %12s %9.0f %10.0f %9.3f %12.0f %9.4f %9.4f\n", p.name, side, s.level, threads,
+                        s.ms, s.cpuMs, l6.ms > 0 ? s.ms / l6.ms : 0.0, s.bytes,
+                        single.bytes > 0 ? s.bytes / single.bytes : 0.0, l9.bytes > 0 ? s.bytes / l9.bytes : 0.0);
+        }
     }
 }
 

@@ -24,7 +24,15 @@
 //   gdiplus_gif  / giflib          giflib's quantiser and writer from RGB planes
 //   gdiplus_tiff / libtiff_lzw     libtiff, LZW, the stand-in's strip size, from RGB rows
 //   gdiplus_png  / libpng_level6   libpng with every default (level 6, adaptive filters),
-//                                  from RGB rows: the PNG goal's reference
+//                                  from RGB rows: the PNG goal's reference (the goal: within
+//                                  0.2 x on a quiet machine, 0.25 x with every core busy)
+//   gdiplus_png  / libdeflate_l6_1thread  libdeflate at level 6 on one thread over the same
+//                                  filtered scan lines as our file's (made before the
+//                                  clock), its zlib stream written with stdio: what a
+//                                  single-threaded deflate of the same bytes costs
+// The PNG rows again on a noisy photo (the photo with -8..8 on every sample,
+// bench/support), *_noisy; a size table after the run gives the PNG files' bytes, ours over
+// libpng's (the goal: at most 1.01).
 // References get their rows ready-made before the clock starts and write their files
 // themselves (stdio), the BMP's excepted.
 //
@@ -34,6 +42,21 @@
 // time of the whole process (all its threads) are taken per run; the table after the run
 // gives their medians, ours beside the reference, with the threads each side may use
 // (ours: the row-band pool's; the libraries: one) and the load average before and after.
+
+// Figures (Release, the shared 8-core machine, other engineers' builds running; ms of wall
+// time, ours over libpng level 6):
+//   with stress-ng --cpu 8 over the whole run (no core idle), load 30-36:
+//     gdiplus_png 1784 / 18382 = 0.10, noisy 1656 / 10867 = 0.15; dialog_png_catalogue 0.16,
+//     dialog_png_gallery 0.14. With the blocks handed out as one band a thread (before), the
+//     same conditions gave gdiplus_png 0.38 and the dialog 0.39 and 0.46.
+//   without our stress-ng, load 13: gdiplus_png 635 / 3666 = 0.17, noisy 358 / 1575 = 0.23;
+//     load 30-37 (another engineer's stress-ng on every core): 0.20 and 0.40.
+//   Files: photo 11,021,986 bytes against libpng's 11,006,790 (1.0014), noisy photo
+//   21,480,827 against 21,504,979 (0.9989); Paeth on every row had made the noisy file 5.4 %
+//   larger.
+// Where other sessions keep every core busy, the kernel shares the processor out per session,
+// and the wall time follows our processor time (0.35 of libpng's on the photo, 0.46-0.52 on
+// the noisy one) more than our threads.
 
 #include <tiffio.h>
 
@@ -49,12 +72,14 @@
 #include <QImage>
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
+#include <libdeflate.h>
 #include <png.h>
 
 #include "catalogue/main_window.h"
 #include "platform/db/recordset.h"
 #include "image/cImage32.h"
 #include "photo_picture.h"
+#include "platform/deflate/scanline_filters.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/sys/files.h"
 #include "platform/sys/memory.h"
@@ -64,6 +89,7 @@
 #include "platform/ui/recording_services.h"
 #include "program_run.h"
 #include "shell/module1.h"
+#include "thread_use.h"
 #include "tools/save_dialog.h"
 
 // Last: jpeglib.h defines TRUE and FALSE, which gdi.h declares as constants.
@@ -90,36 +116,53 @@ Bytes bytes(size_t n) {
     return b;
 }
 
-// ---- the picture ----------------------------------------------------------------------------
+// ---- the pictures ---------------------------------------------------------------------------
 
-// The photo top row first, as the dialog's picture box and the GDI+ bitmap hold it.
-const QImage& photo() {
-    static const QImage image = [] {
-        const cImage32& p = benchsupport::photoPicture();
+enum class Shot { Photo, Noisy };
+
+// The photo (or its noisy copy) top row first, as the dialog's picture box and the GDI+
+// bitmap hold it.
+const QImage& photo(Shot shot = Shot::Photo) {
+    static const auto make = [](const cImage32& p) {
         QImage q(kWidth, kHeight, QImage::Format_RGB32);
         for (int y = 0; y < kHeight; ++y)
             std::memcpy(q.scanLine(y), p.BitsPointer() + size_t(kHeight - 1 - y) * kWidth * 4, size_t(kWidth) * 4);
         return q;
-    }();
-    return image;
+    };
+    static const QImage photo = make(benchsupport::photoPicture());
+    static const QImage noisy = make(benchsupport::noisyPhotoPicture());
+    return shot == Shot::Photo ? photo : noisy;
 }
 
-const Bytes& rgbRows() {
-    static const Bytes rgb = [] {
+const Bytes& rgbRows(Shot shot = Shot::Photo) {
+    static const auto make = [](Shot s) {
         Bytes out = bytes(size_t(kWidth) * kHeight * 3);
         for (int y = 0; y < kHeight; ++y) {
-            const auto* row = reinterpret_cast<const QRgb*>(photo().constScanLine(y));
+            const auto* row = reinterpret_cast<const QRgb*>(photo(s).constScanLine(y));
             for (int x = 0; x < kWidth; ++x) {
                 uint8_t* p = &out[(size_t(y) * kWidth + x) * 3];
                 p[0] = uint8_t(qRed(row[x])), p[1] = uint8_t(qGreen(row[x])), p[2] = uint8_t(qBlue(row[x]));
             }
         }
         return out;
-    }();
-    return rgb;
+    };
+    static const Bytes photoRows = make(Shot::Photo), noisyRows = make(Shot::Noisy);
+    return shot == Shot::Photo ? photoRows : noisyRows;
 }
 
-const uint8_t* rgbRow(int y) { return &rgbRows()[size_t(y) * kWidth * 3]; }
+const uint8_t* rgbRow(int y, Shot shot = Shot::Photo) { return &rgbRows(shot)[size_t(y) * kWidth * 3]; }
+
+// The scan lines of our PNG file: each row's filter chosen as the GDI+ stand-in chooses it.
+const flate::LargeBuffer& scanLines(Shot shot) {
+    static const auto make = [](Shot s) {
+        return flate::PngFilterScanlines(rgbRows(s).data(), size_t(kWidth) * 3, kHeight, 3,
+                                         flate::PngFilterChoiceLeastSignedSum);
+    };
+    static const flate::LargeBuffer photoLines = make(Shot::Photo), noisyLines = make(Shot::Noisy);
+    return shot == Shot::Photo ? photoLines : noisyLines;
+}
+
+std::string suffix(Shot shot) { return shot == Shot::Photo ? "" : "_noisy"; }
 
 // ---- samples and the table ------------------------------------------------------------------
 
@@ -138,7 +181,9 @@ double median(std::vector<double> v) {
 
 struct Figures {
     double wallMs = -1, cpuMs = -1;
-    int threads = 0;
+    int threads = 0;     // the most the road may use
+    double ran = 0;      // the threads that ran during a run, median
+    int64_t bytes = -1;  // the file's size after the last run, where the road names its file
     int samples = 0;
 };
 
@@ -147,11 +192,13 @@ std::map<std::string, Figures>& figures() {
     return f;
 }
 
-// One road measured: its name, the threads it may use, and one run of it (false: it failed).
+// One road measured: its name, the threads it may use, one run of it (false: it failed),
+// and the file it writes, whose size the table gives ("": none).
 struct Road {
     std::string name;
     int threads;
     std::function<bool()> once;
+    std::string file = "";
 };
 
 // A reference and the roads measured against it. Each iteration runs every one of them once,
@@ -159,15 +206,17 @@ struct Road {
 // same load on a shared machine; wall time and the processor time of the whole process are
 // taken per run. Medians go to the counters and the table.
 void measureGroup(benchmark::State& state, const std::vector<Road>& roads) {
-    std::vector<std::vector<double>> wall(roads.size()), cpu(roads.size());
+    std::vector<std::vector<double>> wall(roads.size()), cpu(roads.size()), ran(roads.size());
     size_t turn = 0;
     for (auto _ : state) {
         double total = 0;
         for (size_t k = 0; k < roads.size(); ++k) {
             const size_t r = (k + turn) % roads.size();
+            const ThreadUse use;
             const double w0 = nowMs(CLOCK_MONOTONIC), c0 = nowMs(CLOCK_PROCESS_CPUTIME_ID);
             const bool ok = roads[r].once();
             const double w1 = nowMs(CLOCK_MONOTONIC), c1 = nowMs(CLOCK_PROCESS_CPUTIME_ID);
+            ran[r].push_back(use.threadsThatRan());
             if (!ok) {
                 state.SkipWithError((roads[r].name + " failed").c_str());
                 return;
@@ -181,7 +230,8 @@ void measureGroup(benchmark::State& state, const std::vector<Road>& roads) {
     }
     for (size_t r = 0; r < roads.size(); ++r) {
         Figures& f = figures()[roads[r].name];
-        f = {median(wall[r]), median(cpu[r]), roads[r].threads, int(wall[r].size())};
+        const int64_t size = roads[r].file.empty() ? -1 : int64_t(sys::fileSize(roads[r].file));
+        f = {median(wall[r]), median(cpu[r]), roads[r].threads, median(ran[r]), size, int(wall[r].size())};
         state.counters[roads[r].name + "_ms"] = f.wallMs;
         state.counters[roads[r].name + "_cpu"] = f.cpuMs;
     }
@@ -198,9 +248,9 @@ std::string loadAverage() {
 std::string g_loadBefore;
 
 void printTable() {
-    std::printf("\nMedians of %d samples (PNG: %d), 12-megapixel photo; load before %s, after %s; %d cores\n",
+    std::printf("\nMedians of %d samples (PNG: %d), 12-megapixel photo (and noisy photo); load before %s, after %s; %d cores\n",
                 kSamples, kPngSamples, g_loadBefore.c_str(), loadAverage().c_str(), sys::rowBandThreads());
-    std::printf("%-22s %-16s %9s %9s %7s %9s %9s %7s %8s\n", "ours", "reference", "ours_ms", "ref_ms", "wall",
+    std::printf("%-22s %-27s %9s %9s %7s %9s %9s %7s %13s\n", "ours", "reference", "ours_ms", "ref_ms", "wall",
                 "ours_cpu", "ref_cpu", "cpu", "threads");
     const struct {
         const char* ours;
@@ -209,7 +259,10 @@ void printTable() {
     } rows[] = {
         {"dialog_png_catalogue", "libpng_level6", "goal: wall <= 0.5, cpu <= 1.5"},
         {"dialog_png_gallery", "libpng_level6", ""},
-        {"gdiplus_png", "libpng_level6", ""},
+        {"gdiplus_png", "libpng_level6", "goal: wall <= 0.2 (0.25 on a busy machine)"},
+        {"gdiplus_png", "libdeflate_l6_1thread", ""},
+        {"gdiplus_png_noisy", "libpng_level6_noisy", "goal: wall <= 0.2 (0.25 on a busy machine)"},
+        {"gdiplus_png_noisy", "libdeflate_l6_1thread_noisy", ""},
         {"gdiplus_bmp", "plain_write", "goal: wall <= 1.2"},
         {"gdiplus_bmp", "stdio_write", ""},
         {"gdiplus_jpeg", "libjpeg_q80", "goal: wall <= 1.2"},
@@ -236,12 +289,25 @@ void printTable() {
         const Figures ours = figures().count(r.ours) ? figures()[r.ours] : Figures{};
         const Figures ref = figures().count(r.reference) ? figures()[r.reference] : Figures{};
         if (ours.samples == 0 && ref.samples == 0) continue;  // filtered out
-        const std::string threads = std::to_string(ours.threads) + "/" + std::to_string(ref.threads);
-        std::printf("%-22s %-16s %9s %9s %7s %9s %9s %7s %8s  %s\n", r.ours, r.reference, ms(ours.wallMs).c_str(),
+        char threads[48];
+        std::snprintf(threads, sizeof threads, "%d (%.0f)/%d (%.0f)", ours.threads, ours.ran, ref.threads, ref.ran);
+        std::printf("%-22s %-27s %9s %9s %7s %9s %9s %7s %13s  %s\n", r.ours, r.reference, ms(ours.wallMs).c_str(),
                     ms(ref.wallMs).c_str(), ratio(ours.wallMs, ref.wallMs).c_str(), ms(ours.cpuMs).c_str(),
-                    ms(ref.cpuMs).c_str(), ratio(ours.cpuMs, ref.cpuMs).c_str(), threads.c_str(), r.goal);
+                    ms(ref.cpuMs).c_str(), ratio(ours.cpuMs, ref.cpuMs).c_str(), threads, r.goal);
     }
-    std::printf("(wall and cpu: ours over the reference; threads: ours/reference)\n");
+    std::printf("(wall and cpu: ours over the reference; threads: ours/reference, each the most it may use "
+                "and, in brackets, the median of those that ran)\n");
+    std::printf("\nPNG files (bytes)\n%-8s %12s %12s %12s %8s\n", "picture", "gdiplus_png", "libpng_level6",
+                "libdeflate_1t", "ours/L6");
+    for (const Shot shot : {Shot::Photo, Shot::Noisy}) {
+        const std::string end = suffix(shot);
+        const Figures ours = figures()["gdiplus_png" + end], l6 = figures()["libpng_level6" + end],
+                      one = figures()["libdeflate_l6_1thread" + end];
+        if (ours.bytes <= 0 || l6.bytes <= 0) continue;
+        std::printf("%-8s %12lld %12lld %12lld %8.4f  goal: <= 1.01\n", shot == Shot::Photo ? "photo" : "noisy",
+                    (long long)ours.bytes, (long long)l6.bytes, (long long)one.bytes,
+                    double(ours.bytes) / double(l6.bytes));
+    }
 }
 
 // ---- the dialog -------------------------------------------------------------------------------
@@ -294,33 +360,40 @@ gdiplus::CLSID encoderFor(const std::u16string& mime) {
 
 // A GDI+ bitmap over the photo's memory (opaque RGB32 is premultiplied as it stands), in a
 // session of its own that lasts the run.
-gdiplus::GpBitmap* photoBitmap() {
-    static gdiplus::GpBitmap* bitmap = [] {
-        gdiplus::Token token = 0;
-        gdiplus::GdiplusStartupInput input{};
-        input.GdiplusVersion = 1;
-        gdiplus::GdiplusStartup(&token, &input, nullptr);
-        static QImage pixels = photo().copy();
+gdiplus::GpBitmap* photoBitmap(Shot shot = Shot::Photo) {
+    static const auto make = [](Shot s) {
+        static gdiplus::Token token = 0;
+        if (!token) {
+            gdiplus::GdiplusStartupInput input{};
+            input.GdiplusVersion = 1;
+            gdiplus::GdiplusStartup(&token, &input, nullptr);
+        }
+        static QImage pixels[2];
+        pixels[int(s)] = photo(s).copy();
         gdiplus::GpBitmap* made = nullptr;
-        gdiplus::GdipCreateBitmapFromScan0(kWidth, kHeight, int(pixels.bytesPerLine()),
-                                           gdiplus::PixelFormat32bppPARGB, pixels.bits(), &made);
+        gdiplus::GdipCreateBitmapFromScan0(kWidth, kHeight, int(pixels[int(s)].bytesPerLine()),
+                                           gdiplus::PixelFormat32bppPARGB, pixels[int(s)].bits(), &made);
         return made;
-    }();
-    return bitmap;
+    };
+    static gdiplus::GpBitmap* const photoMap = make(Shot::Photo);
+    static gdiplus::GpBitmap* const noisyMap = make(Shot::Noisy);
+    return shot == Shot::Photo ? photoMap : noisyMap;
 }
 
 // GdipSaveImageToFile into a scratch file, as the dialog's temporary files are written.
-Road gdiplusRoad(const std::string& name, const std::u16string& mime, const std::string& file) {
+Road gdiplusRoad(const std::string& name, const std::u16string& mime, const std::string& file,
+                 Shot shot = Shot::Photo) {
     const std::string path = g_folder + "/" + file;
     sys::markScratchFile(path);
-    return {name, sys::rowBandThreads(), [mime, wide = QString::fromStdString(path).toStdU16String()] {
+    return {name, sys::rowBandThreads(), [mime, shot, wide = QString::fromStdString(path).toStdU16String()] {
                 const gdiplus::CLSID clsid = encoderFor(mime);
                 int32_t quality = kJpegQuality;
                 gdiplus::EncoderParameters params{
                     1, {{gdiplus::EncoderQuality, 1, gdiplus::EncoderParameterValueTypeLong, &quality}}};
-                return gdiplus::GdipSaveImageToFile(photoBitmap(), wide.c_str(), &clsid,
+                return gdiplus::GdipSaveImageToFile(photoBitmap(shot), wide.c_str(), &clsid,
                                                     mime == u"image/jpeg" ? &params : nullptr) == gdiplus::Ok;
-            }};
+            },
+            path};
 }
 
 // ---- references ---------------------------------------------------------------------------------
@@ -446,9 +519,10 @@ Road libtiff() {
             }};
 }
 
-Road libpng() {
-    return {"libpng_level6", 1, [] {
-                FILE* out = std::fopen((g_folder + "/reference.png").c_str(), "wb");
+Road libpng(Shot shot = Shot::Photo) {
+    const std::string path = g_folder + "/reference" + suffix(shot) + ".png";
+    return {"libpng_level6" + suffix(shot), 1, [path, shot] {
+                FILE* out = std::fopen(path.c_str(), "wb");
                 if (!out) return false;
                 png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
                 png_infop info = png_create_info_struct(png);
@@ -461,11 +535,27 @@ Road libpng() {
                 png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                              PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
                 png_write_info(png, info);
-                for (int y = 0; y < kHeight; ++y) png_write_row(png, rgbRow(y));
+                for (int y = 0; y < kHeight; ++y) png_write_row(png, rgbRow(y, shot));
                 png_write_end(png, nullptr);
                 png_destroy_write_struct(&png, &info);
                 return std::fclose(out) == 0;
-            }};
+            },
+            path};
+}
+
+Road libdeflateOneThread(Shot shot) {
+    const std::string path = g_folder + "/reference" + suffix(shot) + ".zlib";
+    return {"libdeflate_l6_1thread" + suffix(shot), 1, [path, shot] {
+                const flate::LargeBuffer& lines = scanLines(shot);
+                libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
+                if (!compressor) return false;
+                Bytes stream = bytes(libdeflate_zlib_compress_bound(compressor, lines.size()));
+                const size_t size =
+                    libdeflate_zlib_compress(compressor, lines.data(), lines.size(), stream.data(), stream.size());
+                libdeflate_free_compressor(compressor);
+                return size > 0 && writeWithStdio(path, stream.data(), size);
+            },
+            path};
 }
 
 void registerAll() {
@@ -473,12 +563,16 @@ void registerAll() {
         benchmark::RegisterBenchmark(name, [roads](benchmark::State& state) { measureGroup(state, roads()); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
-            ->Iterations(std::string(name) == "png" ? kPngSamples : kSamples);
+            ->Iterations(std::string(name).starts_with("png") ? kPngSamples : kSamples);
     };
     add("png", [] {
-        return std::vector<Road>{libpng(), dialogRoad("dialog_png_catalogue", 3, true),
+        return std::vector<Road>{libpng(), libdeflateOneThread(Shot::Photo), dialogRoad("dialog_png_catalogue", 3, true),
                                  dialogRoad("dialog_png_gallery", 3, false),
                                  gdiplusRoad("gdiplus_png", u"image/png", "gdiplus.png")};
+    });
+    add("png_noisy", [] {
+        return std::vector<Road>{libpng(Shot::Noisy), libdeflateOneThread(Shot::Noisy),
+                                 gdiplusRoad("gdiplus_png_noisy", u"image/png", "gdiplus_noisy.png", Shot::Noisy)};
     });
     add("bmp", [] {
         return std::vector<Road>{plainWrite(), stdioWrite(), gdiplusRoad("gdiplus_bmp", u"image/bmp", "gdiplus.bmp"),
@@ -506,7 +600,9 @@ int main(int argc, char** argv) {
     g_folder = run.folder();
     run.writeTemplateCatalogue();
     Module1::Main();
-    photo(), rgbRows(), bmpFile(), photoBitmap();  // made before any clock starts
+    for (const Shot shot : {Shot::Photo, Shot::Noisy})  // made before any clock starts
+        photo(shot), rgbRows(shot), scanLines(shot), photoBitmap(shot);
+    bmpFile();
     prepareDialog();
     registerAll();
     g_loadBefore = loadAverage();

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "codecs/LargeBuffer.h"
+#include "platform/deflate/large_buffer.h"
 
 namespace codecs {
 
@@ -48,7 +48,7 @@ public:
 private:
     void grow(size_t more);
 
-    LargeBuffer bytes_;
+    flate::LargeBuffer bytes_;
     size_t position_ = 0;
 };
 

@@ -68,7 +68,7 @@ void forEachPixelTopDown(const ByteView2D& pixels, PngReduction& out, const Visi
 void allocateSamples(const ByteView2D& pixels, PngReduction& out, int bytesPerPixel) {
     out.bytesPerPixel = bytesPerPixel;
     out.rowBytes = widthOf(pixels) * size_t(bytesPerPixel);
-    out.samples = LargeBuffer(out.rowBytes * pixels.rows());
+    out.samples = flate::LargeBuffer(out.rowBytes * pixels.rows());
 }
 
 // The distinct values in ascending order, positions 1..count as FindInSortedLongArray

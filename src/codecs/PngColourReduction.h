@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "codecs/LargeBuffer.h"
+#include "platform/deflate/large_buffer.h"
 #include "image/arrays.h"
 
 namespace codecs {
@@ -30,7 +30,7 @@ struct PngReduction {
     std::vector<uint8_t> palette;     // indexed: red, green, blue per entry
     std::vector<uint8_t> alphaTable;  // indexed: the tRNS data; empty when all opaque
     // The samples, rows from the top of the image, rowBytes each, without filter bytes.
-    LargeBuffer samples;
+    flate::LargeBuffer samples;
     size_t rowBytes = 0;
     int bytesPerPixel = 1;
 };

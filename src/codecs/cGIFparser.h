@@ -71,7 +71,7 @@
 #include <string>
 #include <vector>
 
-#include "codecs/LargeBuffer.h"
+#include "platform/deflate/large_buffer.h"
 #include "platform/gdi/gdi.h"
 
 class cImage32;
@@ -127,7 +127,7 @@ private:
     std::vector<uint8_t> rebuilt_;  // lives until the platform loader has read it
     int32_t colourCount_ = 0;       // entries of the table the image uses
 
-    LargeBuffer prepared_;                // the writer's pixels, then its index plane
+    flate::LargeBuffer prepared_;                // the writer's pixels, then its index plane
     size_t pixelCount_ = 0;
     std::array<int32_t, 257> palette_{};  // slots from 1, 0x00BBGGRR
 };

@@ -110,7 +110,7 @@ bool cGIFparser::SaveAsGIF(const cImage32* cHost, const std::string& FileName, s
     try {
         const int32_t width = cHost->Width(), height = cHost->Height();
         pixelCount_ = size_t(width) * size_t(height);
-        prepared_ = LargeBuffer(pixelCount_ * sizeof(int32_t));
+        prepared_ = flate::LargeBuffer(pixelCount_ * sizeof(int32_t));
 
         int32_t alphaKind = 0;
         PrepareGIFPixels(*cHost, alphaKind, OpaquenessTolerance);
@@ -149,7 +149,7 @@ bool cGIFparser::SaveAsGIF(const cImage32* cHost, const std::string& FileName, s
     } catch (const std::exception&) {
         saved = false;
     }
-    prepared_ = LargeBuffer();
+    prepared_ = flate::LargeBuffer();
     return saved;
 }
 

@@ -242,7 +242,7 @@ void cJPGWriter::Sample(const cImage32& host, int32_t fillColor) {
     const size_t blocksPerRow = (size_t(width_) + 7) / 8, blockRows = (size_t(height_) + 7) / 8;
     planeSize_ = blocksPerRow * blockRows * 64;
     for (int i = 0; i < kComponents; ++i) {
-        planes_[size_t(i)] = LargeBuffer(planeSize_ * sizeof(int16_t));
+        planes_[size_t(i)] = flate::LargeBuffer(planeSize_ * sizeof(int16_t));
         components_[size_t(i)].plane = CoefficientPlane(i);
     }
     const Bgr fill{fillColor >> 16 & 0xFF, fillColor >> 8 & 0xFF, fillColor & 0xFF};

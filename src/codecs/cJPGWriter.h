@@ -45,7 +45,7 @@
 #include <vector>
 
 #include "codecs/JPGEntropyCoder.h"
-#include "codecs/LargeBuffer.h"
+#include "platform/deflate/large_buffer.h"
 
 class cImage32;
 
@@ -87,7 +87,7 @@ private:
 
     std::array<QuantizationTable, 4> quant_{};
     // Every value is written by the sampling: the planes are not cleared first.
-    std::array<LargeBuffer, kComponents> planes_;
+    std::array<flate::LargeBuffer, kComponents> planes_;
     size_t planeSize_ = 0;
     std::array<JPGComponent, kComponents> components_{};
     JPGEntropyCoder entropy_;

@@ -7,10 +7,10 @@
 #include <exception>
 #include <span>
 
-#include "codecs/BlockDeflate.h"
-#include "codecs/LargeBuffer.h"
+#include "platform/deflate/block_deflate.h"
+#include "platform/deflate/large_buffer.h"
 #include "codecs/PngColourReduction.h"
-#include "codecs/PngScanlineFilters.h"
+#include "platform/deflate/scanline_filters.h"
 #include "image/cCdeclCall.h"
 #include "image/cImage32.h"
 #include "image/modParsers.h"
@@ -181,8 +181,8 @@ struct cPNGwriter::Save {
         // zlib's lengths are 32 bits wide here.
         if (height * (rowBytes + 1) > size_t(INT32_MAX)) return false;
         const int32_t choice =
-            PngEffectiveFilterChoice(writer.properties_.FilterChoice(), reduction.colourType);
-        const LargeBuffer filtered = PngFilterScanlines(reduction.samples.data(), rowBytes, height,
+            flate::PngEffectiveFilterChoice(writer.properties_.FilterChoice(), reduction.colourType);
+        const flate::LargeBuffer filtered = flate::PngFilterScanlines(reduction.samples.data(), rowBytes, height,
                                                         reduction.bytesPerPixel, choice);
         reduction.samples = {};  // at most two copies of the image at a time
 
@@ -190,15 +190,15 @@ struct cPNGwriter::Save {
         // for data too near the 2 GB limit, one call.
         const size_t rowsPerBlock = std::max<size_t>(1, kPngDeflateBlockBytes / (rowBytes + 1));
         const size_t blockBytes = rowsPerBlock * (rowBytes + 1);
-        const BlockDeflate* blocks = writer.blocks_ && writer.blocks_->Bound() ? writer.blocks_.get() : nullptr;
-        const BlockDeflate::Engine engine = blocks ? blocks->Fastest() : BlockDeflate::Engine::Zlib;
-        const int level = engine == BlockDeflate::Engine::Libdeflate ? kLibdeflateLevel : kCompressionLevel;
+        const flate::BlockDeflate* blocks = writer.blocks_ && writer.blocks_->Bound() ? writer.blocks_.get() : nullptr;
+        const flate::BlockDeflate::Engine engine = blocks ? blocks->Fastest() : flate::BlockDeflate::Engine::Zlib;
+        const int level = engine == flate::BlockDeflate::Engine::Libdeflate ? kLibdeflateLevel : kCompressionLevel;
         int64_t capacity = blocks ? blocks->Capacity(filtered.size(), blockBytes, engine, level) : -1;
         if (capacity <= 0 || capacity > INT32_MAX - 4) {
             blocks = nullptr;
             capacity = std::min<int64_t>(compressCapacity(int64_t(filtered.size())), INT32_MAX - 4);
         }
-        LargeBuffer chunk(size_t(4 + capacity));
+        flate::LargeBuffer chunk(size_t(4 + capacity));
         std::memcpy(chunk.data(), "IDAT", 4);
         int64_t length = -1;
         if (blocks)
@@ -209,7 +209,7 @@ struct cPNGwriter::Save {
             // join): the scan lines in one call, which needs no more than zlib's own room.
             const int64_t room = std::min<int64_t>(compressCapacity(int64_t(filtered.size())), INT32_MAX - 4);
             if (chunk.size() < size_t(4 + room)) {
-                chunk = LargeBuffer(size_t(4 + room));
+                chunk = flate::LargeBuffer(size_t(4 + room));
                 std::memcpy(chunk.data(), "IDAT", 4);
             }
             int32_t compressed = int32_t(room);
@@ -275,7 +275,7 @@ bool cPNGwriter::FindZlibCompress() {
                 zlib_ = std::make_unique<cCdeclCall>();
                 // Level 9 in blocks side by side, where the library has deflate itself;
                 // libdeflate's where it is installed.
-                blocks_ = std::make_unique<BlockDeflate>();
+                blocks_ = std::make_unique<flate::BlockDeflate>();
                 if (compress2_) blocks_->Bind(library);
                 return true;
             }

@@ -4,9 +4,9 @@
 //
 // Writes 8 bits per sample, never interlaced, in the colour type the pixels allow
 // (PngColourReduction: indexed, greyscale, truecolour, truecolour with alpha), the scan
-// lines under the filter choice (PngScanlineFilters) and compressed as exactly one IDAT
+// lines under the filter choice (platform/deflate/scanline_filters.h) and compressed as exactly one IDAT
 // holding one zlib stream at level 9: deflated in blocks of whole rows on every core
-// (BlockDeflate: by libdeflate where it is installed, else by zlib's own deflate) where the
+// (flate::BlockDeflate: by libdeflate where it is installed, else by zlib's own deflate) where the
 // library has deflate's own functions, else by "compress2", or "compress" (zlib's default
 // level) where the library has no compress2. The file's bytes never depend on the number
 // of cores. zlib is found at run time ("zlib1.dll", then
@@ -35,10 +35,11 @@
 
 class cImage32;
 class cCdeclCall;
+namespace flate {
+class BlockDeflate;
+}
 
 namespace codecs {
-
-class BlockDeflate;
 
 // The scan lines are deflated in blocks of as many whole rows as fit in this many bytes (one
 // row where a row is longer), side by side. Smaller blocks share the work out more finely;
@@ -74,7 +75,7 @@ private:
 
     PngPropertyStore properties_;
     std::unique_ptr<cCdeclCall> zlib_;  // present during a save
-    std::unique_ptr<BlockDeflate> blocks_;  // the same library's deflate, during a save
+    std::unique_ptr<flate::BlockDeflate> blocks_;  // the same library's deflate, during a save
     std::string zlibLibrary_;
     bool compress2_ = false;
 };

@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "codecs/PngScanlineFilters.h"
+#include "platform/deflate/scanline_filters.h"
 #include "png_writer_support.h"
 
 using codecs::cPNGwriter;
@@ -93,7 +93,7 @@ TEST(PngFilters, AdaptiveChoiceScoresRawDifferences) {
     std::vector<Px> row(300);  // more than 256 colours: truecolour
     for (Px& p : row) p = {uint8_t(1 + random() % 254), uint8_t(1 + random() % 254), uint8_t(1 + random() % 254), 255};
     makeImage(image, Rows(4, row), cImage32::AlphaOpaque);
-    Written w = save(image, codecs::PngFilterChoiceAdaptive);
+    Written w = save(image, flate::PngFilterChoiceAdaptive);
     EXPECT_EQ(w.colourType, 2);
     ASSERT_EQ(w.filters.size(), 4u);
     EXPECT_LE(w.filters[0], 1);
@@ -103,27 +103,16 @@ TEST(PngFilters, AdaptiveChoiceScoresRawDifferences) {
     std::vector<Px> ramp;
     for (int x = 0; x < 100; ++x) ramp.push_back({uint8_t(x + 100), uint8_t(x + 100), uint8_t(x + 100), 255});
     makeImage(image, {ramp}, cImage32::AlphaOpaque);
-    EXPECT_EQ(save(image, codecs::PngFilterChoiceAdaptive).filters, std::vector<int>{1});
+    EXPECT_EQ(save(image, flate::PngFilterChoiceAdaptive).filters, std::vector<int>{1});
     // A black row: None and Sub both score 0, and Sub, the later, wins.
     makeImage(image, {std::vector<Px>(10, Px{0, 0, 0, 255}), std::vector<Px>(10, Px{9, 9, 9, 255})},
               cImage32::AlphaOpaque);
-    EXPECT_EQ(save(image, codecs::PngFilterChoiceAdaptive).filters.at(0), 1);
+    EXPECT_EQ(save(image, flate::PngFilterChoiceAdaptive).filters.at(0), 1);
 
     // One pixel wide: Sub adds its only byte without a check, so it completes even where
     // None (255 > 1 x 254) is dropped.
     makeImage(image, {{{255, 255, 255, 255}}, {{255, 255, 255, 255}}}, cImage32::AlphaOpaque);
-    EXPECT_EQ(save(image, codecs::PngFilterChoiceAdaptive).filters, (std::vector<int>{1, 4}));
-}
-
-TEST(PngFilters, PaethPredictorBreaksTiesTowardsAThenB) {
-    const struct {
-        int16_t a, b, c, predictor;
-    } rows[] = {
-        {10, 10, 10, 10}, {0, 255, 0, 255}, {255, 0, 0, 255}, {100, 50, 60, 100},
-        {3, 7, 5, 5},     {7, 3, 5, 5},     {50, 60, 55, 55},
-    };
-    for (const auto& r : rows)
-        EXPECT_EQ(codecs::PngWriterPaethPredictor(r.a, r.b, r.c), r.predictor) << r.a << " " << r.b << " " << r.c;
+    EXPECT_EQ(save(image, flate::PngFilterChoiceAdaptive).filters, (std::vector<int>{1, 4}));
 }
 
 }  // namespace

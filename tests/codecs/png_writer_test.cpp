@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <random>
 
-#include "codecs/BlockDeflate.h"
-#include "codecs/PngScanlineFilters.h"
+#include "platform/deflate/block_deflate.h"
+#include "platform/deflate/scanline_filters.h"
 #include "codecs/cPNGwriter.h"
 #include "codecs/libpng_memory_io.h"
 #include "platform/sys/files.h"
@@ -225,7 +225,7 @@ TEST_F(PngWriter, EveryColourTypeHasTheSameBytesOnAnyThreadCount) {
             for (Px& p : row) p = c.pixel();
         cImage32 image;
         makeImage(image, rows, c.alpha);
-        for (int32_t filter : {codecs::PngFilterChoiceDefault, codecs::PngFilterChoiceAdaptive}) {
+        for (int32_t filter : {flate::PngFilterChoiceDefault, flate::PngFilterChoiceAdaptive}) {
             SCOPED_TRACE(::testing::Message() << c.name << ", filter choice " << filter);
             Bytes first;
             for (int threads : {1, 3}) {
@@ -326,12 +326,12 @@ TEST_F(PngWriter, ScanLinesDeflateInBlocksOfWholeRowsWithTheSameBytesOnAnyThread
         int32_t filter;
         size_t blocks;
     } cases[] = {
-        {"exactly one block", kBlockWidth, 8, codecs::PngFilterChoiceDefault, 1},
-        {"one row more", kBlockWidth, 9, codecs::PngFilterChoiceDefault, 2},
-        {"one row", kBlockWidth, 1, codecs::PngFilterChoiceDefault, 1},
-        {"rows longer than a block", 200000, 3, codecs::PngFilterChoiceDefault, 3},
+        {"exactly one block", kBlockWidth, 8, flate::PngFilterChoiceDefault, 1},
+        {"one row more", kBlockWidth, 9, flate::PngFilterChoiceDefault, 2},
+        {"one row", kBlockWidth, 1, flate::PngFilterChoiceDefault, 1},
+        {"rows longer than a block", 200000, 3, flate::PngFilterChoiceDefault, 3},
         // 174 rows of 3001 bytes a block, the last block 52 rows.
-        {"a short last block, adaptive filters", 1000, 400, codecs::PngFilterChoiceAdaptive, 3},
+        {"a short last block, adaptive filters", 1000, 400, flate::PngFilterChoiceAdaptive, 3},
     };
     // libdeflate where it is installed, zlib's deflate where it is not.
     for (const bool libdeflate : {true, false}) {
@@ -398,9 +398,9 @@ TEST_F(PngWriter, AFailedBlockDeflateFallsBackToOneZlibStream) {
         SCOPED_TRACE(libdeflate ? "libdeflate" : "zlib");
         sys::setLibraryAbsent("libdeflate.dll", !libdeflate);
         EXPECT_NE(savePng(image), single);  // blocks, when they work
-        codecs::testing::failBlockDeflate(true);
+        flate::testing::failBlockDeflate(true);
         const Bytes png = savePng(image);
-        codecs::testing::failBlockDeflate(false);
+        flate::testing::failBlockDeflate(false);
         EXPECT_EQ(png, single);
         std::string first;
         EXPECT_EQ(pngtest::differences(inspect(png).straight, pngtest::straightRowsOf(image), &first), 0u) << first;

@@ -7,10 +7,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "codecs/LargeBuffer.h"
+#include "platform/deflate/large_buffer.h"
 #include "platform/gdiplus/encoders.h"
 #include "platform/picture/byte_writer.h"
-#include "platform/sys/row_bands.h"
 
 namespace gdiplus::detail {
 
@@ -60,18 +59,13 @@ Status encodeBmp(const EncoderSource& source, const EncoderParameters*, ByteSink
     out.write(header(width, height, alpha, uint32_t(imageBytes)));
     // The file's rows run from the bottom up: file row r is the picture's row height - 1 - r.
     const int64_t chunkRows = std::clamp<int64_t>(int64_t(kChunkBytes / rowBytes), 1, height);
-    codecs::LargeBuffer chunk(size_t(chunkRows * rowBytes));
-    const int64_t bandRows = std::max<int64_t>(1, chunkRows / sys::rowBandThreads());
+    flate::LargeBuffer chunk(size_t(chunkRows * rowBytes));
     for (int64_t firstRow = 0; firstRow < height; firstRow += chunkRows) {
         const int64_t rows = std::min<int64_t>(chunkRows, height - firstRow);
-        sys::forEachRowBand(rows, bandRows, [&](int64_t first, int64_t count) {
-            std::vector<uint8_t> gathered(size_t(width) * 4);
-            for (int64_t r = first; r < first + count; ++r) {
-                uint8_t* d = chunk.data() + size_t(r * rowBytes);
-                writeSamples(source.row(int(height - 1 - (firstRow + r)), gathered.data()), width, SampleOrder::Bgr,
-                             alpha ? SampleAlpha::Straight : SampleAlpha::None, d);
-                std::fill(d + size_t(width) * pixelBytes, d + rowBytes, uint8_t(0));
-            }
+        forEachSourceRow(source, height - firstRow - rows, rows, [&](int64_t y, const uint8_t* bgra, uint8_t*) {
+            uint8_t* d = chunk.data() + size_t((height - 1 - y - firstRow) * rowBytes);
+            writeSamples(bgra, width, SampleOrder::Bgr, alpha ? SampleAlpha::Straight : SampleAlpha::None, d);
+            std::fill(d + size_t(width) * pixelBytes, d + rowBytes, uint8_t(0));
         });
         out.write({chunk.data(), size_t(rows * rowBytes)});
     }

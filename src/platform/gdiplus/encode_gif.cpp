@@ -6,7 +6,7 @@
 #include <atomic>
 #include <memory>
 
-#include "codecs/LargeBuffer.h"
+#include "platform/deflate/large_buffer.h"
 #include "platform/gdiplus/encoders.h"
 #include "platform/sys/row_bands.h"
 
@@ -66,7 +66,7 @@ private:
 // The image as straight colour planes, with which pixels are clear (under half opacity:
 // colour 0 in the planes; only an image with transparency has that plane).
 struct Planes {
-    codecs::LargeBuffer red, green, blue, clear;
+    flate::LargeBuffer red, green, blue, clear;
     bool anyClear = false;
     uint32_t colour(size_t i) const {
         return uint32_t(red.data()[i]) << 16 | uint32_t(green.data()[i]) << 8 | blue.data()[i];
@@ -77,30 +77,26 @@ struct Planes {
 Planes planesOf(const EncoderSource& source) {
     const int width = source.width(), height = source.height();
     const size_t n = size_t(width) * size_t(height);
-    Planes p{codecs::LargeBuffer(n), codecs::LargeBuffer(n), codecs::LargeBuffer(n),
-             codecs::LargeBuffer(source.alpha() ? n : 0)};
+    Planes p{flate::LargeBuffer(n), flate::LargeBuffer(n), flate::LargeBuffer(n),
+             flate::LargeBuffer(source.alpha() ? n : 0)};
     std::atomic<bool> anyClear{false};
-    sys::forEachRowBand(height, sys::minimumBandRows(width), [&](int64_t first, int64_t count) {
-        const bool alpha = source.alpha();
-        std::vector<uint8_t> gathered(size_t(width) * 4), straight(alpha ? size_t(width) * 4 : 0);
-        bool clear = false;
-        for (int64_t y = first; y < first + count; ++y) {
-            const uint8_t* s = source.row(int(y), gathered.data());
-            if (alpha) {
-                writeSamples(s, width, SampleOrder::Bgr, SampleAlpha::Straight, straight.data());
-                s = straight.data();
-            }
-            const size_t at = size_t(y) * size_t(width);
-            for (int x = 0; x < width; ++x, s += 4) {
-                const bool under = alpha && s[3] < 128;
-                p.red.data()[at + x] = under ? 0 : s[2];
-                p.green.data()[at + x] = under ? 0 : s[1];
-                p.blue.data()[at + x] = under ? 0 : s[0];
-                if (p.clear.size()) p.clear.data()[at + x] = under;
-                clear = clear || under;
-            }
+    const bool alpha = source.alpha();
+    forEachSourceRow(source, 0, height, [&](int64_t y, const uint8_t* s, uint8_t* straight) {
+        if (alpha) {
+            writeSamples(s, width, SampleOrder::Bgr, SampleAlpha::Straight, straight);
+            s = straight;
         }
-        if (clear) anyClear = true;
+        bool clear = false;
+        const size_t at = size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x, s += 4) {
+            const bool under = alpha && s[3] < 128;
+            p.red.data()[at + x] = under ? 0 : s[2];
+            p.green.data()[at + x] = under ? 0 : s[1];
+            p.blue.data()[at + x] = under ? 0 : s[0];
+            if (p.clear.size()) p.clear.data()[at + x] = under;
+            clear = clear || under;
+        }
+        if (clear) anyClear.store(true, std::memory_order_relaxed);
     });
     p.anyClear = anyClear;
     return p;
@@ -138,7 +134,7 @@ Status encodeGif(const EncoderSource& source, const EncoderParameters*, ByteSink
     const size_t n = size_t(width) * size_t(height);
     Planes p = planesOf(source);
     const size_t maxColours = p.anyClear ? 255 : 256;
-    codecs::LargeBuffer indices(n);
+    flate::LargeBuffer indices(n);
     std::vector<GifColorType> table;
     auto few = std::make_unique<ColourIndex>();
     bool fits = true;

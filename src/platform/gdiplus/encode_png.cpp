@@ -3,7 +3,7 @@
 // 0.02 % smaller for seven times the filtering), and the scan lines in one IDAT as one
 // zlib stream at libpng's default level, 6. Encoded once: the samples, the filtered rows
 // and the stream are each made side by side on every core, the stream by
-// codecs::BlockDeflate (libdeflate where it is installed, else zlib) in blocks of whole
+// flate::BlockDeflate (libdeflate where it is installed, else zlib) in blocks of whole
 // rows, and written to the sink as it stands.
 
 #include <algorithm>
@@ -11,11 +11,10 @@
 
 #include <zlib.h>
 
-#include "codecs/BlockDeflate.h"
-#include "codecs/LargeBuffer.h"
-#include "codecs/PngScanlineFilters.h"
+#include "platform/deflate/block_deflate.h"
+#include "platform/deflate/large_buffer.h"
+#include "platform/deflate/scanline_filters.h"
 #include "platform/gdiplus/encoders.h"
-#include "platform/sys/row_bands.h"
 
 namespace gdiplus::detail {
 
@@ -67,27 +66,25 @@ Status encodePng(const EncoderSource& source, const EncoderParameters*, ByteSink
     const size_t rowBytes = size_t(width) * size_t(channels), filteredRow = rowBytes + 1;
     if (uint64_t(height) * filteredRow > uint64_t(INT32_MAX)) return ValueOverflow;
 
-    codecs::BlockDeflate deflate;
+    flate::BlockDeflate deflate;
     if (!deflate.Bind(kZlib)) return GenericError;
-    codecs::LargeBuffer filtered;
+    flate::LargeBuffer filtered;
     {
-        codecs::LargeBuffer samples(size_t(height) * rowBytes);
-        sys::forEachRowBand(height, sys::minimumBandRows(width), [&](int64_t first, int64_t count) {
-            std::vector<uint8_t> gathered(size_t(width) * 4);
-            for (int64_t y = first; y < first + count; ++y)
-                writeSamples(source.row(int(y), gathered.data()), width, SampleOrder::Rgb,
-                             alpha ? SampleAlpha::Straight : SampleAlpha::None, samples.data() + size_t(y) * rowBytes);
+        flate::LargeBuffer samples(size_t(height) * rowBytes);
+        forEachSourceRow(source, 0, height, [&](int64_t y, const uint8_t* bgra, uint8_t*) {
+            writeSamples(bgra, width, SampleOrder::Rgb, alpha ? SampleAlpha::Straight : SampleAlpha::None,
+                         samples.data() + size_t(y) * rowBytes);
         });
-        filtered = codecs::PngFilterScanlines(samples.data(), rowBytes, size_t(height), channels,
-                                              codecs::PngFilterChoicePaeth);
+        filtered = flate::PngFilterScanlines(samples.data(), rowBytes, size_t(height), channels,
+                                              flate::PngFilterChoiceLeastSignedSum);
     }
 
     const size_t blockBytes = std::max<size_t>(1, kBlockBytes / filteredRow) * filteredRow;
-    const codecs::BlockDeflate::Engine engine = deflate.Fastest();
+    const flate::BlockDeflate::Engine engine = deflate.Fastest();
     const int64_t capacity = deflate.Capacity(filtered.size(), blockBytes, engine, kLevel);
     if (capacity < 0) return OutOfMemory;
     // The IDAT whole: its length and type, the stream, its CRC.
-    codecs::LargeBuffer idat(kChunkFrame + size_t(capacity));
+    flate::LargeBuffer idat(kChunkFrame + size_t(capacity));
     std::memcpy(idat.data() + 4, "IDAT", 4);
     const int64_t streamBytes = deflate.Compress(filtered.data(), filtered.size(), blockBytes, engine, kLevel,
                                                  idat.data() + 8, size_t(capacity));

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "platform/gdiplus/encoders.h"
+#include "platform/sys/row_bands.h"
 
 namespace gdiplus::detail {
 
@@ -15,6 +17,20 @@ const uint8_t* EncoderSource::row(int y, uint8_t* buffer) const {
     if (view_.xstep == 4) return first;
     for (int x = 0; x < view_.width; ++x) std::memcpy(buffer + size_t(x) * 4, view_.at(x, y), 4);
     return buffer;
+}
+
+void forEachSourceRow(const EncoderSource& source, int64_t first, int64_t count,
+                      const std::function<void(int64_t y, const uint8_t* bgra, uint8_t* scratch)>& write) {
+    const int width = source.width();
+    const int64_t threadRows = sys::minimumBandRows(width);
+    // Rows worth several threads go in several bands a thread, so that helpers that join late
+    // on a busy machine find rows left; fewer stay on the calling thread.
+    const int bandsPerThread = count >= 2 * threadRows ? 4 : 1;
+    sys::forEachRowBand(count, threadRows, bandsPerThread, [&](int64_t bandFirst, int64_t bandRows) {
+        std::vector<uint8_t> gathered(size_t(width) * 4), scratch(size_t(width) * 4);
+        for (int64_t y = first + bandFirst; y < first + bandFirst + bandRows; ++y)
+            write(y, source.row(int(y), gathered.data()), scratch.data());
+    });
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // What the encoders share: the image they read, in place, and where their bytes go.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -32,6 +33,13 @@ private:
     PixelView view_;
     bool alpha_ = false;
 };
+
+// Calls write(y, bgra, scratch) for the image's rows first .. first + count - 1, side by side
+// in bands as the row-band pool sizes them for rows of this width (rows worth less than two
+// threads stay on the calling thread): bgra is row y as row() gives it, scratch width x 4
+// bytes of the band's own. write must change only what belongs to row y.
+void forEachSourceRow(const EncoderSource& source, int64_t first, int64_t count,
+                      const std::function<void(int64_t y, const uint8_t* bgra, uint8_t* scratch)>& write);
 
 // How a row of premultiplied BGRA pixels becomes samples: the colour order, and alpha after
 // the colours, straight (colour x 255 / alpha, rounded) or as held, or none.

@@ -34,7 +34,7 @@
 //    (libjpeg-turbo; EncoderQuality 0..100, default 75), image/gif (giflib; its quantiser
 //    for more than 256 colours), image/tiff (libtiff, LZW) and image/png (RGB or RGBA,
 //    Paeth on every row, one zlib stream at libpng's default level, 6, deflated in blocks
-//    on every core by codecs::BlockDeflate).
+//    on every core by flate::BlockDeflate).
 // Not here: decoders
 // listed as codecs, frames and properties, clipping, pens, brushes and text.
 //

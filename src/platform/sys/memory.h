@@ -25,6 +25,12 @@ inline constexpr size_t hugePageCapacity(size_t bytes) {
 }
 void releaseBlock(void* block, size_t bytes) noexcept;
 
+// Makes every page of a block that is about to be filled present, on the row-band pool's
+// threads side by side, its contents kept. A big new picture's pages otherwise fault one by
+// one on the thread that fills it, where the system zeroing them took a fifth of a 48-megapixel
+// decode; blocks under some megabytes are left to fault as they are written.
+void faultInPages(void* block, size_t bytes);
+
 // For containers that grow to megabytes: a capacity of whole huge pages gets them.
 template <typename T>
 struct BlockAllocator {

@@ -4,10 +4,17 @@
 #include <cmath>
 #include <filesystem>
 
-#include <sys/stat.h>
+#include <atomic>
+#include <set>
+#include <thread>
 
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include "codecs/libpng_memory_io.h"
 #include "gdiplus_support.h"
 #include "oracles.h"
+#include "platform/gdiplus/encoders.h"
 #include "platform/sys/files.h"
 #include "platform/sys/libraries.h"
 #include "platform/sys/row_bands.h"
@@ -103,6 +110,18 @@ void expectSamePremultiplied(const Pixels& source, const Rgba& decoded) {
     }
 }
 
+// The filter types of a PNG file's rows (8-bit RGB or RGBA, one zlib stream).
+std::set<int> filterTypesOf(const std::vector<uint8_t>& png, int width, int height, int channels) {
+    const std::vector<uint8_t> stream = libpngmemory::joinedIdat(png);
+    const size_t rowBytes = 1 + size_t(width) * size_t(channels);
+    std::vector<uint8_t> raw(rowBytes * size_t(height));
+    uLongf size = uLongf(raw.size());
+    EXPECT_EQ(uncompress(raw.data(), &size, stream.data(), uLong(stream.size())), Z_OK);
+    std::set<int> types;
+    for (size_t y = 0; y < size_t(height); ++y) types.insert(raw[y * rowBytes]);
+    return types;
+}
+
 TEST_F(Encoding, EncodersAreListedByMimeType) {
     UINT count = 0, size = 0;
     ASSERT_EQ(GdipGetImageEncodersSize(&count, &size), Ok);
@@ -134,8 +153,9 @@ TEST_F(Encoding, PngAsLibpngDecodesIt) {
 }
 
 // Scan lines of several deflate blocks, under either engine: libpng reads the same pixels
-// back, the colour type says whether there is alpha, and the bytes are the same on any
-// number of threads.
+// back, the colour type says whether there is alpha, the bytes are the same on any number
+// of threads, and the rows' filters are chosen row by row (the noise makes some rows suit
+// one filter and some another).
 TEST_F(Encoding, PngOfSeveralBlocksAsLibpngDecodesIt) {
     for (bool libdeflate : {true, false}) {
         sys::setLibraryAbsent("libdeflate.dll", !libdeflate);
@@ -153,6 +173,7 @@ TEST_F(Encoding, PngOfSeveralBlocksAsLibpngDecodesIt) {
             }
             ASSERT_GT(png.size(), 25u);
             EXPECT_EQ(png[25], transparency ? 6 : 2) << "colour type";
+            EXPECT_GT(filterTypesOf(png, p.width, p.height, transparency ? 4 : 3).size(), 1u);
             const std::optional<Rgba> decoded = libpngDecode(png);
             ASSERT_TRUE(decoded);
             expectSamePremultiplied(p, *decoded);
@@ -242,6 +263,31 @@ TEST_F(Encoding, GifAsGiflibDecodesIt) {
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) error += std::abs(quantised->at(x, y)[0] - many.get(x, y).r);
     EXPECT_LT(error / (64 * 64), 8.0);
+}
+
+// The encoders read the rows in bands the row-band pool sizes for the picture: a small one
+// stays on the calling thread however many threads there are (a 100 x 100 BMP woke seven
+// helpers), a large one is cut into bands; every row of the range is read once.
+TEST_F(Encoding, SourceRowsAreReadInBandsOfThePoolsOwnSize) {
+    sys::setRowBandThreads(8);
+    for (const bool small : {true, false}) {
+        SCOPED_TRACE(small ? "small" : "worth several threads");
+        sys::setMinimumBandPixels(small ? 0 : 100 * 10);
+        Pixels p = gradients(100, 100, false);
+        Image image = viewOf(p);
+        const gdiplus::detail::EncoderSource source(*image.get());
+        std::vector<std::atomic<int>> reads(100);
+        std::atomic<int> elsewhere{0};
+        const std::thread::id caller = std::this_thread::get_id();
+        gdiplus::detail::forEachSourceRow(source, 20, 70, [&](int64_t y, const uint8_t* bgra, uint8_t* scratch) {
+            EXPECT_EQ(std::memcmp(bgra, p.bytes.data() + size_t(y) * 400, 400), 0) << y;
+            std::memset(scratch, 0, 400);
+            ++reads[size_t(y)];
+            if (std::this_thread::get_id() != caller) ++elsewhere;
+        });
+        for (int y = 0; y < 100; ++y) EXPECT_EQ(reads[size_t(y)], y >= 20 && y < 90 ? 1 : 0) << y;
+        if (small) EXPECT_EQ(elsewhere, 0);
+    }
 }
 
 // The big picture's rows are made and written a few megabytes at a time.

@@ -11,7 +11,7 @@ import random
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, '..', '..', 'fuzz', 'seeds', 'inflate')
+OUT = os.path.join(HERE, '..', '..', '..', 'fuzz', 'seeds', 'inflate')
 
 rng = random.Random(1)
 words = [b'the', b'picture', b'catalogue', b'of', b'a', b'password', b'record', b'zlib']

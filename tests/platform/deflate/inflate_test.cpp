@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "codecs/cPNGparser.h"
+#include "platform/deflate/inflate.h"
 
-namespace codecs {
+namespace flate {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -1137,4 +1137,4 @@ TEST(InflatePositions, FinalBlockAndEndAreFoundToTheBit) {
 }
 
 }  // namespace
-}  // namespace codecs
+}  // namespace flate

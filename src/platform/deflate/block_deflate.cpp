@@ -1,9 +1,11 @@
-#include "codecs/BlockDeflate.h"
+#include "platform/deflate/block_deflate.h"
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -11,10 +13,10 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
-#include "codecs/cPNGparser.h"
+#include "platform/deflate/inflate.h"
 #include "platform/sys/row_bands.h"
 
-namespace codecs {
+namespace flate {
 
 namespace {
 
@@ -291,21 +293,38 @@ int64_t BlockDeflate::Compress(const uint8_t* source, size_t n, size_t blockByte
     const Zlib& zlib = *zlib_;
     const size_t blocks = parts.size();
 
-    // Blocks deflate at very different speeds (smooth parts take longest), so each thread
-    // takes the next block left rather than a fixed share of them.
+    // Blocks deflate at very different speeds (smooth parts take longest), and on a busy
+    // machine helpers join late: every block is a band of its own, taken by whichever thread
+    // comes for one next, so a helper that joins late still finds blocks left. A coder is set
+    // up once per thread that takes blocks, not once per block, and kept on a shelf between them.
     std::atomic<bool> failed{false};
-    std::atomic<size_t> next{0};
-    const auto deflateBlocks = [&] {
+    std::mutex shelfLock;
+    std::vector<std::unique_ptr<BlockCoder>> shelf;
+    const auto takeCoder = [&]() -> std::unique_ptr<BlockCoder> {
+        {
+            std::lock_guard<std::mutex> hold(shelfLock);
+            if (!shelf.empty()) {
+                std::unique_ptr<BlockCoder> coder = std::move(shelf.back());
+                shelf.pop_back();
+                return coder;
+            }
+        }
         std::unique_ptr<BlockCoder> coder;
         if (engine == Engine::Libdeflate)
             coder = std::make_unique<LibdeflateCoder>(*libdeflate_, level, std::min(blockBytes, n));
         else
             coder = std::make_unique<ZlibCoder>(zlib, level);
-        if (!coder->ready() || failEveryCoder.load(std::memory_order_relaxed)) {
+        if (!coder->ready() || failEveryCoder.load(std::memory_order_relaxed)) return nullptr;
+        return coder;
+    };
+    const auto deflateBlocks = [&](int64_t first, int64_t count) {
+        if (failed) return;
+        std::unique_ptr<BlockCoder> coder = takeCoder();
+        if (!coder) {
             failed = true;
             return;
         }
-        for (size_t b = next++; b < blocks && !failed; b = next++) {
+        for (size_t b = size_t(first); b < size_t(first + count) && !failed; ++b) {
             Block& part = parts[b];
             if (!coder->code(source, part, b + 1 == blocks, destination)) {
                 failed = true;
@@ -313,9 +332,11 @@ int64_t BlockDeflate::Compress(const uint8_t* source, size_t n, size_t blockByte
             }
             part.adler = zlib.adler32(zlib.adler32(0, nullptr, 0), source + part.first, uInt(part.length));
         }
+        std::lock_guard<std::mutex> hold(shelfLock);
+        shelf.push_back(std::move(coder));
     };
-    const int64_t workers = std::min<int64_t>(int64_t(blocks), sys::rowBandThreads());
-    sys::forEachRowBand(workers, 1, [&](int64_t, int64_t) { deflateBlocks(); });
+    // A block is worth a thread of its own; as many bands a thread as there are blocks.
+    sys::forEachRowBand(int64_t(blocks), 1, int(std::min<size_t>(blocks, INT_MAX)), deflateBlocks);
     if (failed) return -1;
 
     const uint16_t header = zlibHeader(level);
@@ -336,4 +357,4 @@ namespace testing {
 void failBlockDeflate(bool on) { failEveryCoder.store(on, std::memory_order_relaxed); }
 }  // namespace testing
 
-}  // namespace codecs
+}  // namespace flate

@@ -30,7 +30,7 @@
 
 #include "platform/sys/libraries.h"
 
-namespace codecs {
+namespace flate {
 
 class BlockDeflate {
 public:
@@ -59,7 +59,7 @@ public:
     int64_t Compress(const uint8_t* source, size_t n, size_t blockBytes, Engine engine, int level,
                      uint8_t* destination, size_t capacity) const;
 
-    struct Zlib;        // zlib's entry points (BlockDeflate.cpp)
+    struct Zlib;        // zlib's entry points (block_deflate.cpp)
     struct Libdeflate;  // libdeflate's
 
 private:
@@ -74,4 +74,4 @@ namespace testing {
 void failBlockDeflate(bool on);
 }  // namespace testing
 
-}  // namespace codecs
+}  // namespace flate

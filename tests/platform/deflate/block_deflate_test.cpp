@@ -10,15 +10,31 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
-#include "codecs/BlockDeflate.h"
+#include "platform/deflate/block_deflate.h"
 #include "platform/sys/libraries.h"
 #include "platform/sys/row_bands.h"
-#include "png_writer_support.h"
 
 namespace {
 
+// A zlib of compress2 and crc32 alone, under the program's name for zlib while it lives.
+class ZlibWithoutDeflate {
+public:
+    ZlibWithoutDeflate() {
+        sys::provideLibrary(kName, [](const std::string& name) -> void* {
+            if (name == "crc32") return reinterpret_cast<void*>(&crc32);
+            if (name == "compress2") return reinterpret_cast<void*>(&compress2);
+            return nullptr;
+        });
+        sys::mapLibraryName("zlib1.dll", kName);
+    }
+    ~ZlibWithoutDeflate() { sys::mapLibraryName("zlib1.dll", "libz.so.1"); }
+
+private:
+    static constexpr const char* kName = "quillmere-test-zlib-without-deflate (built in)";
+};
+
 using Bytes = std::vector<uint8_t>;
-using Engine = codecs::BlockDeflate::Engine;
+using Engine = flate::BlockDeflate::Engine;
 constexpr Engine kEngines[] = {Engine::Zlib, Engine::Libdeflate};
 // The writer's levels.
 int levelOf(Engine engine) { return engine == Engine::Zlib ? 9 : 10; }
@@ -41,7 +57,7 @@ Bytes phrases(size_t n, uint32_t seed) {
     return data;
 }
 
-Bytes compressInBlocks(const codecs::BlockDeflate& deflate, const Bytes& data, size_t blockBytes, Engine engine) {
+Bytes compressInBlocks(const flate::BlockDeflate& deflate, const Bytes& data, size_t blockBytes, Engine engine) {
     const int64_t capacity = deflate.Capacity(data.size(), blockBytes, engine, levelOf(engine));
     EXPECT_GT(capacity, 0);
     if (capacity <= 0) return {};
@@ -88,7 +104,7 @@ protected:
         sys::setRowBandThreads(0);
         sys::clearAbsentLibraries();
     }
-    codecs::BlockDeflate deflate;
+    flate::BlockDeflate deflate;
 };
 
 TEST_F(BlockDeflateTest, InflatesToTheDataWithTheSameBytesOnAnyThreadCount) {
@@ -156,15 +172,15 @@ TEST_F(BlockDeflateTest, TooLittleRoomAndMissingFunctionsFail) {
 
     // Without libdeflate, zlib's deflate does the work.
     sys::setLibraryAbsent("libdeflate.dll", true);
-    codecs::BlockDeflate zlibOnly;
+    flate::BlockDeflate zlibOnly;
     ASSERT_TRUE(zlibOnly.Bind("zlib1.dll"));
     EXPECT_FALSE(zlibOnly.HasLibdeflate());
     EXPECT_EQ(zlibOnly.Fastest(), Engine::Zlib);
     EXPECT_EQ(zlibOnly.Capacity(data.size(), 1000, Engine::Libdeflate, 9), -1);
 
     // A library with compress2 and crc32 but not deflate's own functions binds nothing.
-    pngwritertest::StandInZlib standIn(true, false);
-    codecs::BlockDeflate partial;
+    ZlibWithoutDeflate standIn;
+    flate::BlockDeflate partial;
     EXPECT_FALSE(partial.Bind("zlib1.dll"));
     EXPECT_FALSE(partial.Bound());
     EXPECT_EQ(partial.Capacity(data.size(), 1000, Engine::Zlib, 9), -1);

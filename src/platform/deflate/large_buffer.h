@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace codecs {
+namespace flate {
 
 class LargeBuffer {
 public:
@@ -30,4 +30,4 @@ private:
     size_t size_ = 0;
 };
 
-}  // namespace codecs
+}  // namespace flate

@@ -1,5 +1,5 @@
 #pragma once
-// PngScanlineFilters: the PNG writer's scan lines, each row preceded by its filter type
+// scanline_filters: the PNG writers' scan lines, each row preceded by its filter type
 // byte under PNG filter method 0 (None, Sub, Up, Average, Paeth).
 //
 // The filter choice (PngFilterChoice) puts one filter on every row or chooses per row:
@@ -12,9 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "codecs/LargeBuffer.h"
+#include "platform/deflate/large_buffer.h"
 
-namespace codecs {
+namespace flate {
 
 enum PngFilterChoice : int32_t {
     PngFilterChoiceDefault = 0,  // None for greyscale and indexed, Paeth for truecolour
@@ -24,6 +24,11 @@ enum PngFilterChoice : int32_t {
     PngFilterChoiceAverage = 4,
     PngFilterChoicePaeth = 5,
     PngFilterChoiceAdaptive = 6,
+    // Not a writer's property value (PngEffectiveFilterChoice never gives it): each row takes
+    // the filter whose filtered bytes, read as signed, have the least sum of magnitudes, the
+    // earlier filter on a tie, None and Sub included on the first row (whose row above is
+    // zeros). This is libpng's default choice, and what makes its files small on photos.
+    PngFilterChoiceLeastSignedSum = 7,
 };
 
 // The PNG standard's predictor, ties going to a, then b.
@@ -39,4 +44,4 @@ int32_t PngEffectiveFilterChoice(int32_t choice, int32_t colourType);
 LargeBuffer PngFilterScanlines(const uint8_t* samples, size_t rowBytes, size_t height, int bytesPerPixel,
                                int32_t effectiveChoice);
 
-}  // namespace codecs
+}  // namespace flate

@@ -1,10 +1,10 @@
-#include "codecs/LargeBuffer.h"
+#include "platform/deflate/large_buffer.h"
 
 #include <utility>
 
 #include "platform/sys/memory.h"
 
-namespace codecs {
+namespace flate {
 
 namespace {
 
@@ -39,4 +39,4 @@ LargeBuffer& LargeBuffer::operator=(LargeBuffer&& other) noexcept {
     return *this;
 }
 
-}  // namespace codecs
+}  // namespace flate

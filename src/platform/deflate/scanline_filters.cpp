@@ -1,16 +1,20 @@
-#include "codecs/PngScanlineFilters.h"
+#include "platform/deflate/scanline_filters.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/sys/row_bands.h"
 
-namespace codecs {
+namespace flate {
 
 namespace {
 
 enum FilterType : uint8_t { kNone = 0, kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4 };
+
+// Bands a thread: a thread's worth of rows cut in four, taken as threads come free.
+constexpr int kBandsPerThread = 4;
 
 inline int paeth(int a, int b, int c) {
     const int p = a + b - c;
@@ -75,6 +79,40 @@ uint8_t adaptiveChoice(const uint8_t* x, const uint8_t* prior, bool firstRow, si
     return type;
 }
 
+// What libpng adds up for a candidate: each filtered byte read as a signed one, its
+// magnitude; min(v, 256 - v) as bytes is the same and keeps the loop in bytes.
+uint64_t signedMagnitudes(const uint8_t* filtered, size_t n) {
+    uint64_t sum = 0;
+    // Partial sums of at most 2^24 bytes fit 32 bits, which the loop vectorises.
+    for (size_t start = 0; start < n; start += size_t{1} << 24) {
+        const size_t end = std::min(n, start + (size_t{1} << 24));
+        uint32_t part = 0;
+        for (size_t j = start; j < end; ++j) {
+            const uint8_t v = filtered[j];
+            part += std::min<uint8_t>(v, uint8_t(0 - v));
+        }
+        sum += part;
+    }
+    return sum;
+}
+
+// Every filter tried into its own scratch row, the least sum winning and the earlier
+// filter winning a tie, as libpng's default heuristic chooses. The scratch holds four rows.
+uint8_t leastSignedSumChoice(const uint8_t* x, const uint8_t* prior, size_t n, size_t bpp, uint8_t* scratch,
+                             uint8_t* out) {
+    uint8_t type = kNone;
+    uint64_t best = signedMagnitudes(x, n);
+    const uint8_t* winner = x;
+    for (uint8_t candidate = kSub; candidate <= kPaeth; ++candidate) {
+        uint8_t* filtered = scratch + (candidate - 1) * n;
+        filterRow(candidate, x, prior, filtered, n, bpp);
+        const uint64_t sum = signedMagnitudes(filtered, n);
+        if (sum < best) best = sum, type = candidate, winner = filtered;
+    }
+    std::memcpy(out, winner, n);
+    return type;
+}
+
 }  // namespace
 
 int16_t PngWriterPaethPredictor(int16_t a, int16_t b, int16_t c) { return int16_t(paeth(a, b, c)); }
@@ -90,12 +128,19 @@ LargeBuffer PngFilterScanlines(const uint8_t* samples, size_t rowBytes, size_t h
     LargeBuffer filtered(height * (rowBytes + 1));
     const std::vector<uint8_t> zeros(rowBytes, 0);
     const size_t bpp = size_t(bytesPerPixel);
-    // Each scan line reads only the samples and writes only itself: bands of rows side by side.
-    sys::forEachRowBand(int64_t(height), sys::minimumBandRows(int64_t(rowBytes)), [&](int64_t first, int64_t count) {
+    // Each scan line reads only the samples and writes only itself: bands of rows side by
+    // side, several a thread, so that helpers that join late on a busy machine find rows left.
+    sys::forEachRowBand(int64_t(height), sys::minimumBandRows(int64_t(rowBytes)), kBandsPerThread,
+                        [&](int64_t first, int64_t count) {
+        std::vector<uint8_t> scratch(effectiveChoice == PngFilterChoiceLeastSignedSum ? 4 * rowBytes : 0);
         for (size_t i = size_t(first); i < size_t(first + count); ++i) {
             const uint8_t* x = samples + i * rowBytes;
             const uint8_t* prior = i == 0 ? zeros.data() : x - rowBytes;
             uint8_t* out = filtered.data() + i * (rowBytes + 1);
+            if (effectiveChoice == PngFilterChoiceLeastSignedSum) {
+                out[0] = leastSignedSumChoice(x, prior, rowBytes, bpp, scratch.data(), out + 1);
+                continue;
+            }
             const uint8_t type = effectiveChoice == PngFilterChoiceAdaptive
                                      ? adaptiveChoice(x, prior, i == 0, rowBytes, bpp)
                                      : uint8_t(effectiveChoice - 1);
@@ -106,4 +151,4 @@ LargeBuffer PngFilterScanlines(const uint8_t* samples, size_t rowBytes, size_t h
     return filtered;
 }
 
-}  // namespace codecs
+}  // namespace flate
