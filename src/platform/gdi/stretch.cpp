@@ -4,9 +4,11 @@
 // pixel i of a span of D pixels takes source pixel floor((i + 1/2) * S / D), in integers
 // floor((2i + 1) * S / (2D)); a mirrored span reflects the source index (S - 1 - j).
 //
-// BLACKONWHITE / WHITEONBLACK from one monochrome surface to another, when shrinking,
-// AND (keep black) or OR (keep white) together every source pixel of the block that
-// [i * S / D, (i + 1) * S / D) covers.
+// BLACKONWHITE / WHITEONBLACK, along an axis that shrinks, AND (keep black) or OR (keep
+// white) together every source pixel of the block that [i * S / D, (i + 1) * S / D)
+// covers, as the destination's pixel values: so a scan's thin dark lines survive being
+// shrunk. An axis that grows takes the nearest pixel. Between monochrome surfaces under a
+// DC's colour rules the bits combine as they are.
 //
 // HALFTONE, per axis and separably: shrinking weighs each source pixel by the length of
 // its overlap with the destination pixel's footprint (area averaging); enlarging
@@ -87,6 +89,11 @@ void block(const Axis& a, int64_t i, int64_t& from, int64_t& to) {
     }
     from = std::max(b0, a.srcLo);
     to = std::min(b1, a.srcHi);
+    if (from >= to) {
+        // A block cut off by the source's edge: its nearest pixel, which lies inside.
+        from = nearestSource(i, a.srcLen, a.dstLen, a.mirror);
+        to = from + 1;
+    }
 }
 
 struct Tap {
@@ -163,8 +170,8 @@ bool blitStretched(const BlitRequest& r) {
 
     const bool halftone = r.stretchMode == HALFTONE && !dst.mono;
     const bool blockMode = (r.stretchMode == BLACKONWHITE || r.stretchMode == WHITEONBLACK) &&
-                           dst.mono && src->mono && r.rules.dcRules &&
                            (ax.srcLen > ax.dstLen || ay.srcLen > ay.dstLen);
+    const bool rawBits = dst.mono && src->mono && r.rules.dcRules;
 
     // Source columns that any tap may read.
     const int64_t sx0 = ax.srcStart + ax.srcLo, sx1 = ax.srcStart + ax.srcHi;
@@ -198,6 +205,13 @@ bool blitStretched(const BlitRequest& r) {
     for (int k = 0; k < n; ++k)
         mapX[size_t(k)] = nearestSource(ax.first + k, ax.srcLen, ax.dstLen, ax.mirror) +
                           ax.srcStart - sx0;
+
+    std::vector<std::pair<int64_t, int64_t>> blocksX(blockMode ? size_t(n) : 0);
+    for (int k = 0; k < int(blocksX.size()); ++k) {
+        auto& [from, to] = blocksX[size_t(k)];
+        block(ax, ax.first + k, from, to);
+        from += ax.srcStart - sx0, to += ax.srcStart - sx0;
+    }
 
     std::vector<std::vector<Tap>> tapsX;
     if (halftone) {
@@ -252,18 +266,17 @@ bool blitStretched(const BlitRequest& r) {
             }
         } else if (blockMode) {
             const bool keepBlack = r.stretchMode == BLACKONWHITE;
-            std::fill(sbuf.begin(), sbuf.end(), keepBlack ? 1u : 0u);
+            std::fill(sbuf.begin(), sbuf.end(), keepBlack ? ~0u : 0u);
             int64_t by0, by1;
             block(ay, iy, by0, by1);
             for (int64_t by = by0; by < by1; ++by) {
                 readRaw(*src, int(ay.srcStart + by), int(sx0), spanW, srow.data());
+                if (!rawBits) conv.run(srow.data(), spanW, srow.data());
                 for (int k = 0; k < n; ++k) {
-                    int64_t bx0, bx1;
-                    block(ax, ax.first + k, bx0, bx1);
-                    for (int64_t bx = bx0; bx < bx1; ++bx) {
-                        const uint32_t v = srow[size_t(ax.srcStart + bx - sx0)];
-                        sbuf[size_t(k)] = keepBlack ? (sbuf[size_t(k)] & v) : (sbuf[size_t(k)] | v);
-                    }
+                    uint32_t v = sbuf[size_t(k)];
+                    for (int64_t bx = blocksX[size_t(k)].first; bx < blocksX[size_t(k)].second; ++bx)
+                        v = keepBlack ? v & srow[size_t(bx)] : v | srow[size_t(bx)];
+                    sbuf[size_t(k)] = v;
                 }
             }
         } else {

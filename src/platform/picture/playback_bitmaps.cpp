@@ -194,17 +194,28 @@ RECT orderedRect(LONG x0, LONG y0, LONG x1, LONG y1) {
 
 }  // namespace
 
-void Playback::sourceBlit(const SourceBlit& b) {
-    const auto header = recordBitmapInfo(b.info, b.bits, b.usage);
+void Playback::bitmapBlit(BlitKind kind, const BitmapBlit& b) {
+    switch (kind) {
+    case BlitKind::Stretch: stretchDib(b); break;
+    case BlitKind::ToDevice: setDibToDevice(b); break;
+    case BlitKind::Alpha:
+    case BlitKind::Transparent: sourceBlit(kind, b); break;
+    case BlitKind::Mask:
+    case BlitKind::Parallelogram: maskedBlit(kind, b); break;
+    }
+}
+
+void Playback::sourceBlit(BlitKind kind, const BitmapBlit& b) {
+    const auto header = recordBitmapInfo(b.source.info, b.source.bits, b.source.usage);
     if (!header) return;
     const PointD p = toDevice(b.x, b.y), q = toDevice(b.x + b.cx, b.y + b.cy);
     const LONG x0 = roundedCoordinate(p.x), y0 = roundedCoordinate(p.y);
     const LONG x1 = roundedCoordinate(q.x), y1 = roundedCoordinate(q.y);
     if (x0 == x1 || y0 == y1) return;
-    RecordBitmap source(*header, b.bits);
+    RecordBitmap source(*header, b.source.bits);
     if (!source.dc()) return;
     blit(orderedRect(x0, y0, x1, y1), [&] {
-        if (b.kind == SourceBlit::Kind::Alpha) {
+        if (kind == BlitKind::Alpha) {
             BLENDFUNCTION f{};
             std::memcpy(&f, &b.operation, sizeof(f));
             AlphaBlend(dc_, x0, y0, x1 - x0, y1 - y0, source.dc(), b.xSrc, b.ySrc, b.cxSrc, b.cySrc, f);
@@ -215,24 +226,28 @@ void Playback::sourceBlit(const SourceBlit& b) {
     });
 }
 
-void Playback::maskedBlit(const MaskedBlit& b) {
+void Playback::maskedBlit(BlitKind kind, const BitmapBlit& b) {
     std::optional<BITMAPINFO> sourceInfo;
-    if (!b.info.empty() && !(sourceInfo = recordBitmapInfo(b.info, b.bits, b.usage))) return;
+    if (!b.source.info.empty() && !(sourceInfo = recordBitmapInfo(b.source.info, b.source.bits, b.source.usage)))
+        return;
     std::optional<BITMAPINFO> maskInfo;
-    if (!b.maskInfo.empty() && !(maskInfo = recordBitmapInfo(b.maskInfo, b.maskBits, DIB_RGB_COLORS))) return;
+    if (!b.mask.info.empty() && !(maskInfo = recordBitmapInfo(b.mask.info, b.mask.bits, b.mask.usage))) return;
     if (maskInfo && maskInfo->bmiHeader.biBitCount != 1) return;
     std::optional<RecordBitmap> source, mask;
-    if (sourceInfo) source.emplace(*sourceInfo, b.bits);
-    if (maskInfo) mask.emplace(*maskInfo, b.maskBits);
+    if (sourceInfo) source.emplace(*sourceInfo, b.source.bits);
+    if (maskInfo) mask.emplace(*maskInfo, b.mask.bits);
     const HDC sourceDc = source ? source->dc() : 0;
     const HBITMAP maskBitmap = mask ? mask->release() : 0;
+    const bool parallelogram = kind == BlitKind::Parallelogram;
+    const std::array<PointD, 3> logical =
+        parallelogram ? b.corners : std::array<PointD, 3>{PointD{b.x, b.y}, {b.x + b.cx, b.y + b.cy}, {b.x, b.y + b.cy}};
     POINT corners[3];
     RECT box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     for (size_t k = 0; k < 3; ++k) {
-        const PointD p = toDevice(b.corners[k].x, b.corners[k].y);
+        const PointD p = toDevice(logical[k].x, logical[k].y);
         corners[k] = {roundedCoordinate(p.x), roundedCoordinate(p.y)};
     }
-    if (b.parallelogram) {
+    if (parallelogram) {
         // The fourth corner completes the parallelogram.
         const POINT fourth{corners[1].x + corners[2].x - corners[0].x, corners[1].y + corners[2].y - corners[0].y};
         for (const POINT& c : {corners[0], corners[1], corners[2], fourth})
@@ -242,11 +257,11 @@ void Playback::maskedBlit(const MaskedBlit& b) {
     }
     if (box.left >= box.right || box.top >= box.bottom) return;
     blit(box, [&] {
-        if (b.parallelogram)
+        if (parallelogram)
             PlgBlt(dc_, corners, sourceDc, b.xSrc, b.ySrc, b.cxSrc, b.cySrc, maskBitmap, b.xMask, b.yMask);
         else
             MaskBlt(dc_, box.left, box.top, box.right - box.left, box.bottom - box.top, sourceDc, b.xSrc, b.ySrc,
-                    maskBitmap, b.xMask, b.yMask, b.rop);
+                    maskBitmap, b.xMask, b.yMask, b.operation);
     });
     if (maskBitmap) DeleteObject(maskBitmap);
 }
@@ -258,11 +273,19 @@ void Playback::blit(const RECT& bounds, const std::function<void()>& drawBlit, b
     release();
 }
 
-void Playback::stretchDib(double x, double y, double cx, double cy, int32_t xSrc, int32_t ySrc,
-                          int32_t cxSrc, int32_t cySrc, std::span<const uint8_t> info,
-                          std::span<const uint8_t> bits, UINT usage, DWORD rop) {
+void Playback::stretchDib(const BitmapBlit& b) {
+    if (b.source.info.empty()) {  // a blit of the brush alone
+        patBlt(b.x, b.y, b.cx, b.cy, b.operation);
+        return;
+    }
+    const PointD p = toDevice(b.x, b.y), q = toDevice(b.x + b.cx, b.y + b.cy);
+    drawDib({roundedCoordinate(p.x), roundedCoordinate(p.y), roundedCoordinate(q.x), roundedCoordinate(q.y)}, b);
+}
+
+void Playback::drawDib(const RECT& corners, const BitmapBlit& b) {
+    std::span<const uint8_t> bits = b.source.bits;
     DWORD rle = BI_RGB;
-    const auto header = checkedInfo(info, usage, &rle);
+    const auto header = checkedInfo(b.source.info, b.source.usage, &rle);
     if (!header) return;
     std::vector<uint8_t> decoded;
     if (rle != BI_RGB) {
@@ -272,33 +295,36 @@ void Playback::stretchDib(double x, double y, double cx, double cy, int32_t xSrc
         bits = decoded;
     }
     if (DibImageBytes(header->bmiHeader) > int64_t(bits.size())) stopPlayback("bitmap bits end early");
-    const PointD p = toDevice(x, y), q = toDevice(x + cx, y + cy);
-    const LONG x0 = roundedCoordinate(p.x), y0 = roundedCoordinate(p.y);
-    const LONG x1 = roundedCoordinate(q.x), y1 = roundedCoordinate(q.y);
+    const auto [x0, y0, x1, y1] = corners;
     if (x0 == x1 || y0 == y1) return;
-    blit({std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)}, [&] {
-        StretchDIBits(dc_, x0, y0, x1 - x0, y1 - y0, xSrc, ySrc, cxSrc, cySrc, bits.data(), &*header,
-                      usage, rop);
+    blit(orderedRect(x0, y0, x1, y1), [&] {
+        StretchDIBits(dc_, x0, y0, x1 - x0, y1 - y0, b.xSrc, b.ySrc, b.cxSrc, b.cySrc, bits.data(), &*header,
+                      b.source.usage, b.operation);
     }, header->bmiHeader.biBitCount == 32);  // only a 32-bpp source brings alpha of its own
 }
 
-void Playback::setDibToDevice(double x, double y, int32_t cx, int32_t cy, int32_t xSrc, int32_t ySrc,
-                              uint32_t startScan, uint32_t scans, std::span<const uint8_t> info,
-                              std::span<const uint8_t> bits, UINT usage) {
-    auto header = checkedInfo(info, usage);
+void Playback::setDibToDevice(const BitmapBlit& b) {
+    if (b.cxSrc <= 0 || b.cySrc <= 0) return;
+    auto header = checkedInfo(b.source.info, b.source.usage);
     if (!header) return;
     BITMAPINFOHEADER& h = header->bmiHeader;
     const int64_t rows = std::llabs(int64_t{h.biHeight});
-    if (scans == 0 || startScan >= rows) return;
-    const int64_t band = std::min<int64_t>(scans, rows - startScan);
+    if (b.scans == 0 || b.startScan >= rows) return;
+    const int64_t band = std::min<int64_t>(b.scans, rows - b.startScan);
     // The record holds only the band: draw it as a bitmap of its own.
     h.biHeight = h.biHeight < 0 ? -LONG(band) : LONG(band);
     h.biSizeImage = 0;
-    if (DibImageBytes(h) > int64_t(bits.size())) stopPlayback("bitmap bits end early");
-    const int64_t bandY = int64_t{ySrc} - startScan;
-    stretchDib(x, y, cx, cy, xSrc, int32_t(std::clamp<int64_t>(bandY, INT32_MIN, INT32_MAX)), cx, cy,
-               std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&*header), sizeof(BITMAPINFO)),
-               bits, usage, SRCCOPY);
+    if (DibImageBytes(h) > int64_t(b.source.bits.size())) stopPlayback("bitmap bits end early");
+    BitmapBlit inBand = b;
+    inBand.source.info = {reinterpret_cast<const uint8_t*>(&*header), sizeof(BITMAPINFO)};
+    inBand.ySrc = int32_t(std::clamp<int64_t>(int64_t{b.ySrc} - b.startScan, INT32_MIN, INT32_MAX));
+    inBand.operation = SRCCOPY;
+    // Only the destination point is mapped: the bits land one to a device pixel, as the
+    // call draws on the device, whatever the picture's scale.
+    const PointD p = toDevice(b.x, b.y);
+    const LONG x = roundedCoordinate(p.x), y = roundedCoordinate(p.y);
+    const auto far = [](LONG at, int32_t size) { return LONG(std::clamp<int64_t>(int64_t{at} + size, INT32_MIN, INT32_MAX)); };
+    drawDib({x, y, far(x, b.cxSrc), far(y, b.cySrc)}, inBand);
 }
 
 void Playback::patBlt(double x, double y, double cx, double cy, DWORD rop) {

@@ -135,6 +135,38 @@ void stretchDibits(EmfBuilder& b, int x, int y, int cx, int cy, const Bytes& pac
              packed);
 }
 
+constexpr int kScanSide = 96;
+
+// A scan of printed text: thin dark lines on white, 1 bpp (black and white table) or 24 bpp.
+Bytes scan(int bpp) {
+    const auto ink = [](int x, int y) {
+        return y % 8 == 0 || (x % 7 == 0 && (y / 8) % 2 == 0) || (x + y) % 11 == 0;
+    };
+    return dib(kScanSide, kScanSide, bpp, bpp == 1 ? std::vector<uint32_t>{0x000000, 0xFFFFFF} : std::vector<uint32_t>{},
+               [&](int x, int y) -> uint32_t {
+                   if (bpp == 1) return ink(x, y) ? 0 : 1;
+                   return ink(x, y) ? 0x202020u : 0xFFFFFFu;
+               });
+}
+
+// Where the stretch-mode files put the scan, in two rows (`first`: the upper): shrunk
+// both ways, shrunk across and grown down, mirrored, and with SRCAND onto the colour
+// beneath.
+void scanPlacements(const std::function<void(bool first, int x, int y, int cx, int cy, uint32_t rop)>& draw) {
+    for (const bool first : {true, false}) {
+        const int y = first ? 5 : 80;
+        draw(first, 5, y, 23, 23, gdi::SRCCOPY);
+        draw(first, 35, y, 30, 65, gdi::SRCCOPY);
+        draw(first, 115, y, -40, 40, gdi::SRCCOPY);
+        draw(first, 155, y, 40, 40, gdi::SRCAND);
+    }
+}
+
+std::string stretchModeName(int mode) {
+    static const char* names[] = {"blackonwhite", "whiteonblack", "coloroncolor", "halftone"};
+    return names[mode - 1];
+}
+
 // ---- the EMF files ------------------------------------------------------------------------
 
 struct Case {
@@ -148,6 +180,33 @@ Bytes ansiText(uint8_t charSet, const std::u16string& face, const std::string& l
     b.record(emf::kSetBkMode, {1});
     textA(b, 10, 20, line1);
     textA(b, 10, 70, line2);
+    return b.bytes();
+}
+
+// EMR_FILLRGN, FRAMERGN, PAINTRGN or INVERTRGN: bounds, the region's size, the fields of
+// `head` (a brush, a frame's width and height), then the region of the rectangles.
+void regionRecord(EmfBuilder& b, uint32_t type, Fields head, const std::vector<gdi::RECT>& rects) {
+    Fields data = {32, 1, int32_t(rects.size()), int32_t(16 * rects.size()), 0, 0, 0, 0};
+    for (const gdi::RECT& r : rects) data.insert(data.end(), {r.left, r.top, r.right, r.bottom});
+    head.insert(head.begin(), {0, 0, -1, -1, int32_t(4 * data.size())});
+    head.insert(head.end(), data.begin(), data.end());
+    b.record(type, head);
+}
+
+// Regions filled and framed with the stock gray, dark gray and black brushes, or with
+// brushes of their colours made as objects.
+Bytes stockRegions(bool stock) {
+    EmfBuilder b(W, H, 4);
+    const int32_t gray = stock ? kStock | 2 : 1, darkGray = stock ? kStock | 3 : 2, black = stock ? kStock | 4 : 3;
+    if (!stock) {
+        b.record(emf::kCreateBrushIndirect, {1, 0, int32_t(rgb(128, 128, 128)), 0});
+        b.record(emf::kCreateBrushIndirect, {2, 0, int32_t(rgb(64, 64, 64)), 0});
+        b.record(emf::kCreateBrushIndirect, {3, 0, int32_t(rgb(0, 0, 0)), 0});
+    }
+    regionRecord(b, emf::kFillRgn, {gray}, {{10, 10, 90, 40}, {30, 40, 70, 70}});
+    regionRecord(b, emf::kFrameRgn, {black, 3, 2}, {{110, 10, 190, 40}, {130, 40, 170, 70}});
+    regionRecord(b, emf::kFillRgn, {darkGray}, {{10, 80, 90, 140}});
+    regionRecord(b, emf::kFrameRgn, {black, 1, 1}, {{110, 80, 190, 140}});
     return b.bytes();
 }
 
@@ -582,27 +641,31 @@ std::vector<Case> emfCases() {
             return b.bytes();
         });
     }
-    add("emf_alphablend", [] {
-        EmfBuilder b(W, H, 8);
-        b.record(emf::kSelectObject, {kNullPen});
-        brush(b, 1, rgb(0, 0, 0));
-        rectangle(b, 0, 50, W + 1, 100);
-        const Bytes straight = picture24(16, 16);
-        const Bytes withAlpha = dib(16, 16, 32, {}, [](int x, int y) {
-            const uint32_t a = uint32_t(x * 16), c = (y < 8 ? 255u : 64u) * a / 255;  // premultiplied
-            return (a << 24) | (c << 16) | (c / 2 << 8);
+    // With the flags byte of the blend function 0, and 0x80 as office programs write it in
+    // the icons they keep for embedded objects, which the system ignores.
+    for (const uint32_t flags : {0u, 0x80u}) {
+        add(flags ? "emf_alphablend_flags" : "emf_alphablend", [flags] {
+            EmfBuilder b(W, H, 8);
+            b.record(emf::kSelectObject, {kNullPen});
+            brush(b, 1, rgb(0, 0, 0));
+            rectangle(b, 0, 50, W + 1, 100);
+            const Bytes straight = picture24(16, 16);
+            const Bytes withAlpha = dib(16, 16, 32, {}, [](int x, int y) {
+                const uint32_t a = uint32_t(x * 16), c = (y < 8 ? 255u : 64u) * a / 255;  // premultiplied
+                return (a << 24) | (c << 16) | (c / 2 << 8);
+            });
+            // bounds, destination, blend function, source origin, transform, background, usage,
+            // offBmi, cbBmi, offBits, cbBits, source size
+            const auto blend = [&](int x, int y, int cx, int cy, uint32_t function, const Bytes& src) {
+                Fields f = {0, 0, -1, -1, x, y, cx, cy, int32_t(function | flags << 8), 0, 0, 0x3F800000, 0, 0, 0x3F800000,
+                            0, 0, 0, 0, 108, 40, 148, int32_t(src.size() - 40), 16, 16};
+                b.record(emf::kAlphaBlend, f, src);
+            };
+            blend(10, 10, 80, 130, 128u << 16, straight);           // constant alpha one half
+            blend(110, 10, 80, 130, (255u << 16) | (1u << 24), withAlpha);  // the source's alpha
+            return b.bytes();
         });
-        // bounds, destination, blend function, source origin, transform, background, usage,
-        // offBmi, cbBmi, offBits, cbBits, source size
-        const auto blend = [&](int x, int y, int cx, int cy, uint32_t function, const Bytes& src) {
-            Fields f = {0, 0, -1, -1, x, y, cx, cy, int32_t(function), 0, 0, 0x3F800000, 0, 0, 0x3F800000, 0, 0, 0, 0,
-                        108, 40, 148, int32_t(src.size() - 40), 16, 16};
-            b.record(emf::kAlphaBlend, f, src);
-        };
-        blend(10, 10, 80, 130, 128u << 16, straight);           // constant alpha one half
-        blend(110, 10, 80, 130, (255u << 16) | (1u << 24), withAlpha);  // the source's alpha
-        return b.bytes();
-    });
+    }
     add("emf_transparentblt", [] {
         EmfBuilder b(W, H, 8);
         b.record(emf::kSelectObject, {kNullPen});
@@ -646,6 +709,70 @@ std::vector<Case> emfCases() {
         Fields f = {0, 0, -1, -1, 60, 10, 180, 50, 20, 110, 0, 0, 16, 16, 0x3F800000, 0, 0, 0x3F800000, 0, 0, 0, 0,
                     140, 40, 180, int32_t(src.size() - 40), 0, 0, 0, 0, 0, 0, 0};
         b.record(emf::kPlgBlt, f, src);
+        return b.bytes();
+    });
+    // FILLRGN and FRAMERGN with stock brushes, named by an index with the high bit set. The
+    // reference crashes on such an index here; its PNG is the reference's drawing of this
+    // file with the same brushes made as objects (stockRegions(false)).
+    add("emf_region_stock_brushes", [] { return stockRegions(true); });
+    // The region records' regions are in logical units: the same four records as
+    // emf_region_fill_frame_paint_invert under a mapping that halves and moves them.
+    add("emf_region_mapped", [] {
+        EmfBuilder b(W, H, 8);
+        b.record(emf::kSetMapMode, {8});
+        b.record(emf::kSetWindowExtEx, {1000, 1000});
+        b.record(emf::kSetViewportExtEx, {500, 500});
+        b.record(emf::kSetWindowOrgEx, {-40, -20});
+        b.record(emf::kCreateBrushIndirect, {1, 0, int32_t(rgb(0, 128, 255)), 0});
+        b.record(emf::kCreateBrushIndirect, {2, 0, int32_t(rgb(200, 0, 0)), 0});
+        brush(b, 3, rgb(255, 200, 0));
+        regionRecord(b, emf::kFillRgn, {1}, {{20, 20, 180, 80}, {60, 80, 140, 140}});
+        regionRecord(b, emf::kFrameRgn, {2, 8, 6}, {{220, 20, 340, 80}, {260, 80, 300, 140}});
+        regionRecord(b, emf::kPaintRgn, {}, {{20, 160, 180, 220}, {60, 220, 140, 260}});
+        brush(b, 4, rgb(0, 160, 0));
+        rectangle(b, 200, 160, 340, 260);
+        regionRecord(b, emf::kInvertRgn, {}, {{220, 170, 320, 210}, {240, 210, 300, 250}});
+        return b.bytes();
+    });
+    // A scan of thin dark lines shrunk in each stretch mode: both axes, one axis shrunk and
+    // the other grown, mirrored, and with SRCAND onto a colour; by STRETCHDIBITS (1 bpp) in
+    // the upper row and STRETCHBLT (24 bpp) in the lower.
+    for (int mode = gdi::BLACKONWHITE; mode <= gdi::HALFTONE; ++mode) {
+        add("emf_stretch_mode_" + stretchModeName(mode), [mode] {
+            EmfBuilder b(W, H, 4);
+            b.record(emf::kSetStretchBltMode, {mode});
+            b.record(emf::kSelectObject, {kNullPen});
+            brush(b, 1, rgb(255, 200, 0));
+            rectangle(b, 150, 0, W + 1, H + 1);
+            const Bytes mono = scan(1), colour = scan(24);
+            const int table = 2;
+            scanPlacements([&](bool first, int x, int y, int cx, int cy, uint32_t rop) {
+                if (first) {
+                    stretchDibits(b, x, y, cx, cy, mono, table, kScanSide, kScanSide, rop);
+                    return;
+                }
+                Fields f = {0, 0, -1, -1, x, y, cx, cy, int32_t(rop), 0, 0, 0x3F800000, 0, 0, 0x3F800000, 0, 0, 0, 0,
+                            108, 40, 148, int32_t(colour.size() - 40), kScanSide, kScanSide};
+                b.record(emf::kStretchBlt, f, colour);
+            });
+            return b.bytes();
+        });
+    }
+    // SETDIBITSTODEVICE draws at one device pixel a pixel, whatever the picture's scale: a
+    // page of 800 x 600 that the reference draws at half size.
+    add("emf_setdibitstodevice", [] {
+        EmfBuilder b(800, 600, 4);
+        const Bytes src = picture24(160, 120);
+        const int32_t bits = int32_t(src.size()) - 40;
+        // bounds, destination, source origin and size, offBmi, cbBmi, offBits, cbBits, usage,
+        // first scan and scans
+        b.record(emf::kSetDiBitsToDevice, Fields{0, 0, -1, -1, 100, 100, 0, 0, 160, 120, 76, 40, 116, bits, 0, 0, 120}, src);
+        // The band of scans 30 to 89 (from the bottom), as a printer driver writes it.
+        const size_t stride = (160 * 3 + 3) & ~3;
+        Bytes band(src.begin(), src.begin() + 40);
+        band.insert(band.end(), src.begin() + 40 + 30 * long(stride), src.begin() + 40 + 90 * long(stride));
+        b.record(emf::kSetDiBitsToDevice,
+                 Fields{0, 0, -1, -1, 500, 300, 0, 0, 160, 120, 76, 40, 116, int32_t(band.size() - 40), 0, 30, 60}, band);
         return b.bytes();
     });
     return c;
@@ -832,6 +959,37 @@ std::vector<Case> wmfCases() {
             f.insert(f.end(), src.begin(), src.end());
             b.record(wmf::kDibStretchBlt, f);
         }
+        return b.bytes();
+    });
+    // The stretch modes as in EMF: META_STRETCHDIB (1 bpp) above, META_DIBSTRETCHBLT
+    // (24 bpp) below.
+    for (int mode = gdi::BLACKONWHITE; mode <= gdi::HALFTONE; ++mode) {
+        add("wmf_stretch_mode_" + stretchModeName(mode), [mode] {
+            WmfBuilder b = page();
+            b.record(wmf::kSetStretchBltMode, {mode});
+            wmfBrush(b, rgb(255, 200, 0));
+            wmfSelect(b, 0);
+            b.record(wmf::kPatBlt, {0x0021, 0x00F0, H, W - 150, 0, 150});
+            const Fields mono = words(scan(1)), colour = words(scan(24));
+            scanPlacements([&](bool first, int x, int y, int cx, int cy, uint32_t rop) {
+                // rop, [usage,] source size and origin, destination size and origin, DIB
+                Fields f = {int32_t(rop & 0xFFFF), int32_t(rop >> 16)};
+                if (first) f.push_back(0);
+                f.insert(f.end(), {kScanSide, kScanSide, 0, 0, cy, cx, y, x});
+                const Fields& d = first ? mono : colour;
+                f.insert(f.end(), d.begin(), d.end());
+                b.record(first ? wmf::kStretchDib : wmf::kDibStretchBlt, f);
+            });
+            return b.bytes();
+        });
+    }
+    add("wmf_setdibtodev", [] {
+        WmfBuilder b(0, 0, 800, 600, 96, 4);
+        // usage, scans, first scan, source origin, size, destination, DIB
+        Fields f = {0, 120, 0, 0, 0, 120, 160, 100, 100};
+        const Fields d = words(picture24(160, 120));
+        f.insert(f.end(), d.begin(), d.end());
+        b.record(wmf::kSetDibToDev, f);
         return b.bytes();
     });
     return c;
