@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/picture/byte_reader.h"
+#include "platform/picture/channel_masks.h"
 #include "platform/picture/limits.h"
 #include "platform/picture/playback_state.h"
 #include "platform/picture/playback_units.h"
@@ -65,6 +66,26 @@ std::vector<uint8_t> decodedRows(std::span<const uint8_t> codes, const BITMAPINF
         [&](int64_t x, int64_t y, uint8_t index) { putIndex(out.data() + size_t(y) * stride, x, index, rle4); },
         [](const char* why) { stopPlayback(why); });
     return out;
+}
+
+// gdi takes 32-bpp BI_BITFIELDS rows only with the masks of plain rows; others (blue
+// high, say) are made plain here, 0x00RRGGBB. False for masks that are no channels.
+bool plainBitfields(BITMAPINFOHEADER& h, const DWORD* masks, std::span<const uint8_t>& bits,
+                    std::vector<uint8_t>& storage) {
+    Channel channels[3];
+    for (int c = 0; c < 3; ++c)
+        if (!channels[c].set(masks[c])) return false;
+    const size_t pixels = size_t(h.biWidth) * size_t(std::llabs(int64_t{h.biHeight}));
+    storage.resize(pixels * 4);
+    for (size_t k = 0; k < pixels; ++k) {
+        uint32_t v;
+        std::memcpy(&v, bits.data() + 4 * k, 4);
+        const uint32_t plain = channels[0].to8(v) << 16 | channels[1].to8(v) << 8 | channels[2].to8(v);
+        std::memcpy(storage.data() + 4 * k, &plain, 4);
+    }
+    h.biCompression = BI_RGB;
+    bits = storage;
+    return true;
 }
 
 // A bitmap of a record selected into a memory DC, for the blits that take their source
@@ -285,7 +306,7 @@ void Playback::stretchDib(const BitmapBlit& b) {
 void Playback::drawDib(const RECT& corners, const BitmapBlit& b) {
     std::span<const uint8_t> bits = b.source.bits;
     DWORD rle = BI_RGB;
-    const auto header = checkedInfo(b.source.info, b.source.usage, &rle);
+    auto header = checkedInfo(b.source.info, b.source.usage, &rle);
     if (!header) return;
     std::vector<uint8_t> decoded;
     if (rle != BI_RGB) {
@@ -295,6 +316,14 @@ void Playback::drawDib(const RECT& corners, const BitmapBlit& b) {
         bits = decoded;
     }
     if (DibImageBytes(header->bmiHeader) > int64_t(bits.size())) stopPlayback("bitmap bits end early");
+    std::vector<uint8_t> plain;
+    DWORD masks[3];
+    std::memcpy(masks, header->bmiColors, sizeof(masks));
+    if (header->bmiHeader.biBitCount == 32 && header->bmiHeader.biCompression == BI_BITFIELDS &&
+        (masks[0] != 0xFF0000 || masks[1] != 0xFF00 || masks[2] != 0xFF)) {
+        spend(budget_.bitmap(double(header->bmiHeader.biWidth) * std::fabs(double(header->bmiHeader.biHeight))));
+        if (!plainBitfields(header->bmiHeader, masks, bits, plain)) return;
+    }
     const auto [x0, y0, x1, y1] = corners;
     if (x0 == x1 || y0 == y1) return;
     blit(orderedRect(x0, y0, x1, y1), [&] {

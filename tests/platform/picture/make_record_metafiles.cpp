@@ -108,7 +108,9 @@ Bytes dib(int width, int height, int bpp, const std::vector<uint32_t>& table,
         for (int x = 0; x < width; ++x) {
             const uint32_t v = pixel(x, y);
             if (bpp == 1) row[x / 8] |= uint8_t((v & 1) << (7 - x % 8));
+            else if (bpp == 4) row[x / 2] |= uint8_t((v & 15) << (x % 2 ? 0 : 4));
             else if (bpp == 8) row[x] = uint8_t(v);
+            else if (bpp == 16) row[2 * x] = uint8_t(v), row[2 * x + 1] = uint8_t(v >> 8);
             else if (bpp == 24) row[3 * x] = uint8_t(v), row[3 * x + 1] = uint8_t(v >> 8), row[3 * x + 2] = uint8_t(v >> 16);
             else for (int k = 0; k < 4; ++k) row[4 * x + k] = uint8_t(v >> (8 * k));
         }
@@ -758,6 +760,42 @@ std::vector<Case> emfCases() {
             return b.bytes();
         });
     }
+    // DIBs of the kinds the two earlier producers never wrote, each by STRETCHDIBITS and by
+    // BITBLT: 1 bpp with a colour table of its own (the DC's colours do not speak), top-down
+    // rows, BI_BITFIELDS at 16 bpp (5-6-5) and at 32 bpp with blue in the high byte, 4 bpp.
+    add("emf_dib_kinds", [] {
+        EmfBuilder b(W, H, 4);
+        b.record(emf::kSetTextColor, {int32_t(rgb(0, 160, 0))});
+        b.record(emf::kSetBkColor, {int32_t(rgb(255, 255, 0))});
+        const auto both = [&](int x, int y, const Bytes& src, int tableEntries) {
+            stretchDibits(b, x, y, 40, 40, src, tableEntries, 16, 16, gdi::SRCCOPY);
+            const int32_t info = int32_t(kInfoBytes(tableEntries));
+            Fields f = {0, 0, -1, -1, x + 45, y, 16, 16, int32_t(gdi::SRCCOPY), 0, 0, 0x3F800000, 0, 0, 0x3F800000, 0, 0,
+                        0, 0, 100, info, 100 + info, int32_t(src.size()) - info};
+            b.record(emf::kBitBlt, f, src);
+        };
+        both(5, 5, dib(16, 16, 1, {0x00FF0000, 0x000000FF}, [](int x, int y) { return uint32_t((x / 4 + y / 4) % 2); }), 2);
+        Bytes topDown = picture24(16, 16);
+        const int32_t up = -16;
+        std::memcpy(topDown.data() + 8, &up, 4);
+        both(70, 5, topDown, 0);
+        std::vector<uint32_t> sixteen;
+        for (uint32_t i = 0; i < 16; ++i) sixteen.push_back((i * 16) << 16 | (255 - i * 16) << 8 | (i % 4) * 80);
+        both(135, 5, dib(16, 16, 4, sixteen, [](int x, int y) { return uint32_t((x + y) % 16); }), 16);
+        // The masks stand where a colour table would, three entries.
+        const auto withMasks = [](Bytes d, std::vector<uint32_t> masks) {
+            const uint32_t bitfields = 3, noTable = 0;
+            std::memcpy(d.data() + 16, &bitfields, 4);
+            std::memcpy(d.data() + 32, &noTable, 4);
+            for (size_t k = 0; k < 3; ++k) std::memcpy(d.data() + 40 + 4 * k, &masks[k], 4);
+            return d;
+        };
+        both(5, 80, withMasks(dib(16, 16, 16, {0, 0, 0}, [](int x, int y) { return uint32_t((x * 2) << 11 | (y * 4) << 5 | 16); }),
+                              {0xF800, 0x07E0, 0x001F}), 3);
+        both(70, 80, withMasks(dib(16, 16, 32, {0, 0, 0}, [](int x, int y) { return uint32_t(x * 16 | (y * 16) << 8 | 0x400000); }),
+                               {0x0000FF, 0x00FF00, 0xFF0000}), 3);
+        return b.bytes();
+    });
     // SETDIBITSTODEVICE draws at one device pixel a pixel, whatever the picture's scale: a
     // page of 800 x 600 that the reference draws at half size.
     add("emf_setdibitstodevice", [] {
