@@ -45,8 +45,8 @@ constexpr EmfBlitLayout kEmfStretchDiBits{.kind = Kind::Stretch, .destination = 
 constexpr EmfBlitLayout kEmfSetDiBitsToDevice{.kind = Kind::ToDevice, .destination = 24, .source = 32,
                                               .sourceSize = 40, .bitmap = {64, 48}, .scans = 68};
 
-// The WMF blits with a bitmap, and the forms without one, a reserved word longer in their
-// fixed part.
+// The WMF blits with a bitmap, and the forms without one: the BitBlt forms keep a
+// reserved word before the size, the StretchBlt forms end where the bitmap would begin.
 constexpr WmfBlitLayout kWmfBitBlt{.kind = Kind::Stretch, .operation = 0, .source = 2, .destinationSize = 4,
                                    .destination = 6, .bitmap = 8};
 constexpr WmfBlitLayout kWmfPatternBitBlt{.kind = Kind::Stretch, .operation = 0, .source = 2, .destinationSize = 5,
@@ -54,7 +54,7 @@ constexpr WmfBlitLayout kWmfPatternBitBlt{.kind = Kind::Stretch, .operation = 0,
 constexpr WmfBlitLayout kWmfStretchBlt{.kind = Kind::Stretch, .operation = 0, .sourceSize = 2, .source = 4,
                                        .destinationSize = 6, .destination = 8, .bitmap = 10};
 constexpr WmfBlitLayout kWmfPatternStretchBlt{.kind = Kind::Stretch, .operation = 0, .sourceSize = 2, .source = 4,
-                                              .destinationSize = 7, .destination = 9};
+                                              .destinationSize = 6, .destination = 8};
 constexpr WmfBlitLayout kWmfStretchDib{.kind = Kind::Stretch, .operation = 0, .usage = 2, .sourceSize = 3,
                                        .source = 5, .destinationSize = 7, .destination = 9, .bitmap = 11};
 constexpr WmfBlitLayout kWmfSetDibToDev{.kind = Kind::ToDevice, .usage = 0, .sourceSize = 5, .source = 3,

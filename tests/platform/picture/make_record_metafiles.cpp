@@ -165,7 +165,7 @@ void scanPlacements(const std::function<void(bool first, int x, int y, int cx, i
 }
 
 std::string stretchModeName(int mode) {
-    static const char* names[] = {"blackonwhite", "whiteonblack", "coloroncolor", "halftone"};
+    static const char* names[] = {"blackonwhite", "whiteonblack", "coloroncolor", "halftone", "restored"};
     return names[mode - 1];
 }
 
@@ -739,10 +739,18 @@ std::vector<Case> emfCases() {
     // A scan of thin dark lines shrunk in each stretch mode: both axes, one axis shrunk and
     // the other grown, mirrored, and with SRCAND onto a colour; by STRETCHDIBITS (1 bpp) in
     // the upper row and STRETCHBLT (24 bpp) in the lower.
-    for (int mode = gdi::BLACKONWHITE; mode <= gdi::HALFTONE; ++mode) {
+    // The last: the mode is part of the saved state, so HALFTONE set after a SaveDC is gone
+    // after the RestoreDC and the default BLACKONWHITE draws.
+    for (int mode = gdi::BLACKONWHITE; mode <= gdi::HALFTONE + 1; ++mode) {
         add("emf_stretch_mode_" + stretchModeName(mode), [mode] {
             EmfBuilder b(W, H, 4);
-            b.record(emf::kSetStretchBltMode, {mode});
+            if (mode > gdi::HALFTONE) {
+                b.record(emf::kSaveDc, {});
+                b.record(emf::kSetStretchBltMode, {gdi::HALFTONE});
+                b.record(emf::kRestoreDc, {-1});
+            } else {
+                b.record(emf::kSetStretchBltMode, {mode});
+            }
             b.record(emf::kSelectObject, {kNullPen});
             brush(b, 1, rgb(255, 200, 0));
             rectangle(b, 150, 0, W + 1, H + 1);
@@ -1001,10 +1009,16 @@ std::vector<Case> wmfCases() {
     });
     // The stretch modes as in EMF: META_STRETCHDIB (1 bpp) above, META_DIBSTRETCHBLT
     // (24 bpp) below.
-    for (int mode = gdi::BLACKONWHITE; mode <= gdi::HALFTONE; ++mode) {
+    for (int mode = gdi::BLACKONWHITE; mode <= gdi::HALFTONE + 1; ++mode) {
         add("wmf_stretch_mode_" + stretchModeName(mode), [mode] {
             WmfBuilder b = page();
-            b.record(wmf::kSetStretchBltMode, {mode});
+            if (mode > gdi::HALFTONE) {
+                b.record(wmf::kSaveDc, {});
+                b.record(wmf::kSetStretchBltMode, {gdi::HALFTONE});
+                b.record(wmf::kRestoreDc, {-1});
+            } else {
+                b.record(wmf::kSetStretchBltMode, {mode});
+            }
             wmfBrush(b, rgb(255, 200, 0));
             wmfSelect(b, 0);
             b.record(wmf::kPatBlt, {0x0021, 0x00F0, H, W - 150, 0, 150});
@@ -1021,6 +1035,29 @@ std::vector<Case> wmfCases() {
             return b.bytes();
         });
     }
+    // The blits without a bitmap: the brush alone (PATCOPY) and the destination alone
+    // (DSTINVERT). The BitBlt forms keep a reserved word before the size, the StretchBlt
+    // forms none.
+    add("wmf_blits_without_bitmap", [] {
+        WmfBuilder b = page();
+        wmfBrush(b, rgb(0, 120, 220));
+        wmfSelect(b, 0);
+        for (const uint16_t function : {wmf::kDibBitBlt, wmf::kBitBlt, wmf::kDibStretchBlt, wmf::kStretchBlt}) {
+            const bool stretch = function == wmf::kDibStretchBlt || function == wmf::kStretchBlt;
+            const int x = function == wmf::kDibBitBlt ? 10 : function == wmf::kBitBlt ? 60 : function == wmf::kDibStretchBlt ? 110 : 160;
+            for (const uint32_t rop : {uint32_t(gdi::PATCOPY), uint32_t(gdi::DSTINVERT)}) {
+                const int y = rop == gdi::PATCOPY ? 10 : 25;
+                // rop, source size and origin, size, destination; or rop, source origin,
+                // reserved, size, destination
+                Fields f = {int32_t(rop & 0xFFFF), int32_t(rop >> 16)};
+                const Fields source = stretch ? Fields{25, 40, 0, 0} : Fields{0, 0, 0};
+                f.insert(f.end(), source.begin(), source.end());
+                f.insert(f.end(), {25, 40, y, x});
+                b.record(function, f);
+            }
+        }
+        return b.bytes();
+    });
     add("wmf_setdibtodev", [] {
         WmfBuilder b(0, 0, 800, 600, 96, 4);
         // usage, scans, first scan, source origin, size, destination, DIB

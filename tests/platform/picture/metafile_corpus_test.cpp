@@ -77,6 +77,7 @@ const std::vector<ReferenceWrong> kReferenceWrong = {
     {"records/wmf_region_clip_and_offset.wmf", "the reference plays no META_SELECTCLIPREGION"},
     {"records/wmf_regions.wmf", "the reference plays no META_FILLREGION or META_FRAMEREGION"},
     {"records/wmf_text_spacing.wmf", "the reference plays no META_SETTEXTJUSTIFICATION"},
+    {"records/wmf_blits_without_bitmap.wmf", "the reference plays no META_BITBLT or META_DIBSTRETCHBLT without a bitmap"},
     {"records/emf_stretch_mode_halftone.emf", kInterpolatedHalftone},
     {"records/wmf_stretch_mode_halftone.wmf", kInterpolatedHalftone},
     {"records/emf_stretch_mode_coloroncolor.emf", kDroppedPixelsOpen},
@@ -310,6 +311,11 @@ TEST(MetafileCorpus, RecordsWhoseReferenceIsWrongDrawAsTheFormatsSay) {
         {"wmf_old_bitmap_blits.wmf", {{12, 22, 0xFFFF00}, {16, 22, 0x0000C0}}},
         // The region clips the ellipse; moved by (30, -5) it clips the rectangle.
         {"wmf_region_clip_and_offset.wmf", {{50, 30, 0x009650}, {150, 20, kWhite}, {150, 80, 0xC800C8}, {140, 20, kWhite}}},
+        // Each of META_DIBBITBLT, BITBLT, DIBSTRETCHBLT and STRETCHBLT without a bitmap (at
+        // x = 10, 60, 110, 160): the brush, then the destination inverted.
+        {"wmf_blits_without_bitmap.wmf",
+         {{30, 15, 0x0078DC}, {30, 30, 0xFF8723}, {30, 45, 0x000000}, {80, 15, 0x0078DC}, {80, 30, 0xFF8723},
+          {130, 15, 0x0078DC}, {130, 30, 0xFF8723}, {130, 45, 0x000000}, {180, 15, 0x0078DC}, {180, 45, 0x000000}}},
         // A filled T and the inside of a framed one.
         {"wmf_regions.wmf", {{50, 20, 0x0080FF}, {15, 65, kWhite}, {150, 25, kWhite}}},
     };
