@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QRawFont>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <cstring>
@@ -162,6 +163,19 @@ void scanPlacements(const std::function<void(bool first, int x, int y, int cx, i
         draw(first, 115, y, -40, 40, gdi::SRCCOPY);
         draw(first, 155, y, 40, 40, gdi::SRCAND);
     }
+}
+
+// The stretch mode, or past HALFTONE the mode HALFTONE set between a SaveDC and its
+// RestoreDC: `records` are the format's SaveDC, SetStretchBltMode and RestoreDC.
+template <class Builder>
+void setStretchMode(Builder& b, int mode, std::array<uint32_t, 3> records) {
+    if (mode <= gdi::HALFTONE) {
+        b.record(records[1], {mode});
+        return;
+    }
+    b.record(records[0], {});
+    b.record(records[1], {gdi::HALFTONE});
+    b.record(records[2], {-1});
 }
 
 std::string stretchModeName(int mode) {
@@ -744,13 +758,7 @@ std::vector<Case> emfCases() {
     for (int mode = gdi::BLACKONWHITE; mode <= gdi::HALFTONE + 1; ++mode) {
         add("emf_stretch_mode_" + stretchModeName(mode), [mode] {
             EmfBuilder b(W, H, 4);
-            if (mode > gdi::HALFTONE) {
-                b.record(emf::kSaveDc, {});
-                b.record(emf::kSetStretchBltMode, {gdi::HALFTONE});
-                b.record(emf::kRestoreDc, {-1});
-            } else {
-                b.record(emf::kSetStretchBltMode, {mode});
-            }
+            setStretchMode(b, mode, {emf::kSaveDc, emf::kSetStretchBltMode, emf::kRestoreDc});
             b.record(emf::kSelectObject, {kNullPen});
             brush(b, 1, rgb(255, 200, 0));
             rectangle(b, 150, 0, W + 1, H + 1);
@@ -1012,13 +1020,7 @@ std::vector<Case> wmfCases() {
     for (int mode = gdi::BLACKONWHITE; mode <= gdi::HALFTONE + 1; ++mode) {
         add("wmf_stretch_mode_" + stretchModeName(mode), [mode] {
             WmfBuilder b = page();
-            if (mode > gdi::HALFTONE) {
-                b.record(wmf::kSaveDc, {});
-                b.record(wmf::kSetStretchBltMode, {gdi::HALFTONE});
-                b.record(wmf::kRestoreDc, {-1});
-            } else {
-                b.record(wmf::kSetStretchBltMode, {mode});
-            }
+            setStretchMode(b, mode, {wmf::kSaveDc, wmf::kSetStretchBltMode, wmf::kRestoreDc});
             wmfBrush(b, rgb(255, 200, 0));
             wmfSelect(b, 0);
             b.record(wmf::kPatBlt, {0x0021, 0x00F0, H, W - 150, 0, 150});
