@@ -153,7 +153,9 @@ std::span<const uint8_t> dibBits(std::span<const uint8_t> packed, gdi::UINT usag
     std::memcpy(&h, packed.data(), sizeof(h));
     const uint32_t headerSize = h.biSize;
     h.biSize = sizeof(BITMAPINFOHEADER);
-    const int64_t table = DibInfoBytes(h, usage) - int64_t{sizeof(BITMAPINFOHEADER)};
+    // Palette indices take two bytes an entry.
+    const int64_t rgbTable = DibInfoBytes(h, DIB_RGB_COLORS) - int64_t{sizeof(BITMAPINFOHEADER)};
+    const int64_t table = usage == DIB_PAL_COLORS && h.biBitCount <= 8 ? rgbTable / 2 : rgbTable;
     // A larger header carries BI_BITFIELDS masks inside it.
     const bool masksInside = h.biCompression == BI_BITFIELDS && headerSize >= 52;
     const int64_t at = int64_t{headerSize} + (masksInside ? 0 : std::max<int64_t>(0, table));

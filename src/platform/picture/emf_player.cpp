@@ -115,15 +115,16 @@ public:
             // index, usage, offBmi, cbBmi, offBits, cbBits
             const uint32_t usage = u(1);
             const auto info = r.span(u(2), u(3)), bits = r.span(u(4), u(5));
-            p_.put(u(0), p_.patternBrush(info, bits, r.type() == kCreateMonoBrush || usage == DIB_PAL_COLORS));
+            p_.put(u(0), p_.patternBrush(info, bits, usage, r.type() == kCreateMonoBrush));
             break;
         }
         case kCreatePalette: {
-            LogicalObject o;
-            o.kind = LogicalObject::Kind::Other;
-            p_.put(u(0), o);
+            // index, version, count, entries
+            const uint32_t n = r.u16(14);
+            p_.put(u(0), Playback::palette(r.span(16, 4 * uint64_t{n}), n));
             break;
         }
+        case kSelectPalette: p_.selectPalette(u(0) & kStockFlag ? nullptr : p_.object(u(0))); break;
         case kExtCreateFontIndirectW: p_.put(u(0), font(r)); break;
         case kMoveToEx: p_.moveTo(i(0), i(1)); break;
         case kLineTo: p_.lineTo(i(0), i(1)); break;

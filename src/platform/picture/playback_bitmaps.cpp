@@ -20,10 +20,26 @@ using namespace gdi;
 
 namespace {
 
+// The colours of the default palette, through which palette indices name colours until a
+// record selects a palette.
+std::span<const COLORREF> defaultPalette() {
+    static const std::vector<COLORREF> colours = [] {
+        PALETTEENTRY entries[20];
+        const UINT n = GetPaletteEntries(HPALETTE(GetStockObject(DEFAULT_PALETTE)), 0, 20, entries);
+        std::vector<COLORREF> out;
+        for (UINT k = 0; k < n; ++k) out.push_back(RGB(entries[k].peRed, entries[k].peGreen, entries[k].peBlue));
+        return out;
+    }();
+    return colours;
+}
+
 // The record's BITMAPINFO in an aligned copy with a 40-byte header, after the checks the
 // BMP loader makes; nullopt for a header of a kind gdi does not draw (core, JPEG, PNG).
+// A table of palette indices (DIB_PAL_COLORS) becomes the colours `palette` gives them
+// (an index past its end: its first), so the copy is always of DIB_RGB_COLORS.
 // Run-length codes are kept in `rle` (BI_RLE8 or BI_RLE4) and the header says BI_RGB.
-std::optional<BITMAPINFO> checkedInfo(std::span<const uint8_t> info, UINT usage, DWORD* rle = nullptr) {
+std::optional<BITMAPINFO> checkedInfo(std::span<const uint8_t> info, UINT usage, std::span<const COLORREF> palette,
+                                      DWORD* rle = nullptr) {
     if (info.size() < sizeof(BITMAPINFOHEADER)) stopPlayback("bitmap header ends early");
     BITMAPINFO out{};
     std::memcpy(&out.bmiHeader, info.data(), sizeof(BITMAPINFOHEADER));
@@ -42,14 +58,26 @@ std::optional<BITMAPINFO> checkedInfo(std::span<const uint8_t> info, UINT usage,
         out.bmiHeader.biCompression = BI_RGB;
         out.bmiHeader.biSizeImage = 0;
     }
-    const int64_t infoBytes = DibInfoBytes(out.bmiHeader, usage);
+    const bool indexed = out.bmiHeader.biBitCount <= 8;
+    if (indexed && usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS) return std::nullopt;
+    const int64_t infoBytes = DibInfoBytes(out.bmiHeader, DIB_RGB_COLORS);
     if (infoBytes <= 0) return std::nullopt;
     const int64_t tableBytes = infoBytes - int64_t{sizeof(BITMAPINFOHEADER)};
+    const bool indices = indexed && usage == DIB_PAL_COLORS;  // two bytes an entry
+    const int64_t recordTableBytes = indices ? tableBytes / 2 : tableBytes;
     // A larger header carries BI_BITFIELDS masks inside it.
     const bool masksInside = out.bmiHeader.biCompression == BI_BITFIELDS && headerSize >= 52;
     const size_t tableAt = masksInside ? sizeof(BITMAPINFOHEADER) : headerSize;
-    if (int64_t(tableAt) + tableBytes > int64_t(info.size())) stopPlayback("colour table ends early");
-    std::memcpy(out.bmiColors, info.data() + tableAt, size_t(tableBytes));
+    if (int64_t(tableAt) + recordTableBytes > int64_t(info.size())) stopPlayback("colour table ends early");
+    if (!indices) {
+        std::memcpy(out.bmiColors, info.data() + tableAt, size_t(tableBytes));
+        return out;
+    }
+    for (int64_t k = 0; k < tableBytes / 4; ++k) {
+        const size_t i = info[tableAt + 2 * size_t(k)] | size_t(info[tableAt + 2 * size_t(k) + 1]) << 8;
+        const COLORREF c = palette.empty() ? 0 : palette[i < palette.size() ? i : 0];
+        out.bmiColors[k] = {BYTE(GetBValue(c)), BYTE(GetGValue(c)), BYTE(GetRValue(c)), 0};
+    }
     return out;
 }
 
@@ -130,16 +158,36 @@ private:
 
 }  // namespace
 
+std::span<const COLORREF> Playback::palette() const {
+    return state_.palette ? std::span<const COLORREF>(*state_.palette) : defaultPalette();
+}
+
+LogicalObject Playback::palette(std::span<const uint8_t> entries, uint32_t count) {
+    LogicalObject o;
+    o.kind = LogicalObject::Kind::Other;
+    auto colours = std::make_shared<std::vector<COLORREF>>();
+    for (uint32_t k = 0; k < count && 4 * size_t(k) + 3 < entries.size(); ++k)
+        colours->push_back(RGB(entries[4 * k], entries[4 * k + 1], entries[4 * k + 2]));  // red, green, blue, flags
+    o.palette = std::move(colours);
+    return o;
+}
+
+void Playback::selectPalette(const LogicalObject* chosen) {
+    if (!chosen) state_.palette = nullptr;
+    else if (chosen->palette) state_.palette = chosen->palette;
+}
+
 std::optional<BITMAPINFO> Playback::recordBitmapInfo(std::span<const uint8_t> info, std::span<const uint8_t> bits,
                                                      UINT usage) {
-    const auto header = checkedInfo(info, usage);
+    const auto header = checkedInfo(info, usage, palette());
     if (!header) return std::nullopt;
     if (DibImageBytes(header->bmiHeader) > int64_t(bits.size())) stopPlayback("bitmap bits end early");
     spend(budget_.bitmap(double(header->bmiHeader.biWidth) * std::fabs(double(header->bmiHeader.biHeight))));
     return header;
 }
 
-LogicalObject Playback::patternBrush(std::span<const uint8_t> info, std::span<const uint8_t> bits, bool monochrome) {
+LogicalObject Playback::patternBrush(std::span<const uint8_t> info, std::span<const uint8_t> bits, UINT usage,
+                                     bool monochrome) {
     LogicalObject o;
     o.kind = LogicalObject::Kind::Brush;
     o.brush = {BS_NULL, 0, 0};  // a bitmap gdi does not draw fills nothing
@@ -161,7 +209,7 @@ LogicalObject Playback::patternBrush(std::span<const uint8_t> info, std::span<co
         if (imageBytes > int64_t(bits.size())) stopPlayback("bitmap bits end early");
         header = mono;
     } else {
-        header = recordBitmapInfo(info, bits, DIB_RGB_COLORS);
+        header = recordBitmapInfo(info, bits, usage);
         if (!header) return o;
     }
     // The form the gdi layer takes: a 40-byte header, the table (two palette indices for
@@ -306,7 +354,7 @@ void Playback::stretchDib(const BitmapBlit& b) {
 void Playback::drawDib(const RECT& corners, const BitmapBlit& b) {
     std::span<const uint8_t> bits = b.source.bits;
     DWORD rle = BI_RGB;
-    auto header = checkedInfo(b.source.info, b.source.usage, &rle);
+    auto header = checkedInfo(b.source.info, b.source.usage, palette(), &rle);
     if (!header) return;
     std::vector<uint8_t> decoded;
     if (rle != BI_RGB) {
@@ -328,13 +376,13 @@ void Playback::drawDib(const RECT& corners, const BitmapBlit& b) {
     if (x0 == x1 || y0 == y1) return;
     blit(orderedRect(x0, y0, x1, y1), [&] {
         StretchDIBits(dc_, x0, y0, x1 - x0, y1 - y0, b.xSrc, b.ySrc, b.cxSrc, b.cySrc, bits.data(), &*header,
-                      b.source.usage, b.operation);
+                      DIB_RGB_COLORS, b.operation);
     }, header->bmiHeader.biBitCount == 32);  // only a 32-bpp source brings alpha of its own
 }
 
 void Playback::setDibToDevice(const BitmapBlit& b) {
     if (b.cxSrc <= 0 || b.cySrc <= 0) return;
-    auto header = checkedInfo(b.source.info, b.source.usage);
+    auto header = checkedInfo(b.source.info, b.source.usage, palette());
     if (!header) return;
     BITMAPINFOHEADER& h = header->bmiHeader;
     const int64_t rows = std::llabs(int64_t{h.biHeight});
@@ -345,7 +393,7 @@ void Playback::setDibToDevice(const BitmapBlit& b) {
     h.biSizeImage = 0;
     if (DibImageBytes(h) > int64_t(b.source.bits.size())) stopPlayback("bitmap bits end early");
     BitmapBlit inBand = b;
-    inBand.source.info = {reinterpret_cast<const uint8_t*>(&*header), sizeof(BITMAPINFO)};
+    inBand.source = {{reinterpret_cast<const uint8_t*>(&*header), sizeof(BITMAPINFO)}, b.source.bits, DIB_RGB_COLORS};
     inBand.ySrc = int32_t(std::clamp<int64_t>(int64_t{b.ySrc} - b.startScan, INT32_MIN, INT32_MAX));
     inBand.operation = SRCCOPY;
     // Only the destination point is mapped: the bits land one to a device pixel, as the

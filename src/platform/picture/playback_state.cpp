@@ -152,7 +152,7 @@ namespace {
 // What an object holds beyond its fixed part: a pattern's bitmap, a region's rectangles.
 double objectBytes(const LogicalObject& o) {
     return double((o.pattern ? o.pattern->dib.size() : 0) + (o.region ? o.region->size() * sizeof(RECT) : 0) +
-                  o.penDashes.size() * sizeof(double));
+                  o.penDashes.size() * sizeof(double) + (o.palette ? o.palette->size() * sizeof(COLORREF) : 0));
 }
 
 }  // namespace

@@ -105,6 +105,7 @@ struct LogicalObject {
     std::shared_ptr<const PatternBitmap> pattern;  // for a pattern brush
     gdi::LOGFONTW font{};   // height in logical units
     std::shared_ptr<const std::vector<gdi::RECT>> region;  // a WMF region, logical units
+    std::shared_ptr<const std::vector<gdi::COLORREF>> palette;  // a palette's colours
 };
 
 struct DcState {
@@ -113,6 +114,9 @@ struct DcState {
     gdi::COLORREF textColor = 0, bkColor = 0xFFFFFF;
     int bkMode = gdi::OPAQUE, rop2 = gdi::R2_COPYPEN, polyFillMode = gdi::ALTERNATE;
     int stretchMode = gdi::BLACKONWHITE;
+    // The selected palette, through which DIB_PAL_COLORS tables name their colours; none:
+    // the default palette.
+    std::shared_ptr<const std::vector<gdi::COLORREF>> palette;
     gdi::UINT textAlign = 0;
     gdi::PointD position{0, 0};  // logical
     gdi::detail::Clip clip;  // destination pixels, always active; shared with saved states
@@ -215,7 +219,7 @@ public:
     // each possibly with PT_CLOSEFIGURE), from the current position.
     void polyDraw(const gdi::Figure& points, std::span<const uint8_t> kinds);
 
-    // Regions: rectangles in the metafile's device units (EMF) or logical units (WMF).
+    // Regions: rectangles in logical units, or in the metafile's device units (an EMF clip region).
     enum class RegionPaint { Fill, Frame, Paint, Invert };
     struct RegionRects {
         const std::vector<gdi::RECT>* rects;
@@ -264,8 +268,15 @@ public:
     // Vertices in logical units; the mesh's indices in twos (rectangles) or threes
     // (triangles); a bad index draws nothing, as the system refuses the call.
     void gradientFill(const std::vector<gdi::TRIVERTEX>& vertices, std::span<const gdi::ULONG> mesh, gdi::ULONG mode);
-    // A brush of a record's bitmap; a null brush for a bitmap gdi does not draw.
-    LogicalObject patternBrush(std::span<const uint8_t> info, std::span<const uint8_t> bits, bool monochrome);
+    // A brush of a record's bitmap; a null brush for a bitmap gdi does not draw. A
+    // monochrome brush takes the DC's colours; a table of palette indices (DIB_PAL_COLORS)
+    // takes the selected palette's.
+    LogicalObject patternBrush(std::span<const uint8_t> info, std::span<const uint8_t> bits, gdi::UINT usage,
+                               bool monochrome);
+    // A palette of `count` entries of red, green, blue and flags bytes, and its selection
+    // (none: the default palette).
+    static LogicalObject palette(std::span<const uint8_t> entries, uint32_t count);
+    void selectPalette(const LogicalObject* palette);
 
     // ---- paths (EMF) --------------------------------------------------------------------
     void beginPath();
@@ -335,6 +346,8 @@ private:
     // A record's bitmap header, checked and charged; none for a kind gdi does not draw.
     std::optional<gdi::BITMAPINFO> recordBitmapInfo(std::span<const uint8_t> info, std::span<const uint8_t> bits,
                                                     gdi::UINT usage);
+    // The selected palette's colours.
+    std::span<const gdi::COLORREF> palette() const;
     // The bitmap records by kind (playback_bitmaps.cpp).
     void stretchDib(const BitmapBlit& b);
     void setDibToDevice(const BitmapBlit& b);

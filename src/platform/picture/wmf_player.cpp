@@ -102,19 +102,14 @@ public:
                                           data.subspan(std::min<size_t>(10, data.size())))));
                 break;
             }
-            add(p_.patternBrush(data, dibBits(data), uw(1) == DIB_PAL_COLORS));
+            add(p_.patternBrush(data, dibBits(data, uw(1)), uw(1), false));
             break;
         }
         case kCreateRegion: add(region(r)); break;
-        case kCreatePalette: {
-            LogicalObject o;
-            o.kind = LogicalObject::Kind::Other;
-            add(o);
-            break;
-        }
+        case kCreatePalette: add(Playback::palette(r.span(kParams + 4, 4 * size_t(uw(1))), uw(1))); break;  // start, count, entries
         case kSelectObject: p_.select(uw(0)); break;
         case kDeleteObject: p_.erase(uw(0)); break;
-        case kSelectPalette:
+        case kSelectPalette: p_.selectPalette(p_.object(uw(0))); break;
         case kRealizePalette: break;
         case kMoveTo: p_.moveTo(w(1), w(0)); break;
         case kLineTo: p_.lineTo(w(1), w(0)); break;
@@ -274,7 +269,7 @@ private:
     }
 
     LogicalObject patternBrush(const PatternBitmap& pattern) {
-        return p_.patternBrush(pattern.dib, dibBits(pattern.dib), pattern.monochrome);
+        return p_.patternBrush(pattern.dib, dibBits(pattern.dib), DIB_RGB_COLORS, pattern.monochrome);
     }
 
     // An old device-dependent bitmap (type, width, height, bytes per row, planes, bits

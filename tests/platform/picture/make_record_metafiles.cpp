@@ -183,6 +183,35 @@ std::string stretchModeName(int mode) {
     return names[mode - 1];
 }
 
+// Sixteen colours as COLORREFs (and palette entries): red rising, green falling.
+std::vector<uint32_t> sixteenColours() {
+    std::vector<uint32_t> out;
+    for (uint32_t i = 0; i < 16; ++i) out.push_back(rgb(int(i * 16), int(255 - i * 16), int(i % 4 * 80)));
+    return out;
+}
+
+// A 16 x 16 DIB whose table holds the palette indices 0 .. entries - 1 (two bytes each,
+// padded to four), in blocks of four pixels.
+Bytes paletteIndexedDib(int bpp, int entries) {
+    Bytes out;
+    for (uint32_t v : {40u, 16u, 16u}) put32(out, v);
+    put16(out, 1), put16(out, uint16_t(bpp));
+    for (uint32_t v : {0u, 0u, 0u, 0u, uint32_t(entries), 0u}) put32(out, v);
+    for (int i = 0; i < entries; ++i) put16(out, uint16_t(i));
+    if (out.size() % 4) put16(out, 0);
+    const size_t stride = (16 * size_t(bpp) + 31) / 32 * 4;
+    for (int y = 15; y >= 0; --y) {
+        Bytes row(stride, 0);
+        for (int x = 0; x < 16; ++x) {
+            const int v = (x / 4 + (y / 4) * 4) % entries;
+            if (bpp == 8) row[size_t(x)] = uint8_t(v);
+            else row[size_t(x / 8)] |= uint8_t((v & 1) << (7 - x % 8));
+        }
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
+}
+
 // ---- the EMF files ------------------------------------------------------------------------
 
 struct Case {
@@ -812,6 +841,33 @@ std::vector<Case> emfCases() {
                                {0x0000FF, 0x00FF00, 0xFF0000}), 3);
         return b.bytes();
     });
+    // Colour tables of palette indices (DIB_PAL_COLORS), by STRETCHDIBITS and in DIB pattern
+    // brushes: through the default palette, then through a palette of the file's own.
+    add("emf_palette_indices", [] {
+        EmfBuilder b(W, H, 8);
+        const Bytes eight = paletteIndexedDib(8, 16), one = paletteIndexedDib(1, 2);
+        const int32_t eightInfo = 40 + 2 * 16, oneInfo = 40 + 2 * 2;
+        const auto draw = [&](int y, int32_t firstSlot) {
+            for (const auto& [x, d, info] : {std::tuple{5, &eight, eightInfo}, std::tuple{50, &one, oneInfo}})
+                b.record(emf::kStretchDiBits, Fields{0, 0, -1, -1, x, y, 0, 0, 16, 16, 80, info, 80 + info,
+                                                     int32_t(d->size()) - info, 1, int32_t(gdi::SRCCOPY), 40, 40}, *d);
+            // index, usage, offBmi, cbBmi, offBits, cbBits
+            for (const auto& [x, d, info, slot] : {std::tuple{95, &eight, eightInfo, firstSlot}, std::tuple{140, &one, oneInfo, firstSlot + 1}}) {
+                b.record(emf::kCreateDibPatternBrushPt, Fields{slot, 1, 32, info, 32 + info, int32_t(d->size()) - info}, *d);
+                b.record(emf::kSelectObject, {slot});
+                rectangle(b, x, y, x + 40, y + 40);
+            }
+        };
+        draw(5, 1);
+        // index, version, count, then red, green, blue and flags
+        Fields palette = {3, 0x300 | (16 << 16)};
+        for (const uint32_t c : sixteenColours()) palette.push_back(int32_t(c));
+        b.record(emf::kCreatePalette, palette);
+        b.record(emf::kSelectPalette, {3});
+        b.record(emf::kRealizePalette, {});
+        draw(60, 4);
+        return b.bytes();
+    });
     // SETDIBITSTODEVICE draws at one device pixel a pixel, whatever the picture's scale: a
     // page of 800 x 600 that the reference draws at half size.
     add("emf_setdibitstodevice", [] {
@@ -1058,6 +1114,37 @@ std::vector<Case> wmfCases() {
                 b.record(function, f);
             }
         }
+        return b.bytes();
+    });
+    // As emf_palette_indices: META_STRETCHDIB and META_DIBCREATEPATTERNBRUSH with palette
+    // indices, through the default palette and then one of the file's own.
+    add("wmf_palette_indices", [] {
+        WmfBuilder b = page();
+        const Fields eight = words(paletteIndexedDib(8, 16)), one = words(paletteIndexedDib(1, 2));
+        int slot = 0;
+        const auto draw = [&](int y) {
+            for (const auto& [x, d] : {std::pair{5, &eight}, std::pair{50, &one}}) {
+                // rop, usage, source size and origin, destination size and origin, DIB
+                Fields f = {0x0020, 0x00CC, 1, 16, 16, 0, 0, 40, 40, y, x};
+                f.insert(f.end(), d->begin(), d->end());
+                b.record(wmf::kStretchDib, f);
+            }
+            for (const auto& [x, d] : {std::pair{95, &eight}, std::pair{140, &one}}) {
+                Fields f = {5, 1};  // BS_DIBPATTERN, DIB_PAL_COLORS
+                f.insert(f.end(), d->begin(), d->end());
+                b.record(wmf::kDibCreatePatternBrush, f);
+                wmfSelect(b, slot++);
+                b.record(wmf::kRectangle, {y + 40, x + 40, y, x});
+            }
+        };
+        draw(5);
+        // start, count, then red, green, blue and flags
+        Fields palette = {0x300, 16};
+        for (const uint32_t c : sixteenColours()) palette.insert(palette.end(), {int32_t(c & 0xFFFF), int32_t(c >> 16)});
+        b.record(wmf::kCreatePalette, palette);
+        b.record(wmf::kSelectPalette, {slot++});
+        b.record(wmf::kRealizePalette, {});
+        draw(60);
         return b.bytes();
     });
     add("wmf_setdibtodev", [] {

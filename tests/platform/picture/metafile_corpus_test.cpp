@@ -78,6 +78,7 @@ const std::vector<ReferenceWrong> kReferenceWrong = {
     {"records/wmf_regions.wmf", "the reference plays no META_FILLREGION or META_FRAMEREGION"},
     {"records/wmf_text_spacing.wmf", "the reference plays no META_SETTEXTJUSTIFICATION"},
     {"records/wmf_blits_without_bitmap.wmf", "the reference plays no META_BITBLT or META_DIBSTRETCHBLT without a bitmap"},
+    {"records/wmf_palette_indices.wmf", "the reference keeps the default palette after META_SELECTPALETTE"},
     {"records/emf_stretch_mode_halftone.emf", kInterpolatedHalftone},
     {"records/wmf_stretch_mode_halftone.wmf", kInterpolatedHalftone},
     {"records/emf_stretch_mode_coloroncolor.emf", kDroppedPixelsOpen},
@@ -316,6 +317,12 @@ TEST(MetafileCorpus, RecordsWhoseReferenceIsWrongDrawAsTheFormatsSay) {
         {"wmf_blits_without_bitmap.wmf",
          {{30, 15, 0x0078DC}, {30, 30, 0xFF8723}, {30, 45, 0x000000}, {80, 15, 0x0078DC}, {80, 30, 0xFF8723},
           {130, 15, 0x0078DC}, {130, 30, 0xFF8723}, {130, 45, 0x000000}, {180, 15, 0x0078DC}, {180, 45, 0x000000}}},
+        // Palette indices 0 and 2 through the default palette above; 0 and 1 through the
+        // file's own below, by STRETCHDIB (8 and 1 bpp) and the pattern brushes (16 pixels
+        // a side from the page's corner).
+        {"wmf_palette_indices.wmf",
+         {{10, 10, 0x000000}, {25, 10, 0x008000}, {10, 65, 0x00FF00}, {55, 65, 0x00FF00}, {65, 65, 0x10EF50},
+          {97, 65, 0x00FF00}, {100, 65, 0x10EF50}, {145, 65, 0x00FF00}, {150, 65, 0x10EF50}}},
         // A filled T and the inside of a framed one.
         {"wmf_regions.wmf", {{50, 20, 0x0080FF}, {15, 65, kWhite}, {150, 25, kWhite}}},
     };
