@@ -333,6 +333,33 @@ TEST(StretchBlt, BlackOnWhiteAndWhiteOnBlackCombineTheBlocksOfColourPixels) {
     }
 }
 
+// A destination row is the same whether it is drawn after the rows above it, which may
+// hand it the source rows they took, or alone (the surface one row high, the stretch
+// moved up so that only that row lands on it).
+TEST(StretchBlt, EachRowIsTheSameDrawnAloneAsAmongTheOthers) {
+    Canvas src(37, 9, 24);
+    std::mt19937 rng(7);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 37; ++x) src.set(x, y, rng() & 0xFFFFFF);
+    const struct { int w, h; } sizes[] = {{11, 29}, {11, 4}, {-11, 29}, {50, -29}, {37, 9}};
+    for (const int mode : {BLACKONWHITE, WHITEONBLACK, HALFTONE})
+        for (const auto& size : sizes) {
+            const int height = size.h < 0 ? -size.h : size.h, width = size.w < 0 ? -size.w : size.w;
+            const int x = size.w < 0 ? width : 0, y = size.h < 0 ? height : 0;
+            Canvas whole(width, height, 32);
+            SetStretchBltMode(whole.dc(), mode);
+            ASSERT_TRUE(StretchBlt(whole.dc(), x, y, size.w, size.h, src.dc(), 1, 2, 35, 6, SRCCOPY));
+            for (int row = 0; row < height; ++row) {
+                Canvas alone(width, 1, 32);
+                SetStretchBltMode(alone.dc(), mode);
+                ASSERT_TRUE(StretchBlt(alone.dc(), x, y - row, size.w, size.h, src.dc(), 1, 2, 35, 6, SRCCOPY));
+                for (int i = 0; i < width; ++i)
+                    ASSERT_EQ(alone.at(i, 0), whole.at(i, row))
+                        << "mode " << mode << " " << size.w << "x" << size.h << " at " << i << "," << row;
+            }
+        }
+}
+
 // Every blit and fill keeps within the DC's clip, a rectangle with a hole here: outside
 // it no pixel changes, inside it every pixel the call covers does.
 TEST(Blits, EveryOneKeepsWithinTheClip) {
