@@ -33,6 +33,10 @@ RECT visibleRect(HDC dc, const RECT& bounds) {
 }
 
 LogicalObject stockObject(uint32_t which) {
+    // The DC brush and DC pen keep the colours a DC starts with: no record sets them.
+    constexpr uint32_t kDcBrush = 18, kDcPen = 19;
+    if (which == kDcBrush) which = WHITE_BRUSH;
+    if (which == kDcPen) which = BLACK_PEN;
     LogicalObject o;
     const HGDIOBJ h = GetStockObject(int(which));
     switch (GetObjectType(h)) {

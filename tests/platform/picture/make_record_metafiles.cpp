@@ -868,6 +868,19 @@ std::vector<Case> emfCases() {
         draw(60, 4);
         return b.bytes();
     });
+    // The stock DC brush and DC pen draw in the colours a DC starts with (white and black),
+    // which no record changes.
+    add("emf_dc_brush_and_pen", [] {
+        EmfBuilder b(W, H, 4);
+        b.record(emf::kSelectObject, {kStock | 18});
+        b.record(emf::kSelectObject, {kStock | 19});
+        brush(b, 1, rgb(255, 0, 0));
+        rectangle(b, 5, 5, 195, 145);
+        b.record(emf::kSelectObject, {kStock | 18});
+        b.record(emf::kSelectObject, {kStock | 19});
+        rectangle(b, 20, 20, 100, 100);
+        return b.bytes();
+    });
     // SETDIBITSTODEVICE draws at one device pixel a pixel, whatever the picture's scale: a
     // page of 800 x 600 that the reference draws at half size.
     add("emf_setdibitstodevice", [] {
