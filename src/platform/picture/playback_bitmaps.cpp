@@ -1,5 +1,6 @@
-// Bitmap records: DIBs from the records drawn with raster operations, run-length coded
-// DIBs among them, and pattern blits.
+// Bitmap records: the records' DIBs (made ready by record_dib.h) drawn with raster
+// operations, stretched, blended, masked or set on the device; pattern brushes, palettes,
+// gradients and pattern blits.
 
 #include <algorithm>
 #include <cmath>
@@ -7,156 +8,14 @@
 #include <optional>
 #include <vector>
 
-#include "platform/picture/byte_reader.h"
-#include "platform/picture/channel_masks.h"
 #include "platform/picture/limits.h"
 #include "platform/picture/playback_state.h"
 #include "platform/picture/playback_units.h"
-#include "platform/picture/rle_codes.h"
+#include "platform/picture/record_dib.h"
 
 namespace picture::detail {
 
 using namespace gdi;
-
-namespace {
-
-// The colours of the default palette, through which palette indices name colours until a
-// record selects a palette.
-std::span<const COLORREF> defaultPalette() {
-    static const std::vector<COLORREF> colours = [] {
-        PALETTEENTRY entries[20];
-        const UINT n = GetPaletteEntries(HPALETTE(GetStockObject(DEFAULT_PALETTE)), 0, 20, entries);
-        std::vector<COLORREF> out;
-        for (UINT k = 0; k < n; ++k) out.push_back(RGB(entries[k].peRed, entries[k].peGreen, entries[k].peBlue));
-        return out;
-    }();
-    return colours;
-}
-
-// The record's BITMAPINFO in an aligned copy with a 40-byte header, after the checks the
-// BMP loader makes; nullopt for a header of a kind gdi does not draw (core, JPEG, PNG).
-// A table of palette indices (DIB_PAL_COLORS) becomes the colours `palette` gives them
-// (an index past its end: its first), so the copy is always of DIB_RGB_COLORS.
-// Run-length codes are kept in `rle` (BI_RLE8 or BI_RLE4) and the header says BI_RGB.
-std::optional<BITMAPINFO> checkedInfo(std::span<const uint8_t> info, UINT usage, std::span<const COLORREF> palette,
-                                      DWORD* rle = nullptr) {
-    if (info.size() < sizeof(BITMAPINFOHEADER)) stopPlayback("bitmap header ends early");
-    BITMAPINFO out{};
-    std::memcpy(&out.bmiHeader, info.data(), sizeof(BITMAPINFOHEADER));
-    const uint32_t headerSize = out.bmiHeader.biSize;
-    if (headerSize < sizeof(BITMAPINFOHEADER) || headerSize > info.size())
-        stopPlayback("bitmap header size out of range");
-    out.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    const int64_t w = out.bmiHeader.biWidth, h = std::llabs(int64_t{out.bmiHeader.biHeight});
-    if (w < 1 || h < 1 || w * h > pixelLimit()) stopPlayback("bitmap size out of range");
-    const DWORD compression = out.bmiHeader.biCompression;
-    const bool runLength = (compression == BI_RLE8 && out.bmiHeader.biBitCount == 8) ||
-                           (compression == BI_RLE4 && out.bmiHeader.biBitCount == 4);
-    if (runLength) {
-        if (!rle || out.bmiHeader.biHeight < 0) return std::nullopt;  // codes run from the bottom
-        *rle = compression;
-        out.bmiHeader.biCompression = BI_RGB;
-        out.bmiHeader.biSizeImage = 0;
-    }
-    const bool indexed = out.bmiHeader.biBitCount <= 8;
-    if (indexed && usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS) return std::nullopt;
-    const int64_t infoBytes = DibInfoBytes(out.bmiHeader, DIB_RGB_COLORS);
-    if (infoBytes <= 0) return std::nullopt;
-    const int64_t tableBytes = infoBytes - int64_t{sizeof(BITMAPINFOHEADER)};
-    const bool indices = indexed && usage == DIB_PAL_COLORS;  // two bytes an entry
-    const int64_t recordTableBytes = indices ? tableBytes / 2 : tableBytes;
-    // A larger header carries BI_BITFIELDS masks inside it.
-    const bool masksInside = out.bmiHeader.biCompression == BI_BITFIELDS && headerSize >= 52;
-    const size_t tableAt = masksInside ? sizeof(BITMAPINFOHEADER) : headerSize;
-    if (int64_t(tableAt) + recordTableBytes > int64_t(info.size())) stopPlayback("colour table ends early");
-    if (!indices) {
-        std::memcpy(out.bmiColors, info.data() + tableAt, size_t(tableBytes));
-        return out;
-    }
-    for (int64_t k = 0; k < tableBytes / 4; ++k) {
-        const size_t i = info[tableAt + 2 * size_t(k)] | size_t(info[tableAt + 2 * size_t(k) + 1]) << 8;
-        const COLORREF c = palette.empty() ? 0 : palette[i < palette.size() ? i : 0];
-        out.bmiColors[k] = {BYTE(GetBValue(c)), BYTE(GetGValue(c)), BYTE(GetRValue(c)), 0};
-    }
-    return out;
-}
-
-// The rows that run-length codes describe, bottom-up and padded as a DIB's rows; pixels
-// the codes skip are index 0.
-std::vector<uint8_t> decodedRows(std::span<const uint8_t> codes, const BITMAPINFOHEADER& h, DWORD rle) {
-    const int64_t width = h.biWidth, rows = h.biHeight;
-    const size_t stride = size_t((width * h.biBitCount + 31) / 32 * 4);
-    std::vector<uint8_t> out(stride * size_t(rows), 0);
-    ByteReader r(codes, "metafile bitmap");
-    const bool rle4 = rle == BI_RLE4;
-    walkRleCodes(
-        r, width, rows, rle4, true,
-        [&](int64_t x, int64_t y, uint8_t index) { putIndex(out.data() + size_t(y) * stride, x, index, rle4); },
-        [](const char* why) { stopPlayback(why); });
-    return out;
-}
-
-// gdi takes 32-bpp BI_BITFIELDS rows only with the masks of plain rows; others (blue
-// high, say) are made plain here, 0x00RRGGBB. False for masks that are no channels.
-bool plainBitfields(BITMAPINFOHEADER& h, const DWORD* masks, std::span<const uint8_t>& bits,
-                    std::vector<uint8_t>& storage) {
-    Channel channels[3];
-    for (int c = 0; c < 3; ++c)
-        if (!channels[c].set(masks[c])) return false;
-    const size_t pixels = size_t(h.biWidth) * size_t(std::llabs(int64_t{h.biHeight}));
-    storage.resize(pixels * 4);
-    for (size_t k = 0; k < pixels; ++k) {
-        uint32_t v;
-        std::memcpy(&v, bits.data() + 4 * k, 4);
-        const uint32_t plain = channels[0].to8(v) << 16 | channels[1].to8(v) << 8 | channels[2].to8(v);
-        std::memcpy(storage.data() + 4 * k, &plain, 4);
-    }
-    h.biCompression = BI_RGB;
-    bits = storage;
-    return true;
-}
-
-// A bitmap of a record selected into a memory DC, for the blits that take their source
-// from a DC; and a 1-bpp mask as a bitmap of its own.
-class RecordBitmap {
-public:
-    RecordBitmap(const BITMAPINFO& info, std::span<const uint8_t> bits) {
-        void* pixels = nullptr;
-        bitmap_ = CreateDIBSection(0, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
-        if (!bitmap_ || !pixels) return;
-        const int64_t bytes = DibImageBytes(info.bmiHeader);
-        if (bytes <= 0 || bytes > int64_t(bits.size())) return;
-        std::memcpy(pixels, bits.data(), size_t(bytes));
-        dc_ = CreateCompatibleDC(0);
-        old_ = SelectObject(dc_, bitmap_);
-    }
-    ~RecordBitmap() {
-        if (dc_) {
-            SelectObject(dc_, old_);
-            DeleteDC(dc_);
-        }
-        if (bitmap_) DeleteObject(bitmap_);
-    }
-    RecordBitmap(const RecordBitmap&) = delete;
-    RecordBitmap& operator=(const RecordBitmap&) = delete;
-    HDC dc() const { return dc_; }
-    // The bitmap alone, for use as a mask: deselected from its DC.
-    HBITMAP release() {
-        if (dc_) {
-            SelectObject(dc_, old_);
-            DeleteDC(dc_);
-            dc_ = 0;
-        }
-        return bitmap_;
-    }
-
-private:
-    HBITMAP bitmap_ = 0;
-    HDC dc_ = 0;
-    HGDIOBJ old_ = 0;
-};
-
-}  // namespace
 
 std::span<const COLORREF> Playback::palette() const {
     return state_.palette ? std::span<const COLORREF>(*state_.palette) : defaultPalette();
@@ -281,15 +140,15 @@ void Playback::sourceBlit(BlitKind kind, const BitmapBlit& b) {
     const LONG x0 = roundedCoordinate(p.x), y0 = roundedCoordinate(p.y);
     const LONG x1 = roundedCoordinate(q.x), y1 = roundedCoordinate(q.y);
     if (x0 == x1 || y0 == y1) return;
-    RecordBitmap source(*header, b.source.bits);
-    if (!source.dc()) return;
+    const auto source = recordSurface(*header, b.source.bits);
+    if (!source) return;
     blit(orderedRect(x0, y0, x1, y1), [&] {
         if (kind == BlitKind::Alpha) {
             BLENDFUNCTION f{};
             std::memcpy(&f, &b.operation, sizeof(f));
-            AlphaBlend(dc_, x0, y0, x1 - x0, y1 - y0, source.dc(), b.xSrc, b.ySrc, b.cxSrc, b.cySrc, f);
+            AlphaBlend(dc_, x0, y0, x1 - x0, y1 - y0, source->dc(), b.xSrc, b.ySrc, b.cxSrc, b.cySrc, f);
         } else {
-            TransparentBlt(dc_, x0, y0, x1 - x0, y1 - y0, source.dc(), b.xSrc, b.ySrc, b.cxSrc, b.cySrc,
+            TransparentBlt(dc_, x0, y0, x1 - x0, y1 - y0, source->dc(), b.xSrc, b.ySrc, b.cxSrc, b.cySrc,
                            b.operation & 0x00FFFFFF);
         }
     });
@@ -302,11 +161,10 @@ void Playback::maskedBlit(BlitKind kind, const BitmapBlit& b) {
     std::optional<BITMAPINFO> maskInfo;
     if (!b.mask.info.empty() && !(maskInfo = recordBitmapInfo(b.mask.info, b.mask.bits, b.mask.usage))) return;
     if (maskInfo && maskInfo->bmiHeader.biBitCount != 1) return;
-    std::optional<RecordBitmap> source, mask;
-    if (sourceInfo) source.emplace(*sourceInfo, b.source.bits);
-    if (maskInfo) mask.emplace(*maskInfo, b.mask.bits);
+    const auto source = sourceInfo ? recordSurface(*sourceInfo, b.source.bits) : nullptr;
+    const auto mask = maskInfo ? recordSurface(*maskInfo, b.mask.bits) : nullptr;
     const HDC sourceDc = source ? source->dc() : 0;
-    const HBITMAP maskBitmap = mask ? mask->release() : 0;
+    const HBITMAP maskBitmap = mask ? mask->releaseBitmap() : 0;
     const bool parallelogram = kind == BlitKind::Parallelogram;
     const std::array<PointD, 3> logical =
         parallelogram ? b.corners : std::array<PointD, 3>{PointD{b.x, b.y}, {b.x + b.cx, b.y + b.cy}, {b.x, b.y + b.cy}};
@@ -365,12 +223,9 @@ void Playback::drawDib(const RECT& corners, const BitmapBlit& b) {
     }
     if (DibImageBytes(header->bmiHeader) > int64_t(bits.size())) stopPlayback("bitmap bits end early");
     std::vector<uint8_t> plain;
-    DWORD masks[3];
-    std::memcpy(masks, header->bmiColors, sizeof(masks));
-    if (header->bmiHeader.biBitCount == 32 && header->bmiHeader.biCompression == BI_BITFIELDS &&
-        (masks[0] != 0xFF0000 || masks[1] != 0xFF00 || masks[2] != 0xFF)) {
+    if (oddBitfields(*header)) {
         spend(budget_.bitmap(double(header->bmiHeader.biWidth) * std::fabs(double(header->bmiHeader.biHeight))));
-        if (!plainBitfields(header->bmiHeader, masks, bits, plain)) return;
+        if (!plainBitfields(*header, bits, plain)) return;
     }
     const auto [x0, y0, x1, y1] = corners;
     if (x0 == x1 || y0 == y1) return;
