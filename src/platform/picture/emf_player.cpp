@@ -121,7 +121,7 @@ public:
         case kCreatePalette: {
             // index, version, count, entries
             const uint32_t n = r.u16(14);
-            p_.put(u(0), Playback::palette(r.span(16, 4 * uint64_t{n}), n));
+            p_.put(u(0), Playback::paletteObject(r.span(16, 4 * uint64_t{n}), n));
             break;
         }
         case kSelectPalette: p_.selectPalette(u(0) & kStockFlag ? nullptr : p_.object(u(0))); break;

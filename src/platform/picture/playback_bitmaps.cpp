@@ -17,11 +17,11 @@ namespace picture::detail {
 
 using namespace gdi;
 
-std::span<const COLORREF> Playback::palette() const {
+std::span<const COLORREF> Playback::selectedPalette() const {
     return state_.palette ? std::span<const COLORREF>(*state_.palette) : defaultPalette();
 }
 
-LogicalObject Playback::palette(std::span<const uint8_t> entries, uint32_t count) {
+LogicalObject Playback::paletteObject(std::span<const uint8_t> entries, uint32_t count) {
     LogicalObject o;
     o.kind = LogicalObject::Kind::Other;
     auto colours = std::make_shared<std::vector<COLORREF>>();
@@ -38,7 +38,7 @@ void Playback::selectPalette(const LogicalObject* chosen) {
 
 std::optional<BITMAPINFO> Playback::recordBitmapInfo(std::span<const uint8_t> info, std::span<const uint8_t> bits,
                                                      UINT usage) {
-    const auto header = checkedInfo(info, usage, palette());
+    const auto header = checkedInfo(info, usage, selectedPalette());
     if (!header) return std::nullopt;
     if (DibImageBytes(header->bmiHeader) > int64_t(bits.size())) stopPlayback("bitmap bits end early");
     spend(budget_.bitmap(double(header->bmiHeader.biWidth) * std::fabs(double(header->bmiHeader.biHeight))));
@@ -212,7 +212,7 @@ void Playback::stretchDib(const BitmapBlit& b) {
 void Playback::drawDib(const RECT& corners, const BitmapBlit& b) {
     std::span<const uint8_t> bits = b.source.bits;
     DWORD rle = BI_RGB;
-    auto header = checkedInfo(b.source.info, b.source.usage, palette(), &rle);
+    auto header = checkedInfo(b.source.info, b.source.usage, selectedPalette(), &rle);
     if (!header) return;
     std::vector<uint8_t> decoded;
     if (rle != BI_RGB) {
@@ -237,7 +237,7 @@ void Playback::drawDib(const RECT& corners, const BitmapBlit& b) {
 
 void Playback::setDibToDevice(const BitmapBlit& b) {
     if (b.cxSrc <= 0 || b.cySrc <= 0) return;
-    auto header = checkedInfo(b.source.info, b.source.usage, palette());
+    auto header = checkedInfo(b.source.info, b.source.usage, selectedPalette());
     if (!header) return;
     BITMAPINFOHEADER& h = header->bmiHeader;
     const int64_t rows = std::llabs(int64_t{h.biHeight});

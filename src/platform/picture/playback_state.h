@@ -275,7 +275,7 @@ public:
                                bool monochrome);
     // A palette of `count` entries of red, green, blue and flags bytes, and its selection
     // (none: the default palette).
-    static LogicalObject palette(std::span<const uint8_t> entries, uint32_t count);
+    static LogicalObject paletteObject(std::span<const uint8_t> entries, uint32_t count);
     void selectPalette(const LogicalObject* palette);
 
     // ---- paths (EMF) --------------------------------------------------------------------
@@ -347,7 +347,7 @@ private:
     std::optional<gdi::BITMAPINFO> recordBitmapInfo(std::span<const uint8_t> info, std::span<const uint8_t> bits,
                                                     gdi::UINT usage);
     // The selected palette's colours.
-    std::span<const gdi::COLORREF> palette() const;
+    std::span<const gdi::COLORREF> selectedPalette() const;
     // The bitmap records by kind (playback_bitmaps.cpp).
     void stretchDib(const BitmapBlit& b);
     void setDibToDevice(const BitmapBlit& b);

@@ -106,7 +106,9 @@ public:
             break;
         }
         case kCreateRegion: add(region(r)); break;
-        case kCreatePalette: add(Playback::palette(r.span(kParams + 4, 4 * size_t(uw(1))), uw(1))); break;  // start, count, entries
+        case kCreatePalette:  // start, count, entries
+            add(Playback::paletteObject(r.span(kParams + 4, 4 * size_t(uw(1))), uw(1)));
+            break;
         case kSelectObject: p_.select(uw(0)); break;
         case kDeleteObject: p_.erase(uw(0)); break;
         case kSelectPalette: p_.selectPalette(p_.object(uw(0))); break;
