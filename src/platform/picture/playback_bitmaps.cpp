@@ -227,7 +227,7 @@ void Playback::drawDib(const RECT& corners, const BitmapBlit& b) {
         spend(budget_.bitmap(double(header->bmiHeader.biWidth) * std::fabs(double(header->bmiHeader.biHeight))));
         if (!plainBitfields(*header, bits, plain)) return;
     }
-    const auto [x0, y0, x1, y1] = corners;
+    const LONG x0 = corners.left, y0 = corners.top, x1 = corners.right, y1 = corners.bottom;
     if (x0 == x1 || y0 == y1) return;
     blit(orderedRect(x0, y0, x1, y1), [&] {
         StretchDIBits(dc_, x0, y0, x1 - x0, y1 - y0, b.xSrc, b.ySrc, b.cxSrc, b.cySrc, bits.data(), &*header,
