@@ -898,6 +898,18 @@ std::vector<Case> emfCases() {
                  Fields{0, 0, -1, -1, 500, 300, 0, 0, 160, 120, 76, 40, 116, int32_t(band.size() - 40), 0, 30, 60}, band);
         return b.bytes();
     });
+    // Under a mapping with y up only the point moves: the bits still run down the device.
+    add("emf_setdibitstodevice_y_up", [] {
+        EmfBuilder b(800, 600, 4);
+        b.record(emf::kSetMapMode, {8});
+        b.record(emf::kSetWindowExtEx, {800, 600});
+        b.record(emf::kSetViewportExtEx, {800, -600});
+        b.record(emf::kSetViewportOrgEx, {0, 600});
+        const Bytes src = picture24(160, 120);
+        const int32_t bits = int32_t(src.size()) - 40;
+        b.record(emf::kSetDiBitsToDevice, Fields{0, 0, -1, -1, 100, 500, 0, 0, 160, 120, 76, 40, 116, bits, 0, 0, 120}, src);
+        return b.bytes();
+    });
     return c;
 }
 
