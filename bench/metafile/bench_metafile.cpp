@@ -40,6 +40,7 @@
 //                                   advances, at a 3,000-pixel font turned by 33 degrees
 //   emf_1mb_one_pixel_stretches     8,450 StretchDIBits of one pixel onto the whole picture
 //   emf_1mb_halftoned_bitmap        one 2880 x 2880 1-bpp bitmap halftoned onto it
+//   emf_1mb_shrunk_across_grown_down 1-bpp rows shrunk across and grown down (below)
 //   emf_1mb_short_wide_pen_lines    65,000 one-pixel LineTo records with a pen 1,000 units wide
 //   emf_1mb_object_flood            43,000 brushes created at slots spread over 65,535
 //   wmf_1mb_object_flood            75,000 brushes, each in the lowest free of 65,535 slots
@@ -98,6 +99,14 @@
 //   wmf_1mb_plain_1000px               186 ms   192 ms    4 MB
 //   wmf_1mb_whole_rectangles           603 ms   571 ms    4 MB  stopped
 // and the rest within 61 ms.
+// emf_1mb_shrunk_across_grown_down: 125 StretchDIBits of a 1-bpp row 65,504 pixels long
+// onto the whole picture, BLACKONWHITE and HALFTONE in turn. Before: HALFTONE weighed the
+// whole source row again for each destination row; after: each source row is taken across
+// once and kept while the rows grown from it last, as the blocks BLACKONWHITE ANDs are
+// (without that, the BLACKONWHITE records alone took 11.2 s). At a load of 35 to 39, each
+// beside the plain EMF in the same run:
+//   emf_1mb_shrunk_across_grown_down 22179 ms     8 MB       392 ms    8 MB
+//     plain EMF                        174 ms     4 MB       195 ms    4 MB
 
 #include <QImage>
 #include <QPainter>
@@ -299,6 +308,7 @@ const FileCase kFileCases[] = {
     {"emf_1mb_lacking_characters_text", 1000, oneMegabyte<picture::testing::lackingCharactersTextEmf>},
     {"emf_1mb_one_pixel_stretches", 1000, oneMegabyte<picture::testing::onePixelStretchesEmf>},
     {"emf_1mb_halftoned_bitmap", 1000, oneMegabyte<picture::testing::halftonedBitmapEmf>},
+    {"emf_1mb_shrunk_across_grown_down", 1000, oneMegabyte<picture::testing::shrunkAcrossGrownDownEmf>},
     {"wmf_1mb_plain_1000px", 1000, oneMegabyte<picture::testing::plainWmf>},
     {"wmf_1mb_whole_rectangles", 1000, oneMegabyte<picture::testing::wholeRectanglesWmf>},
 };

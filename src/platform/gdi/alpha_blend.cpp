@@ -86,9 +86,9 @@ BOOL AlphaBlend(HDC dest, int xDest, int yDest, int destWidth, int destHeight, H
     ++g_alphaBlendCalls;
     Dc* dd = registry().get<Dc>(dest);
     Dc* sd = registry().get<Dc>(src);
-    if (!dd || !sd || blend.BlendOp != AC_SRC_OVER || blend.BlendFlags != 0 ||
-        (blend.AlphaFormat & ~AC_SRC_ALPHA) != 0)
-        return FALSE;
+    // The flags byte is not looked at: office programs write 0x80 there in the icons they
+    // keep for embedded objects, and the system draws those.
+    if (!dd || !sd || blend.BlendOp != AC_SRC_OVER || (blend.AlphaFormat & ~AC_SRC_ALPHA) != 0) return FALSE;
     if (destWidth < 0 || destHeight < 0 || srcWidth < 0 || srcHeight < 0) return FALSE;
     const Surface* source = dcSurface(*sd);
     if (!source) return FALSE;

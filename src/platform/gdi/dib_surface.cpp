@@ -18,6 +18,16 @@ DibSurface::DibSurface(int width, int height, int bitsPerPixel, bool bottomUp, c
             info.bmiColors[i] = colors ? colors[i] : RGBQUAD{grey, grey, grey, 0};
         }
     }
+    make(info);
+}
+
+DibSurface::DibSurface(const BITMAPINFO& info)
+    : width_(info.bmiHeader.biWidth), height_(info.bmiHeader.biHeight < 0 ? -info.bmiHeader.biHeight : info.bmiHeader.biHeight),
+      bpp_(info.bmiHeader.biBitCount), bottomUp_(info.bmiHeader.biHeight > 0) {
+    make(info);
+}
+
+void DibSurface::make(const BITMAPINFO& info) {
     bitmap_ = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
     if (!bitmap_) return;
     dc_ = CreateCompatibleDC(0);

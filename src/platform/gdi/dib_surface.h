@@ -15,6 +15,8 @@ public:
     // (greys when none are given). valid() is false when gdi refuses the size.
     DibSurface(int width, int height, int bitsPerPixel, bool bottomUp = false,
                const RGBQUAD* colors = nullptr);
+    // One of the shape, colours or masks the header gives (a negative height: top-down).
+    explicit DibSurface(const BITMAPINFO& info);
     ~DibSurface();
     DibSurface(const DibSurface&) = delete;
     DibSurface& operator=(const DibSurface&) = delete;
@@ -34,6 +36,8 @@ public:
     HBITMAP releaseBitmap();
 
 private:
+    void make(const BITMAPINFO& info);
+
     int width_, height_, bpp_;
     bool bottomUp_;
     void* bits_ = nullptr;

@@ -219,7 +219,7 @@ struct GRADIENT_TRIANGLE {
 
 struct BLENDFUNCTION {
     BYTE BlendOp;      // AC_SRC_OVER
-    BYTE BlendFlags;   // 0
+    BYTE BlendFlags;   // ignored
     BYTE SourceConstantAlpha;
     BYTE AlphaFormat;  // 0 or AC_SRC_ALPHA
 };

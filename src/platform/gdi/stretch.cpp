@@ -1,18 +1,23 @@
 // Stretching blits.
 //
-// COLORONCOLOR (and BLACKONWHITE / WHITEONBLACK between colour surfaces): destination
+// COLORONCOLOR (and BLACKONWHITE / WHITEONBLACK along an axis that grows): destination
 // pixel i of a span of D pixels takes source pixel floor((i + 1/2) * S / D), in integers
 // floor((2i + 1) * S / (2D)); a mirrored span reflects the source index (S - 1 - j).
 //
-// BLACKONWHITE / WHITEONBLACK from one monochrome surface to another, when shrinking,
-// AND (keep black) or OR (keep white) together every source pixel of the block that
-// [i * S / D, (i + 1) * S / D) covers.
+// BLACKONWHITE / WHITEONBLACK, along an axis that shrinks, AND (keep black) or OR (keep
+// white) together every source pixel of the block that [i * S / D, (i + 1) * S / D)
+// covers, as the destination's pixel values: so a scan's thin dark lines survive being
+// shrunk. An axis that grows takes the nearest pixel. Between monochrome surfaces under a
+// DC's colour rules the bits combine as they are.
 //
 // HALFTONE, per axis and separably: shrinking weighs each source pixel by the length of
 // its overlap with the destination pixel's footprint (area averaging); enlarging
 // interpolates linearly between the two source pixels around the destination pixel's
 // centre (bilinear), clamped at the edges. Weights are integers summing to 2^14 per axis
 // and the result is rounded once, so the output is the same on every machine.
+//
+// Both combining modes read each source row about once, however far a row is grown: a
+// destination row reuses what the row before it took from the same source rows.
 //
 // Destination pixels whose nearest source pixel lies outside the source surface are not
 // drawn in any mode; HALFTONE taps stay within the source surface.
@@ -87,6 +92,11 @@ void block(const Axis& a, int64_t i, int64_t& from, int64_t& to) {
     }
     from = std::max(b0, a.srcLo);
     to = std::min(b1, a.srcHi);
+    if (from >= to) {
+        // A block cut off by the source's edge: its nearest pixel, which lies inside.
+        from = nearestSource(i, a.srcLen, a.dstLen, a.mirror);
+        to = from + 1;
+    }
 }
 
 struct Tap {
@@ -163,8 +173,8 @@ bool blitStretched(const BlitRequest& r) {
 
     const bool halftone = r.stretchMode == HALFTONE && !dst.mono;
     const bool blockMode = (r.stretchMode == BLACKONWHITE || r.stretchMode == WHITEONBLACK) &&
-                           dst.mono && src->mono && r.rules.dcRules &&
                            (ax.srcLen > ax.dstLen || ay.srcLen > ay.dstLen);
+    const bool rawBits = dst.mono && src->mono && r.rules.dcRules;
 
     // Source columns that any tap may read.
     const int64_t sx0 = ax.srcStart + ax.srcLo, sx1 = ax.srcStart + ax.srcHi;
@@ -199,6 +209,13 @@ bool blitStretched(const BlitRequest& r) {
         mapX[size_t(k)] = nearestSource(ax.first + k, ax.srcLen, ax.dstLen, ax.mirror) +
                           ax.srcStart - sx0;
 
+    std::vector<std::pair<int64_t, int64_t>> blocksX(blockMode ? size_t(n) : 0);
+    for (int k = 0; k < int(blocksX.size()); ++k) {
+        auto& [from, to] = blocksX[size_t(k)];
+        block(ax, ax.first + k, from, to);
+        from += ax.srcStart - sx0, to += ax.srcStart - sx0;
+    }
+
     std::vector<std::vector<Tap>> tapsX;
     if (halftone) {
         tapsX.resize(size_t(n));
@@ -209,10 +226,36 @@ bool blitStretched(const BlitRequest& r) {
     }
 
     std::vector<uint32_t> srow(static_cast<size_t>(spanW)), sbuf(static_cast<size_t>(n)), dbuf(static_cast<size_t>(n)),
-        pbuf(usesP ? size_t(n) : 0), bgra(halftone ? size_t(spanW) : 0),
-        acc(halftone ? size_t(spanW) * 4 : 0);
+        pbuf(usesP ? size_t(n) : 0), bgra(halftone ? size_t(spanW) : 0);
+    std::vector<uint64_t> sums(halftone ? size_t(n) * 4 : 0);
+    // HALFTONE takes each source row across first, into the destination's columns: four
+    // channel sums per column. The rows a destination row shares with the one before (the
+    // two it grows from, or the row on a shrunk block's edge) are kept, so each source row
+    // is read about once however far it is grown.
+    struct AcrossRow {
+        int64_t index = -1;
+        std::vector<uint32_t> sums;
+    };
+    AcrossRow across[2];
+    size_t replaced = 0;
+    const auto acrossRow = [&](int64_t j) -> const std::vector<uint32_t>& {
+        for (const AcrossRow& a : across)
+            if (a.index == j) return a.sums;
+        AcrossRow& a = across[replaced];
+        replaced ^= 1;
+        readRaw(*src, int(ay.srcStart + j), int(sx0), spanW, srow.data());
+        sourceToBgra(*src, r.rules, srow.data(), spanW, bgra.data());
+        a.index = j;
+        a.sums.assign(size_t(n) * 4, 0u);
+        for (int k = 0; k < n; ++k)
+            for (const Tap& t : tapsX[size_t(k)]) {
+                const uint32_t v = bgra[size_t(t.index)];
+                for (int c = 0; c < 4; ++c) a.sums[size_t(k) * 4 + size_t(c)] += t.weight * ((v >> (8 * c)) & 0xFF);
+            }
+        return a.sums;
+    };
     std::vector<Tap> tapsY;
-    int64_t cachedRow = -1;
+    int64_t cachedRow = -1, cachedEnd = -1;
     std::vector<uint32_t> old(keepsSome ? size_t(n) : 0);
     std::vector<uint8_t> transparent(keyed ? size_t(n) : 0);
     const int x = int(ax.dstStart + ax.first);
@@ -224,48 +267,37 @@ bool blitStretched(const BlitRequest& r) {
         const int dy = int(ay.dstStart + iy);
         if (halftone) {
             halftoneTaps(ay, iy, tapsY);
-            std::fill(acc.begin(), acc.end(), 0u);
+            std::fill(sums.begin(), sums.end(), uint64_t{0});
             for (const Tap& t : tapsY) {
-                readRaw(*src, int(ay.srcStart + t.index), int(sx0), spanW, srow.data());
-                sourceToBgra(*src, r.rules, srow.data(), spanW, bgra.data());
-                for (int c = 0; c < spanW; ++c) {
-                    const uint32_t v = bgra[size_t(c)];
-                    uint32_t* a = &acc[size_t(c) * 4];
-                    a[0] += t.weight * (v & 0xFF);
-                    a[1] += t.weight * ((v >> 8) & 0xFF);
-                    a[2] += t.weight * ((v >> 16) & 0xFF);
-                    a[3] += t.weight * (v >> 24);
-                }
+                const std::vector<uint32_t>& row = acrossRow(t.index);
+                for (size_t i = 0; i < sums.size(); ++i) sums[i] += uint64_t(t.weight) * row[i];
             }
             for (int k = 0; k < n; ++k) {
-                uint64_t sum[4] = {0, 0, 0, 0};
-                for (const Tap& t : tapsX[size_t(k)]) {
-                    const uint32_t* a = &acc[size_t(t.index) * 4];
-                    for (int c = 0; c < 4; ++c) sum[c] += uint64_t(t.weight) * a[c];
-                }
                 uint32_t v = 0;
                 for (int c = 0; c < 4; ++c)
-                    v |= uint32_t((sum[c] + (uint64_t{1} << (2 * kWeightBits - 1))) >>
+                    v |= uint32_t((sums[size_t(k) * 4 + size_t(c)] + (uint64_t{1} << (2 * kWeightBits - 1))) >>
                                   (2 * kWeightBits))
                          << (8 * c);
                 sbuf[size_t(k)] = matcher(v);
             }
         } else if (blockMode) {
             const bool keepBlack = r.stretchMode == BLACKONWHITE;
-            std::fill(sbuf.begin(), sbuf.end(), keepBlack ? 1u : 0u);
             int64_t by0, by1;
             block(ay, iy, by0, by1);
-            for (int64_t by = by0; by < by1; ++by) {
+            // Rows grown from the same source rows are combined once.
+            const bool again = by0 == cachedRow && by1 == cachedEnd;
+            if (!again) std::fill(sbuf.begin(), sbuf.end(), keepBlack ? ~0u : 0u);
+            for (int64_t by = by0; !again && by < by1; ++by) {
                 readRaw(*src, int(ay.srcStart + by), int(sx0), spanW, srow.data());
+                if (!rawBits) conv.run(srow.data(), spanW, srow.data());
                 for (int k = 0; k < n; ++k) {
-                    int64_t bx0, bx1;
-                    block(ax, ax.first + k, bx0, bx1);
-                    for (int64_t bx = bx0; bx < bx1; ++bx) {
-                        const uint32_t v = srow[size_t(ax.srcStart + bx - sx0)];
-                        sbuf[size_t(k)] = keepBlack ? (sbuf[size_t(k)] & v) : (sbuf[size_t(k)] | v);
-                    }
+                    uint32_t v = sbuf[size_t(k)];
+                    for (int64_t bx = blocksX[size_t(k)].first; bx < blocksX[size_t(k)].second; ++bx)
+                        v = keepBlack ? v & srow[size_t(bx)] : v | srow[size_t(bx)];
+                    sbuf[size_t(k)] = v;
                 }
             }
+            cachedRow = by0, cachedEnd = by1;
         } else {
             const int64_t sy = nearestSource(iy, ay.srcLen, ay.dstLen, ay.mirror) + ay.srcStart;
             if (sy != cachedRow) {

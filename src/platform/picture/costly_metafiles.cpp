@@ -217,4 +217,17 @@ std::vector<uint8_t> halftonedBitmapEmf(int side, size_t bytes) {
     return b.bytes();
 }
 
+std::vector<uint8_t> shrunkAcrossGrownDownEmf(int side, size_t bytes) {
+    EmfBuilder b(side, side);
+    constexpr int kWidth = 65504;
+    std::vector<uint8_t> bits(kWidth / 8);
+    for (size_t i = 0; i < bits.size(); ++i) bits[i] = uint8_t(~(1u << (i % 8)));
+    int mode = 1;
+    return repeated(b, bytes, 12 + 8 + 72 + 48 + bits.size(), [&](EmfBuilder& e) {
+        e.record(kSetStretchBltMode, {mode});
+        mode = mode == 1 ? 4 : 1;  // BLACKONWHITE and HALFTONE in turn
+        stretchDib(e, side, kWidth, 1, 1, {0x000000, 0xFFFFFF}, bits);
+    });
+}
+
 }  // namespace picture::testing

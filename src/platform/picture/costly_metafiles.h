@@ -46,5 +46,9 @@ std::vector<uint8_t> spacedTextEmf(int side, size_t bytes);
 std::vector<uint8_t> onePixelStretchesEmf(int side, size_t bytes);
 // One 1-bpp bitmap of about `bytes` halftoned onto the whole picture.
 std::vector<uint8_t> halftonedBitmapEmf(int side, size_t bytes);
+// 1-bpp bitmaps of one row 65,504 pixels long, each shrunk across and grown down onto the
+// whole picture, in turn in the default stretch mode, which ANDs the pixels each
+// destination pixel covers, and in HALFTONE, which averages them.
+std::vector<uint8_t> shrunkAcrossGrownDownEmf(int side, size_t bytes);
 
 }  // namespace picture::testing

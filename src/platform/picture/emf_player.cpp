@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gdi/regions.h"
+#include "platform/picture/blit_records.h"
 #include "platform/picture/metafile_player.h"
 #include "platform/picture/metafile_record.h"
 #include "platform/picture/playback_state.h"
@@ -114,15 +115,16 @@ public:
             // index, usage, offBmi, cbBmi, offBits, cbBits
             const uint32_t usage = u(1);
             const auto info = r.span(u(2), u(3)), bits = r.span(u(4), u(5));
-            p_.put(u(0), p_.patternBrush(info, bits, r.type() == kCreateMonoBrush || usage == DIB_PAL_COLORS));
+            p_.put(u(0), p_.patternBrush(info, bits, usage, r.type() == kCreateMonoBrush));
             break;
         }
         case kCreatePalette: {
-            LogicalObject o;
-            o.kind = LogicalObject::Kind::Other;
-            p_.put(u(0), o);
+            // index, version, count, entries
+            const uint32_t n = r.u16(14);
+            p_.put(u(0), Playback::paletteObject(r.span(16, 4 * uint64_t{n}), n));
             break;
         }
+        case kSelectPalette: p_.selectPalette(u(0) & kStockFlag ? nullptr : p_.object(u(0))); break;
         case kExtCreateFontIndirectW: p_.put(u(0), font(r)); break;
         case kMoveToEx: p_.moveTo(i(0), i(1)); break;
         case kLineTo: p_.lineTo(i(0), i(1)); break;
@@ -194,33 +196,16 @@ public:
         case kPaintRgn: paintRegion(r); break;
         case kGradientFill: gradientFill(r); break;
         case kExtFloodFill: p_.floodFill(i(0), i(1), u(2) & 0x00FFFFFF, u(3)); break;
+        case kBitBlt:
+        case kStretchBlt:
+        case kStretchDiBits:
+        case kSetDiBitsToDevice:
         case kAlphaBlend:
-        case kTransparentBlt: {
-            // bounds, destination, blend function or transparent colour, source origin,
-            // transform, background, usage, offBmi, cbBmi, offBits, cbBits, source size
-            const Playback::SourceBlit::Kind kind =
-                r.type() == kAlphaBlend ? Playback::SourceBlit::Kind::Alpha : Playback::SourceBlit::Kind::Transparent;
-            p_.sourceBlit({kind, double(i(4)), double(i(5)), double(i(6)), double(i(7)), i(9), i(10), i(23), i(24), u(8),
-                           r.span(u(19), u(20)), r.span(u(21), u(22)), u(18)});
-            break;
-        }
-        case kMaskBlt: {
-            // bounds, destination, rop, source origin, transform, background, usage, offBmi,
-            // cbBmi, offBits, cbBits, mask origin, mask usage, offBmiMask, cbBmiMask,
-            // offBitsMask, cbBitsMask
-            const double x = i(4), y = i(5), cx = i(6), cy = i(7);
-            p_.maskedBlit({false, {{x, y}, {x + cx, y + cy}, {x, y + cy}}, i(9), i(10), i(6), i(7), u(8),
-                           r.span(u(19), u(20)), r.span(u(21), u(22)), u(18), i(23), i(24), r.span(u(26), u(27)),
-                           r.span(u(28), u(29))});
-            break;
-        }
+        case kTransparentBlt:
+        case kMaskBlt:
         case kPlgBlt: {
-            // bounds, three corners, source origin and size, transform, background, usage,
-            // offBmi, cbBmi, offBits, cbBits, mask origin, mask usage, offBmiMask, cbBmiMask,
-            // offBitsMask, cbBitsMask
-            p_.maskedBlit({true, {{double(i(4)), double(i(5))}, {double(i(6)), double(i(7))}, {double(i(8)), double(i(9))}},
-                           i(10), i(11), i(12), i(13), SRCCOPY, r.span(u(22), u(23)), r.span(u(24), u(25)), u(21), i(26),
-                           i(27), r.span(u(29), u(30)), r.span(u(31), u(32))});
+            const EmfBlitLayout& layout = *emfBlitLayout(r.type());
+            p_.bitmapBlit(layout.kind, readEmfBlit(r, layout));
             break;
         }
         case kBeginPath: p_.beginPath(); break;
@@ -242,22 +227,6 @@ public:
             break;
         }
         case kSmallTextOut: smallText(r); break;
-        case kBitBlt:
-        case kStretchBlt: blit(r); break;
-        case kStretchDiBits: {
-            // bounds, xDest, yDest, xSrc, ySrc, cxSrc, cySrc, offBmi, cbBmi, offBits,
-            // cbBits, usage, rop, cxDest, cyDest
-            p_.stretchDib(i(4), i(5), i(16), i(17), i(6), i(7), i(8), i(9), r.span(u(10), u(11)),
-                          r.span(u(12), u(13)), u(14), u(15));
-            break;
-        }
-        case kSetDiBitsToDevice: {
-            // bounds, xDest, yDest, xSrc, ySrc, cxSrc, cySrc, offBmi, cbBmi, offBits, cbBits,
-            // usage, startScan, scans
-            p_.setDibToDevice(i(4), i(5), i(8), i(9), i(6), i(7), u(15), u(16), r.span(u(10), u(11)),
-                              r.span(u(12), u(13)), u(14));
-            break;
-        }
         default: break;  // comments (EMF+ too), palettes and the rest: skipped by their size
         }
         return true;
@@ -409,7 +378,8 @@ private:
     }
 
     // EMR_FILLRGN (bounds, size, brush, data), EMR_FRAMERGN (bounds, size, brush, width,
-    // height, data), EMR_INVERTRGN and EMR_PAINTRGN (bounds, size, data).
+    // height, data), EMR_INVERTRGN and EMR_PAINTRGN (bounds, size, data). The region is in
+    // logical units, as the calls take it; only a clip region is in device units.
     void paintRegion(const MetafileRecord& r) {
         const uint32_t bytes = r.u32(24);
         using How = Playback::RegionPaint;
@@ -420,13 +390,13 @@ private:
             const std::vector<RECT> rects = regionRects(r, frame ? 40 : 32, bytes);
             const std::optional<LogicalObject> brush = p_.brushNamed(r.u32(28));
             if (!brush) return;
-            p_.paintRegion({&rects, false}, frame ? How::Frame : How::Fill, &*brush,
+            p_.paintRegion({&rects, true}, frame ? How::Frame : How::Fill, &*brush,
                            frame ? SIZE{r.i32(32), r.i32(36)} : SIZE{});
             break;
         }
         default: {
             const std::vector<RECT> rects = regionRects(r, 28, bytes);
-            p_.paintRegion({&rects, false}, r.type() == kInvertRgn ? How::Invert : How::Paint);
+            p_.paintRegion({&rects, true}, r.type() == kInvertRgn ? How::Invert : How::Paint);
             break;
         }
         }
@@ -459,24 +429,6 @@ private:
         }
         const std::vector<RECT> rects = regionRects(r, 16, bytes);
         p_.selectClip(&rects, int(mode));
-    }
-
-    void blit(const MetafileRecord& r) {
-        // bounds, xDest, yDest, cxDest, cyDest, rop, xSrc, ySrc, source transform,
-        // background, usage, offBmi, cbBmi, offBits, cbBits[, cxSrc, cySrc]
-        const int32_t x = r.i32(24), y = r.i32(28), cx = r.i32(32), cy = r.i32(36);
-        const uint32_t rop = r.u32(40);
-        const int32_t xSrc = r.i32(44), ySrc = r.i32(48);
-        const uint32_t usage = r.u32(80), offBmi = r.u32(84), cbBmi = r.u32(88);
-        const uint32_t offBits = r.u32(92), cbBits = r.u32(96);
-        if (cbBmi == 0) {
-            p_.patBlt(x, y, cx, cy, rop);
-            return;
-        }
-        const bool stretch = r.type() == kStretchBlt;
-        const int32_t cxSrc = stretch ? r.i32(100) : cx, cySrc = stretch ? r.i32(104) : cy;
-        p_.stretchDib(x, y, cx, cy, xSrc, ySrc, cxSrc, cySrc, r.span(offBmi, cbBmi), r.span(offBits, cbBits),
-                      usage, rop);
     }
 
     Playback& p_;

@@ -1,5 +1,6 @@
-// Bitmap records: DIBs from the records drawn with raster operations, run-length coded
-// DIBs among them, and pattern blits.
+// Bitmap records: the records' DIBs (made ready by record_dib.h) drawn with raster
+// operations, stretched, blended, masked or set on the device; pattern brushes, palettes,
+// gradients and pattern blits.
 
 #include <algorithm>
 #include <cmath>
@@ -7,118 +8,45 @@
 #include <optional>
 #include <vector>
 
-#include "platform/picture/byte_reader.h"
 #include "platform/picture/limits.h"
 #include "platform/picture/playback_state.h"
 #include "platform/picture/playback_units.h"
-#include "platform/picture/rle_codes.h"
+#include "platform/picture/record_dib.h"
 
 namespace picture::detail {
 
 using namespace gdi;
 
-namespace {
-
-// The record's BITMAPINFO in an aligned copy with a 40-byte header, after the checks the
-// BMP loader makes; nullopt for a header of a kind gdi does not draw (core, JPEG, PNG).
-// Run-length codes are kept in `rle` (BI_RLE8 or BI_RLE4) and the header says BI_RGB.
-std::optional<BITMAPINFO> checkedInfo(std::span<const uint8_t> info, UINT usage, DWORD* rle = nullptr) {
-    if (info.size() < sizeof(BITMAPINFOHEADER)) stopPlayback("bitmap header ends early");
-    BITMAPINFO out{};
-    std::memcpy(&out.bmiHeader, info.data(), sizeof(BITMAPINFOHEADER));
-    const uint32_t headerSize = out.bmiHeader.biSize;
-    if (headerSize < sizeof(BITMAPINFOHEADER) || headerSize > info.size())
-        stopPlayback("bitmap header size out of range");
-    out.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    const int64_t w = out.bmiHeader.biWidth, h = std::llabs(int64_t{out.bmiHeader.biHeight});
-    if (w < 1 || h < 1 || w * h > pixelLimit()) stopPlayback("bitmap size out of range");
-    const DWORD compression = out.bmiHeader.biCompression;
-    const bool runLength = (compression == BI_RLE8 && out.bmiHeader.biBitCount == 8) ||
-                           (compression == BI_RLE4 && out.bmiHeader.biBitCount == 4);
-    if (runLength) {
-        if (!rle || out.bmiHeader.biHeight < 0) return std::nullopt;  // codes run from the bottom
-        *rle = compression;
-        out.bmiHeader.biCompression = BI_RGB;
-        out.bmiHeader.biSizeImage = 0;
-    }
-    const int64_t infoBytes = DibInfoBytes(out.bmiHeader, usage);
-    if (infoBytes <= 0) return std::nullopt;
-    const int64_t tableBytes = infoBytes - int64_t{sizeof(BITMAPINFOHEADER)};
-    // A larger header carries BI_BITFIELDS masks inside it.
-    const bool masksInside = out.bmiHeader.biCompression == BI_BITFIELDS && headerSize >= 52;
-    const size_t tableAt = masksInside ? sizeof(BITMAPINFOHEADER) : headerSize;
-    if (int64_t(tableAt) + tableBytes > int64_t(info.size())) stopPlayback("colour table ends early");
-    std::memcpy(out.bmiColors, info.data() + tableAt, size_t(tableBytes));
-    return out;
+std::span<const COLORREF> Playback::selectedPalette() const {
+    return state_.palette ? std::span<const COLORREF>(*state_.palette) : defaultPalette();
 }
 
-// The rows that run-length codes describe, bottom-up and padded as a DIB's rows; pixels
-// the codes skip are index 0.
-std::vector<uint8_t> decodedRows(std::span<const uint8_t> codes, const BITMAPINFOHEADER& h, DWORD rle) {
-    const int64_t width = h.biWidth, rows = h.biHeight;
-    const size_t stride = size_t((width * h.biBitCount + 31) / 32 * 4);
-    std::vector<uint8_t> out(stride * size_t(rows), 0);
-    ByteReader r(codes, "metafile bitmap");
-    const bool rle4 = rle == BI_RLE4;
-    walkRleCodes(
-        r, width, rows, rle4, true,
-        [&](int64_t x, int64_t y, uint8_t index) { putIndex(out.data() + size_t(y) * stride, x, index, rle4); },
-        [](const char* why) { stopPlayback(why); });
-    return out;
+LogicalObject Playback::paletteObject(std::span<const uint8_t> entries, uint32_t count) {
+    LogicalObject o;
+    o.kind = LogicalObject::Kind::Other;
+    auto colours = std::make_shared<std::vector<COLORREF>>();
+    for (uint32_t k = 0; k < count && 4 * size_t(k) + 3 < entries.size(); ++k)
+        colours->push_back(RGB(entries[4 * k], entries[4 * k + 1], entries[4 * k + 2]));  // red, green, blue, flags
+    o.palette = std::move(colours);
+    return o;
 }
 
-// A bitmap of a record selected into a memory DC, for the blits that take their source
-// from a DC; and a 1-bpp mask as a bitmap of its own.
-class RecordBitmap {
-public:
-    RecordBitmap(const BITMAPINFO& info, std::span<const uint8_t> bits) {
-        void* pixels = nullptr;
-        bitmap_ = CreateDIBSection(0, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
-        if (!bitmap_ || !pixels) return;
-        const int64_t bytes = DibImageBytes(info.bmiHeader);
-        if (bytes <= 0 || bytes > int64_t(bits.size())) return;
-        std::memcpy(pixels, bits.data(), size_t(bytes));
-        dc_ = CreateCompatibleDC(0);
-        old_ = SelectObject(dc_, bitmap_);
-    }
-    ~RecordBitmap() {
-        if (dc_) {
-            SelectObject(dc_, old_);
-            DeleteDC(dc_);
-        }
-        if (bitmap_) DeleteObject(bitmap_);
-    }
-    RecordBitmap(const RecordBitmap&) = delete;
-    RecordBitmap& operator=(const RecordBitmap&) = delete;
-    HDC dc() const { return dc_; }
-    // The bitmap alone, for use as a mask: deselected from its DC.
-    HBITMAP release() {
-        if (dc_) {
-            SelectObject(dc_, old_);
-            DeleteDC(dc_);
-            dc_ = 0;
-        }
-        return bitmap_;
-    }
-
-private:
-    HBITMAP bitmap_ = 0;
-    HDC dc_ = 0;
-    HGDIOBJ old_ = 0;
-};
-
-}  // namespace
+void Playback::selectPalette(const LogicalObject* chosen) {
+    if (!chosen) state_.palette = nullptr;
+    else if (chosen->palette) state_.palette = chosen->palette;
+}
 
 std::optional<BITMAPINFO> Playback::recordBitmapInfo(std::span<const uint8_t> info, std::span<const uint8_t> bits,
                                                      UINT usage) {
-    const auto header = checkedInfo(info, usage);
+    const auto header = checkedInfo(info, usage, selectedPalette());
     if (!header) return std::nullopt;
     if (DibImageBytes(header->bmiHeader) > int64_t(bits.size())) stopPlayback("bitmap bits end early");
     spend(budget_.bitmap(double(header->bmiHeader.biWidth) * std::fabs(double(header->bmiHeader.biHeight))));
     return header;
 }
 
-LogicalObject Playback::patternBrush(std::span<const uint8_t> info, std::span<const uint8_t> bits, bool monochrome) {
+LogicalObject Playback::patternBrush(std::span<const uint8_t> info, std::span<const uint8_t> bits, UINT usage,
+                                     bool monochrome) {
     LogicalObject o;
     o.kind = LogicalObject::Kind::Brush;
     o.brush = {BS_NULL, 0, 0};  // a bitmap gdi does not draw fills nothing
@@ -140,7 +68,7 @@ LogicalObject Playback::patternBrush(std::span<const uint8_t> info, std::span<co
         if (imageBytes > int64_t(bits.size())) stopPlayback("bitmap bits end early");
         header = mono;
     } else {
-        header = recordBitmapInfo(info, bits, DIB_RGB_COLORS);
+        header = recordBitmapInfo(info, bits, usage);
         if (!header) return o;
     }
     // The form the gdi layer takes: a 40-byte header, the table (two palette indices for
@@ -194,45 +122,59 @@ RECT orderedRect(LONG x0, LONG y0, LONG x1, LONG y1) {
 
 }  // namespace
 
-void Playback::sourceBlit(const SourceBlit& b) {
-    const auto header = recordBitmapInfo(b.info, b.bits, b.usage);
+void Playback::bitmapBlit(BlitKind kind, const BitmapBlit& b) {
+    switch (kind) {
+    case BlitKind::Stretch: stretchDib(b); break;
+    case BlitKind::ToDevice: setDibToDevice(b); break;
+    case BlitKind::Alpha:
+    case BlitKind::Transparent: sourceBlit(kind, b); break;
+    case BlitKind::Mask:
+    case BlitKind::Parallelogram: maskedBlit(kind, b); break;
+    }
+}
+
+void Playback::sourceBlit(BlitKind kind, const BitmapBlit& b) {
+    const auto header = recordBitmapInfo(b.source.info, b.source.bits, b.source.usage);
     if (!header) return;
     const PointD p = toDevice(b.x, b.y), q = toDevice(b.x + b.cx, b.y + b.cy);
     const LONG x0 = roundedCoordinate(p.x), y0 = roundedCoordinate(p.y);
     const LONG x1 = roundedCoordinate(q.x), y1 = roundedCoordinate(q.y);
     if (x0 == x1 || y0 == y1) return;
-    RecordBitmap source(*header, b.bits);
-    if (!source.dc()) return;
+    const auto source = recordSurface(*header, b.source.bits);
+    if (!source) return;
     blit(orderedRect(x0, y0, x1, y1), [&] {
-        if (b.kind == SourceBlit::Kind::Alpha) {
+        if (kind == BlitKind::Alpha) {
             BLENDFUNCTION f{};
             std::memcpy(&f, &b.operation, sizeof(f));
-            AlphaBlend(dc_, x0, y0, x1 - x0, y1 - y0, source.dc(), b.xSrc, b.ySrc, b.cxSrc, b.cySrc, f);
+            AlphaBlend(dc_, x0, y0, x1 - x0, y1 - y0, source->dc(), b.xSrc, b.ySrc, b.cxSrc, b.cySrc, f);
         } else {
-            TransparentBlt(dc_, x0, y0, x1 - x0, y1 - y0, source.dc(), b.xSrc, b.ySrc, b.cxSrc, b.cySrc,
+            TransparentBlt(dc_, x0, y0, x1 - x0, y1 - y0, source->dc(), b.xSrc, b.ySrc, b.cxSrc, b.cySrc,
                            b.operation & 0x00FFFFFF);
         }
     });
 }
 
-void Playback::maskedBlit(const MaskedBlit& b) {
+void Playback::maskedBlit(BlitKind kind, const BitmapBlit& b) {
     std::optional<BITMAPINFO> sourceInfo;
-    if (!b.info.empty() && !(sourceInfo = recordBitmapInfo(b.info, b.bits, b.usage))) return;
+    if (!b.source.info.empty() && !(sourceInfo = recordBitmapInfo(b.source.info, b.source.bits, b.source.usage)))
+        return;
     std::optional<BITMAPINFO> maskInfo;
-    if (!b.maskInfo.empty() && !(maskInfo = recordBitmapInfo(b.maskInfo, b.maskBits, DIB_RGB_COLORS))) return;
+    if (!b.mask.info.empty() && !(maskInfo = recordBitmapInfo(b.mask.info, b.mask.bits, b.mask.usage))) return;
     if (maskInfo && maskInfo->bmiHeader.biBitCount != 1) return;
-    std::optional<RecordBitmap> source, mask;
-    if (sourceInfo) source.emplace(*sourceInfo, b.bits);
-    if (maskInfo) mask.emplace(*maskInfo, b.maskBits);
+    const auto source = sourceInfo ? recordSurface(*sourceInfo, b.source.bits) : nullptr;
+    const auto mask = maskInfo ? recordSurface(*maskInfo, b.mask.bits) : nullptr;
     const HDC sourceDc = source ? source->dc() : 0;
-    const HBITMAP maskBitmap = mask ? mask->release() : 0;
+    const HBITMAP maskBitmap = mask ? mask->releaseBitmap() : 0;
+    const bool parallelogram = kind == BlitKind::Parallelogram;
+    const std::array<PointD, 3> logical =
+        parallelogram ? b.corners : std::array<PointD, 3>{PointD{b.x, b.y}, {b.x + b.cx, b.y + b.cy}, {b.x, b.y + b.cy}};
     POINT corners[3];
     RECT box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     for (size_t k = 0; k < 3; ++k) {
-        const PointD p = toDevice(b.corners[k].x, b.corners[k].y);
+        const PointD p = toDevice(logical[k].x, logical[k].y);
         corners[k] = {roundedCoordinate(p.x), roundedCoordinate(p.y)};
     }
-    if (b.parallelogram) {
+    if (parallelogram) {
         // The fourth corner completes the parallelogram.
         const POINT fourth{corners[1].x + corners[2].x - corners[0].x, corners[1].y + corners[2].y - corners[0].y};
         for (const POINT& c : {corners[0], corners[1], corners[2], fourth})
@@ -242,11 +184,11 @@ void Playback::maskedBlit(const MaskedBlit& b) {
     }
     if (box.left >= box.right || box.top >= box.bottom) return;
     blit(box, [&] {
-        if (b.parallelogram)
+        if (parallelogram)
             PlgBlt(dc_, corners, sourceDc, b.xSrc, b.ySrc, b.cxSrc, b.cySrc, maskBitmap, b.xMask, b.yMask);
         else
             MaskBlt(dc_, box.left, box.top, box.right - box.left, box.bottom - box.top, sourceDc, b.xSrc, b.ySrc,
-                    maskBitmap, b.xMask, b.yMask, b.rop);
+                    maskBitmap, b.xMask, b.yMask, b.operation);
     });
     if (maskBitmap) DeleteObject(maskBitmap);
 }
@@ -263,11 +205,19 @@ void Playback::blit(const RECT& bounds, const std::function<void()>& drawBlit, b
     release();
 }
 
-void Playback::stretchDib(double x, double y, double cx, double cy, int32_t xSrc, int32_t ySrc,
-                          int32_t cxSrc, int32_t cySrc, std::span<const uint8_t> info,
-                          std::span<const uint8_t> bits, UINT usage, DWORD rop) {
+void Playback::stretchDib(const BitmapBlit& b) {
+    if (b.source.info.empty()) {  // a blit of the brush alone
+        patBlt(b.x, b.y, b.cx, b.cy, b.operation);
+        return;
+    }
+    const PointD p = toDevice(b.x, b.y), q = toDevice(b.x + b.cx, b.y + b.cy);
+    drawDib({roundedCoordinate(p.x), roundedCoordinate(p.y), roundedCoordinate(q.x), roundedCoordinate(q.y)}, b);
+}
+
+void Playback::drawDib(const RECT& corners, const BitmapBlit& b) {
+    std::span<const uint8_t> bits = b.source.bits;
     DWORD rle = BI_RGB;
-    const auto header = checkedInfo(info, usage, &rle);
+    auto header = checkedInfo(b.source.info, b.source.usage, selectedPalette(), &rle);
     if (!header) return;
     std::vector<uint8_t> decoded;
     if (rle != BI_RGB) {
@@ -277,33 +227,41 @@ void Playback::stretchDib(double x, double y, double cx, double cy, int32_t xSrc
         bits = decoded;
     }
     if (DibImageBytes(header->bmiHeader) > int64_t(bits.size())) stopPlayback("bitmap bits end early");
-    const PointD p = toDevice(x, y), q = toDevice(x + cx, y + cy);
-    const LONG x0 = roundedCoordinate(p.x), y0 = roundedCoordinate(p.y);
-    const LONG x1 = roundedCoordinate(q.x), y1 = roundedCoordinate(q.y);
+    std::vector<uint8_t> plain;
+    if (oddBitfields(*header)) {
+        spend(budget_.bitmap(double(header->bmiHeader.biWidth) * std::fabs(double(header->bmiHeader.biHeight))));
+        if (!plainBitfields(*header, bits, plain)) return;
+    }
+    const LONG x0 = corners.left, y0 = corners.top, x1 = corners.right, y1 = corners.bottom;
     if (x0 == x1 || y0 == y1) return;
-    blit({std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)}, [&] {
-        StretchDIBits(dc_, x0, y0, x1 - x0, y1 - y0, xSrc, ySrc, cxSrc, cySrc, bits.data(), &*header,
-                      usage, rop);
-    }, header->bmiHeader.biBitCount == 32, rop == SRCCOPY);  // only a 32-bpp source brings alpha of its own
+    blit(orderedRect(x0, y0, x1, y1), [&] {
+        StretchDIBits(dc_, x0, y0, x1 - x0, y1 - y0, b.xSrc, b.ySrc, b.cxSrc, b.cySrc, bits.data(), &*header,
+                      DIB_RGB_COLORS, b.operation);
+    }, header->bmiHeader.biBitCount == 32, b.operation == SRCCOPY);  // only a 32-bpp source brings alpha of its own
 }
 
-void Playback::setDibToDevice(double x, double y, int32_t cx, int32_t cy, int32_t xSrc, int32_t ySrc,
-                              uint32_t startScan, uint32_t scans, std::span<const uint8_t> info,
-                              std::span<const uint8_t> bits, UINT usage) {
-    auto header = checkedInfo(info, usage);
+void Playback::setDibToDevice(const BitmapBlit& b) {
+    if (b.cxSrc <= 0 || b.cySrc <= 0) return;
+    auto header = checkedInfo(b.source.info, b.source.usage, selectedPalette());
     if (!header) return;
     BITMAPINFOHEADER& h = header->bmiHeader;
     const int64_t rows = std::llabs(int64_t{h.biHeight});
-    if (scans == 0 || startScan >= rows) return;
-    const int64_t band = std::min<int64_t>(scans, rows - startScan);
+    if (b.scans == 0 || b.startScan >= rows) return;
+    const int64_t band = std::min<int64_t>(b.scans, rows - b.startScan);
     // The record holds only the band: draw it as a bitmap of its own.
     h.biHeight = h.biHeight < 0 ? -LONG(band) : LONG(band);
     h.biSizeImage = 0;
-    if (DibImageBytes(h) > int64_t(bits.size())) stopPlayback("bitmap bits end early");
-    const int64_t bandY = int64_t{ySrc} - startScan;
-    stretchDib(x, y, cx, cy, xSrc, int32_t(std::clamp<int64_t>(bandY, INT32_MIN, INT32_MAX)), cx, cy,
-               std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&*header), sizeof(BITMAPINFO)),
-               bits, usage, SRCCOPY);
+    if (DibImageBytes(h) > int64_t(b.source.bits.size())) stopPlayback("bitmap bits end early");
+    BitmapBlit inBand = b;
+    inBand.source = {{reinterpret_cast<const uint8_t*>(&*header), sizeof(BITMAPINFO)}, b.source.bits, DIB_RGB_COLORS};
+    inBand.ySrc = int32_t(std::clamp<int64_t>(int64_t{b.ySrc} - b.startScan, INT32_MIN, INT32_MAX));
+    inBand.operation = SRCCOPY;
+    // Only the destination point is mapped: the bits land one to a device pixel, as the
+    // call draws on the device, whatever the picture's scale.
+    const PointD p = toDevice(b.x, b.y);
+    const LONG x = roundedCoordinate(p.x), y = roundedCoordinate(p.y);
+    const auto far = [](LONG at, int32_t size) { return LONG(std::clamp<int64_t>(int64_t{at} + size, INT32_MIN, INT32_MAX)); };
+    drawDib({x, y, far(x, b.cxSrc), far(y, b.cySrc)}, inBand);
 }
 
 void Playback::patBlt(double x, double y, double cx, double cy, DWORD rop) {

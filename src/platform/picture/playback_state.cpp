@@ -34,6 +34,10 @@ RECT visibleRect(HDC dc, const RECT& bounds) {
 }
 
 LogicalObject stockObject(uint32_t which) {
+    // The DC brush and DC pen keep the colours a DC starts with: no record sets them.
+    constexpr uint32_t kDcBrush = 18, kDcPen = 19;
+    if (which == kDcBrush) which = WHITE_BRUSH;
+    if (which == kDcPen) which = BLACK_PEN;
     LogicalObject o;
     const HGDIOBJ h = GetStockObject(int(which));
     switch (GetObjectType(h)) {
@@ -153,7 +157,7 @@ namespace {
 // What an object holds beyond its fixed part: a pattern's bitmap, a region's rectangles.
 double objectBytes(const LogicalObject& o) {
     return double((o.pattern ? o.pattern->dib.size() : 0) + (o.region ? o.region->size() * sizeof(RECT) : 0) +
-                  o.penDashes.size() * sizeof(double));
+                  o.penDashes.size() * sizeof(double) + (o.palette ? o.palette->size() * sizeof(COLORREF) : 0));
 }
 
 }  // namespace

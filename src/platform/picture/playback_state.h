@@ -122,6 +122,7 @@ struct LogicalObject {
     std::shared_ptr<const PatternBitmap> pattern;  // for a pattern brush
     gdi::LOGFONTW font{};   // height in logical units
     std::shared_ptr<const std::vector<gdi::RECT>> region;  // a WMF region, logical units
+    std::shared_ptr<const std::vector<gdi::COLORREF>> palette;  // a palette's colours
 };
 
 struct DcState {
@@ -130,6 +131,9 @@ struct DcState {
     gdi::COLORREF textColor = 0, bkColor = 0xFFFFFF;
     int bkMode = gdi::OPAQUE, rop2 = gdi::R2_COPYPEN, polyFillMode = gdi::ALTERNATE;
     int stretchMode = gdi::BLACKONWHITE;
+    // The selected palette, through which DIB_PAL_COLORS tables name their colours; none:
+    // the default palette.
+    std::shared_ptr<const std::vector<gdi::COLORREF>> palette;
     gdi::UINT textAlign = 0;
     gdi::PointD position{0, 0};  // logical
     gdi::detail::Clip clip;  // destination pixels, always active; shared with saved states
@@ -233,7 +237,7 @@ public:
     // each possibly with PT_CLOSEFIGURE), from the current position.
     void polyDraw(const gdi::Figure& points, std::span<const uint8_t> kinds);
 
-    // Regions: rectangles in the metafile's device units (EMF) or logical units (WMF).
+    // Regions: rectangles in logical units, or in the metafile's device units (an EMF clip region).
     enum class RegionPaint { Fill, Frame, Paint, Invert };
     struct RegionRects {
         const std::vector<gdi::RECT>* rects;
@@ -252,46 +256,45 @@ public:
     // advance per byte (two with ETO_PDY), as the records hold them.
     void ansiText(double x, double y, gdi::UINT options, const std::optional<std::array<double, 4>>& rect,
                   std::span<const uint8_t> bytes, const std::vector<double>& byteDx, bool stopAtNul);
-    // A DIB from the record drawn into the logical destination rectangle; `info` and
-    // `bits` are the record's bytes, checked here before anything is allocated.
-    void stretchDib(double x, double y, double cx, double cy, int32_t xSrc, int32_t ySrc,
-                    int32_t cxSrc, int32_t cySrc, std::span<const uint8_t> info,
-                    std::span<const uint8_t> bits, gdi::UINT usage, gdi::DWORD rop);
-    // A band of scan lines from the record at 1:1.
-    void setDibToDevice(double x, double y, int32_t cx, int32_t cy, int32_t xSrc, int32_t ySrc,
-                        uint32_t startScan, uint32_t scans, std::span<const uint8_t> info,
-                        std::span<const uint8_t> bits, gdi::UINT usage);
+    // A bitmap record's fields by name (blit_records.h reads them), in the record's units:
+    // logical coordinates for the destination, the bitmap's pixels for the source. Its
+    // DIBs are the record's bytes, checked here before anything is allocated.
+    struct RecordDib {
+        std::span<const uint8_t> info, bits;
+        gdi::UINT usage = gdi::DIB_RGB_COLORS;
+    };
+    struct BitmapBlit {
+        double x = 0, y = 0, cx = 0, cy = 0;
+        std::array<gdi::PointD, 3> corners{};  // a parallelogram: upper left, upper right, lower left
+        gdi::DWORD operation = gdi::SRCCOPY;   // raster operation(s), blend function or transparent colour
+        int32_t xSrc = 0, ySrc = 0, cxSrc = 0, cySrc = 0;
+        RecordDib source;  // empty: a pattern blit
+        int32_t xMask = 0, yMask = 0;
+        RecordDib mask;    // empty: no mask
+        uint32_t startScan = 0, scans = 0;
+    };
+    enum class BlitKind {
+        Stretch,        // BitBlt, StretchBlt, StretchDIBits: the source into the rectangle
+        ToDevice,       // SetDIBitsToDevice: a band of scans at one device pixel a pixel
+        Alpha,          // AlphaBlend: operation is the blend function
+        Transparent,    // TransparentBlt: operation is the transparent colour
+        Mask,           // MaskBlt: operation holds two raster operations
+        Parallelogram,  // PlgBlt onto the corners
+    };
+    void bitmapBlit(BlitKind kind, const BitmapBlit& blit);
     void patBlt(double x, double y, double cx, double cy, gdi::DWORD rop);
-    // AlphaBlend (operation: the blend function's four bytes) and TransparentBlt
-    // (operation: the transparent colour) of a record's bitmap onto a logical rectangle.
-    struct SourceBlit {
-        enum class Kind { Alpha, Transparent } kind;
-        double x, y, cx, cy;
-        int32_t xSrc, ySrc, cxSrc, cySrc;
-        gdi::DWORD operation;
-        std::span<const uint8_t> info, bits;
-        gdi::UINT usage;
-    };
-    void sourceBlit(const SourceBlit& blit);
-    // MaskBlt (corners: the destination's two corners) and PlgBlt (corners: the
-    // parallelogram's upper left, upper right and lower left), each with an optional
-    // source and 1-bpp mask from the record.
-    struct MaskedBlit {
-        bool parallelogram;
-        gdi::PointD corners[3];
-        int32_t xSrc, ySrc, cxSrc, cySrc;
-        gdi::DWORD rop;
-        std::span<const uint8_t> info, bits;
-        gdi::UINT usage;
-        int32_t xMask, yMask;
-        std::span<const uint8_t> maskInfo, maskBits;
-    };
-    void maskedBlit(const MaskedBlit& blit);
     // Vertices in logical units; the mesh's indices in twos (rectangles) or threes
     // (triangles); a bad index draws nothing, as the system refuses the call.
     void gradientFill(const std::vector<gdi::TRIVERTEX>& vertices, std::span<const gdi::ULONG> mesh, gdi::ULONG mode);
-    // A brush of a record's bitmap; a null brush for a bitmap gdi does not draw.
-    LogicalObject patternBrush(std::span<const uint8_t> info, std::span<const uint8_t> bits, bool monochrome);
+    // A brush of a record's bitmap; a null brush for a bitmap gdi does not draw. A
+    // monochrome brush takes the DC's colours; a table of palette indices (DIB_PAL_COLORS)
+    // takes the selected palette's.
+    LogicalObject patternBrush(std::span<const uint8_t> info, std::span<const uint8_t> bits, gdi::UINT usage,
+                               bool monochrome);
+    // A palette of `count` entries of red, green, blue and flags bytes, and its selection
+    // (none: the default palette).
+    static LogicalObject paletteObject(std::span<const uint8_t> entries, uint32_t count);
+    void selectPalette(const LogicalObject* palette);
 
     // ---- paths (EMF) --------------------------------------------------------------------
     void beginPath();
@@ -370,6 +373,15 @@ private:
     // A record's bitmap header, checked and charged; none for a kind gdi does not draw.
     std::optional<gdi::BITMAPINFO> recordBitmapInfo(std::span<const uint8_t> info, std::span<const uint8_t> bits,
                                                     gdi::UINT usage);
+    // The selected palette's colours.
+    std::span<const gdi::COLORREF> selectedPalette() const;
+    // The bitmap records by kind (playback_bitmaps.cpp).
+    void stretchDib(const BitmapBlit& b);
+    void setDibToDevice(const BitmapBlit& b);
+    void sourceBlit(BlitKind kind, const BitmapBlit& b);
+    void maskedBlit(BlitKind kind, const BitmapBlit& b);
+    // The record's DIB, checked, into device corners (left and top: the first corner).
+    void drawDib(const gdi::RECT& corners, const BitmapBlit& b);
 
     gdi::HDC dc_;
     Affine outer_;

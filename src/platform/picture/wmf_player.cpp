@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/picture/blit_records.h"
 #include "platform/picture/metafile_player.h"
 #include "platform/picture/metafile_record.h"
 #include "platform/picture/playback_state.h"
@@ -110,19 +111,19 @@ public:
                 break;
             }
             if (!dibKnown(data)) break;
-            addOrNullBrush([&] { return p_.patternBrush(data, bitsAfterInfo(data), uw(1) == DIB_PAL_COLORS); });
+            addOrNullBrush([&] { return p_.patternBrush(data, dibBits(data, uw(1)), uw(1), false); });
             break;
         }
         case kCreateRegion: add(region(r)); break;
         case kCreatePalette: {
-            LogicalObject o;
-            o.kind = LogicalObject::Kind::Other;
-            add(o);
+            // start, count, entries; a palette cut short is still made, of the entries it holds
+            const size_t at = std::min(r.size(), kParams + 4);
+            add(Playback::paletteObject(r.span(at, std::min(4 * size_t(uw(1)), r.size() - at)), uw(1)));
             break;
         }
         case kSelectObject: p_.select(uw(0)); break;
         case kDeleteObject: p_.erase(uw(0)); break;
-        case kSelectPalette:
+        case kSelectPalette: p_.selectPalette(p_.object(uw(0))); break;
         case kRealizePalette: break;
         case kMoveTo: p_.moveTo(w(1), w(0)); break;
         case kLineTo: p_.lineTo(w(1), w(0)); break;
@@ -173,21 +174,9 @@ public:
         case kDibBitBlt:
         case kDibStretchBlt:
         case kBitBlt:
-        case kStretchBlt: blit(r); break;
-        case kStretchDib: {
-            // rop, usage, srcHeight, srcWidth, ySrc, xSrc, destHeight, destWidth, yDest, xDest
-            const auto info = r.span(kParams + 22, r.size() - std::min(r.size(), kParams + 22));
-            p_.stretchDib(w(10), w(9), w(8), w(7), w(6), w(5), w(4), w(3), info, bitsAfterInfo(info),
-                          uw(2), r.u32(kParams));
-            break;
-        }
-        case kSetDibToDev: {
-            // usage, scans, startScan, yDib, xDib, height, width, yDest, xDest
-            const auto info = r.span(kParams + 18, r.size() - std::min(r.size(), kParams + 18));
-            p_.setDibToDevice(w(8), w(7), w(6), w(5), w(4), w(3), uw(2), uw(1), info,
-                              bitsAfterInfo(info), uw(0));
-            break;
-        }
+        case kStretchBlt:
+        case kStretchDib:
+        case kSetDibToDev: blit(r); break;
         default: break;  // escapes and everything else: skipped by their size
         }
         return true;
@@ -345,7 +334,7 @@ private:
     }
 
     LogicalObject patternBrush(const PatternBitmap& pattern) {
-        return p_.patternBrush(pattern.dib, bitsAfterInfo(pattern.dib), pattern.monochrome);
+        return p_.patternBrush(pattern.dib, dibBits(pattern.dib), DIB_RGB_COLORS, pattern.monochrome);
     }
 
     // An old device-dependent bitmap (type, width, height, bytes per row, planes, bits
@@ -396,54 +385,19 @@ private:
         return out;
     }
 
-    // The bits follow the header and colour table; their place depends on the header.
-    static std::span<const uint8_t> bitsAfterInfo(std::span<const uint8_t> info) {
-        if (info.size() < sizeof(BITMAPINFOHEADER)) return {};
-        BITMAPINFOHEADER h;
-        std::memcpy(&h, info.data(), sizeof(h));
-        const uint32_t headerSize = h.biSize;
-        h.biSize = sizeof(BITMAPINFOHEADER);
-        const int64_t table = DibInfoBytes(h, DIB_RGB_COLORS) - int64_t{sizeof(BITMAPINFOHEADER)};
-        const bool masksInside = h.biCompression == BI_BITFIELDS && headerSize >= 52;
-        const int64_t at = int64_t{headerSize} + (masksInside ? 0 : std::max<int64_t>(0, table));
-        if (headerSize < sizeof(BITMAPINFOHEADER) || at > int64_t(info.size())) return {};
-        return info.subspan(size_t(at));
-    }
-
-    // DIBBITBLT and DIBSTRETCHBLT, each with or without a bitmap: the forms without one
-    // are a word longer in their fixed part and end there.
     void blit(const MetafileRecord& r) {
-        const bool stretch = r.type() == kDibStretchBlt || r.type() == kStretchBlt;
-        const bool oldBitmap = r.type() == kBitBlt || r.type() == kStretchBlt;
-        const size_t fixedWords = stretch ? 10 : 8;
-        const bool noBitmap = r.size() == kParams + 2 * (fixedWords + 1);
-        const auto w = [&](size_t k) { return r.i16(kParams + 2 * k); };
-        const DWORD rop = r.u32(kParams);
-        const size_t skip = noBitmap ? 1 : 0;
-        int16_t srcH = 0, srcW = 0, ySrc, xSrc, h, wd, yDst, xDst;
-        if (stretch) {
-            srcH = w(2), srcW = w(3), ySrc = w(4), xSrc = w(5);
-            h = w(6 + skip), wd = w(7 + skip), yDst = w(8 + skip), xDst = w(9 + skip);
-        } else {
-            ySrc = w(2), xSrc = w(3);
-            h = w(4 + skip), wd = w(5 + skip), yDst = w(6 + skip), xDst = w(7 + skip);
-            srcH = h, srcW = wd;
-        }
-        if (noBitmap) {
-            p_.patBlt(xDst, yDst, wd, h, rop);
-            return;
-        }
-        const size_t infoAt = kParams + 2 * fixedWords;
-        const auto info = r.span(infoAt, r.size() - std::min(r.size(), infoAt));
-        if (oldBitmap) {
+        const WmfBlitLayout& layout = *wmfBlitLayout(r);
+        Playback::BitmapBlit b = readWmfBlit(r, layout);
+        PatternBitmap old;
+        if ((r.type() == kBitBlt || r.type() == kStretchBlt) && !b.source.info.empty()) {
             // A monochrome bitmap takes the text colour for 0 bits and the background for 1.
             const DcState& s = p_.state();
-            const PatternBitmap b = bitmap16(info.first(std::min<size_t>(10, info.size())),
-                                             info.subspan(std::min<size_t>(10, info.size())), {s.textColor, s.bkColor});
-            p_.stretchDib(xDst, yDst, wd, h, xSrc, ySrc, srcW, srcH, b.dib, bitsAfterInfo(b.dib), DIB_RGB_COLORS, rop);
-            return;
+            const auto bytes = b.source.info;
+            const size_t header = std::min<size_t>(10, bytes.size());
+            old = bitmap16(bytes.first(header), bytes.subspan(header), {s.textColor, s.bkColor});
+            b.source = {old.dib, dibBits(old.dib), DIB_RGB_COLORS};
         }
-        p_.stretchDib(xDst, yDst, wd, h, xSrc, ySrc, srcW, srcH, info, bitsAfterInfo(info), DIB_RGB_COLORS, rop);
+        p_.bitmapBlit(layout.kind, b);
     }
 
     Playback& p_;

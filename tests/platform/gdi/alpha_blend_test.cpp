@@ -291,6 +291,19 @@ TEST(AlphaBlend, RefusesBadArguments) {
     EXPECT_TRUE(AlphaBlend(dst.dc(), 0, 0, 4, 4, src.dc(), 0, 0, 4, 4, ok)) << "the whole source";
 }
 
+// Office programs write 0x80 into the flags byte of the icons they keep for embedded
+// objects; the byte is not looked at.
+TEST(AlphaBlend, IgnoresTheFlagsByte) {
+    Canvas src(1, 1, 32), dst(1, 1, 32);
+    src.set(0, 0, 0x80404040);
+    for (const BYTE flags : {0x00, 0x80, 0xFF}) {
+        dst.set(0, 0, 0xFF00FF00);
+        ASSERT_TRUE(AlphaBlend(dst.dc(), 0, 0, 1, 1, src.dc(), 0, 0, 1, 1, {AC_SRC_OVER, flags, 255, AC_SRC_ALPHA}))
+            << int(flags);
+        EXPECT_EQ(dst.at(0, 0), expectedBlend(0x80404040, 0xFF00FF00, 255, true)) << int(flags);
+    }
+}
+
 // Blends run in bands of rows on several threads (here bands of a few rows); every kind of
 // destination, a stretched source, a blend within one bitmap and a blend of text coverage
 // must give the bytes of one thread.

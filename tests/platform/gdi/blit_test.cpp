@@ -288,6 +288,78 @@ TEST(StretchBlt, BlackOnWhiteKeepsBlackWhenShrinkingMonochrome) {
     DeleteDC(d);
 }
 
+// A scan's thin dark lines shrunk between colour surfaces: BLACKONWHITE ANDs the pixels of
+// each block, WHITEONBLACK ORs them, each along the axes that shrink; an axis that grows
+// takes the nearest pixel, mirrored or not, and the raster operation applies to the result.
+TEST(StretchBlt, BlackOnWhiteAndWhiteOnBlackCombineTheBlocksOfColourPixels) {
+    // Four columns a block: 0x0F0F0F and 0xF0F0F0 meet in black (AND) or white (OR).
+    Canvas src(8, 2, 24);
+    const uint32_t columns[8] = {0xFFFFFF, 0x0F0F0F, 0xFFFFFF, 0xF0F0F0, 0x336699, 0x336699, 0x336699, 0x336699};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 8; ++x) src.set(x, y, columns[x]);
+    const struct {
+        int mode, dw, dh;
+        DWORD rop;
+        std::vector<uint32_t> row;  // the first destination row
+    } cases[] = {
+        {BLACKONWHITE, 2, 1, SRCCOPY, {0x000000, 0x336699}},
+        {WHITEONBLACK, 2, 1, SRCCOPY, {0xFFFFFF, 0x336699}},
+        {COLORONCOLOR, 2, 1, SRCCOPY, {0xFFFFFF, 0x336699}},   // the pixel at 2 of 0..3
+        {BLACKONWHITE, -2, 1, SRCCOPY, {0x336699, 0x000000}},  // mirrored
+        {BLACKONWHITE, 2, 3, SRCCOPY, {0x000000, 0x336699}},   // shrunk across, grown down
+        {BLACKONWHITE, 8, 1, SRCCOPY, {0xFFFFFF, 0x0F0F0F, 0xFFFFFF, 0xF0F0F0, 0x336699, 0x336699, 0x336699, 0x336699}},
+        {BLACKONWHITE, 2, 1, SRCAND, {0x000000, 0x224488}},    // with the destination 0xAACCEE
+        {WHITEONBLACK, 2, 1, SRCINVERT, {0x553311, 0x99AA77}},
+    };
+    for (const auto& c : cases) {
+        Canvas dst(8, 3, 32);
+        dst.fill(0xAACCEE);
+        SetStretchBltMode(dst.dc(), c.mode);
+        const int x = c.dw < 0 ? -c.dw : 0;
+        ASSERT_TRUE(StretchBlt(dst.dc(), x, 0, c.dw, c.dh, src.dc(), 0, 0, 8, 2, c.rop));
+        for (int y = 0; y < c.dh; ++y)
+            for (size_t i = 0; i < c.row.size(); ++i)
+                EXPECT_EQ(dst.at(int(i), y) & 0xFFFFFF, c.row[i])
+                    << "mode " << c.mode << " " << c.dw << "x" << c.dh << " rop " << std::hex << c.rop << " at " << i << "," << y;
+    }
+    // Down the scan: a one-row line among four survives BLACKONWHITE only.
+    Canvas column(1, 8, 24), dst(1, 2, 32);
+    for (int y = 0; y < 8; ++y) column.set(0, y, y == 1 ? 0x000000 : 0xFFFFFF);
+    for (const int mode : {BLACKONWHITE, COLORONCOLOR}) {
+        SetStretchBltMode(dst.dc(), mode);
+        ASSERT_TRUE(StretchBlt(dst.dc(), 0, 0, 1, 2, column.dc(), 0, 0, 1, 8, SRCCOPY));
+        EXPECT_EQ(dst.at(0, 0) & 0xFFFFFF, mode == BLACKONWHITE ? 0x000000u : 0xFFFFFFu) << mode;
+        EXPECT_EQ(dst.at(0, 1) & 0xFFFFFF, 0xFFFFFFu) << mode;
+    }
+}
+
+// A destination row is the same whether it is drawn after the rows above it, which may
+// hand it the source rows they took, or alone (the surface one row high, the stretch
+// moved up so that only that row lands on it).
+TEST(StretchBlt, EachRowIsTheSameDrawnAloneAsAmongTheOthers) {
+    Canvas src(37, 9, 24);
+    std::mt19937 rng(7);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 37; ++x) src.set(x, y, rng() & 0xFFFFFF);
+    const struct { int w, h; } sizes[] = {{11, 29}, {11, 4}, {-11, 29}, {50, -29}, {37, 9}};
+    for (const int mode : {BLACKONWHITE, WHITEONBLACK, HALFTONE})
+        for (const auto& size : sizes) {
+            const int height = size.h < 0 ? -size.h : size.h, width = size.w < 0 ? -size.w : size.w;
+            const int x = size.w < 0 ? width : 0, y = size.h < 0 ? height : 0;
+            Canvas whole(width, height, 32);
+            SetStretchBltMode(whole.dc(), mode);
+            ASSERT_TRUE(StretchBlt(whole.dc(), x, y, size.w, size.h, src.dc(), 1, 2, 35, 6, SRCCOPY));
+            for (int row = 0; row < height; ++row) {
+                Canvas alone(width, 1, 32);
+                SetStretchBltMode(alone.dc(), mode);
+                ASSERT_TRUE(StretchBlt(alone.dc(), x, y - row, size.w, size.h, src.dc(), 1, 2, 35, 6, SRCCOPY));
+                for (int i = 0; i < width; ++i)
+                    ASSERT_EQ(alone.at(i, 0), whole.at(i, row))
+                        << "mode " << mode << " " << size.w << "x" << size.h << " at " << i << "," << row;
+            }
+        }
+}
+
 // Every blit and fill keeps within the DC's clip, a rectangle with a hole here: outside
 // it no pixel changes, inside it every pixel the call covers does.
 TEST(Blits, EveryOneKeepsWithinTheClip) {

@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QRawFont>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <cstring>
@@ -108,7 +109,9 @@ Bytes dib(int width, int height, int bpp, const std::vector<uint32_t>& table,
         for (int x = 0; x < width; ++x) {
             const uint32_t v = pixel(x, y);
             if (bpp == 1) row[x / 8] |= uint8_t((v & 1) << (7 - x % 8));
+            else if (bpp == 4) row[x / 2] |= uint8_t((v & 15) << (x % 2 ? 0 : 4));
             else if (bpp == 8) row[x] = uint8_t(v);
+            else if (bpp == 16) row[2 * x] = uint8_t(v), row[2 * x + 1] = uint8_t(v >> 8);
             else if (bpp == 24) row[3 * x] = uint8_t(v), row[3 * x + 1] = uint8_t(v >> 8), row[3 * x + 2] = uint8_t(v >> 16);
             else for (int k = 0; k < 4; ++k) row[4 * x + k] = uint8_t(v >> (8 * k));
         }
@@ -135,6 +138,80 @@ void stretchDibits(EmfBuilder& b, int x, int y, int cx, int cy, const Bytes& pac
              packed);
 }
 
+constexpr int kScanSide = 96;
+
+// A scan of printed text: thin dark lines on white, 1 bpp (black and white table) or 24 bpp.
+Bytes scan(int bpp) {
+    const auto ink = [](int x, int y) {
+        return y % 8 == 0 || (x % 7 == 0 && (y / 8) % 2 == 0) || (x + y) % 11 == 0;
+    };
+    return dib(kScanSide, kScanSide, bpp, bpp == 1 ? std::vector<uint32_t>{0x000000, 0xFFFFFF} : std::vector<uint32_t>{},
+               [&](int x, int y) -> uint32_t {
+                   if (bpp == 1) return ink(x, y) ? 0 : 1;
+                   return ink(x, y) ? 0x202020u : 0xFFFFFFu;
+               });
+}
+
+// Where the stretch-mode files put the scan, in two rows (`first`: the upper): shrunk
+// both ways, shrunk across and grown down, mirrored, and with SRCAND onto the colour
+// beneath.
+void scanPlacements(const std::function<void(bool first, int x, int y, int cx, int cy, uint32_t rop)>& draw) {
+    for (const bool first : {true, false}) {
+        const int y = first ? 5 : 80;
+        draw(first, 5, y, 23, 23, gdi::SRCCOPY);
+        draw(first, 35, y, 30, 65, gdi::SRCCOPY);
+        draw(first, 115, y, -40, 40, gdi::SRCCOPY);
+        draw(first, 155, y, 40, 40, gdi::SRCAND);
+    }
+}
+
+// The stretch mode, or past HALFTONE the mode HALFTONE set between a SaveDC and its
+// RestoreDC: `records` are the format's SaveDC, SetStretchBltMode and RestoreDC.
+template <class Builder>
+void setStretchMode(Builder& b, int mode, std::array<uint32_t, 3> records) {
+    if (mode <= gdi::HALFTONE) {
+        b.record(records[1], {mode});
+        return;
+    }
+    b.record(records[0], {});
+    b.record(records[1], {gdi::HALFTONE});
+    b.record(records[2], {-1});
+}
+
+std::string stretchModeName(int mode) {
+    static const char* names[] = {"blackonwhite", "whiteonblack", "coloroncolor", "halftone", "restored"};
+    return names[mode - 1];
+}
+
+// Sixteen colours as COLORREFs (and palette entries): red rising, green falling.
+std::vector<uint32_t> sixteenColours() {
+    std::vector<uint32_t> out;
+    for (uint32_t i = 0; i < 16; ++i) out.push_back(rgb(int(i * 16), int(255 - i * 16), int(i % 4 * 80)));
+    return out;
+}
+
+// A 16 x 16 DIB whose table holds the palette indices 0 .. entries - 1 (two bytes each,
+// padded to four), in blocks of four pixels.
+Bytes paletteIndexedDib(int bpp, int entries) {
+    Bytes out;
+    for (uint32_t v : {40u, 16u, 16u}) put32(out, v);
+    put16(out, 1), put16(out, uint16_t(bpp));
+    for (uint32_t v : {0u, 0u, 0u, 0u, uint32_t(entries), 0u}) put32(out, v);
+    for (int i = 0; i < entries; ++i) put16(out, uint16_t(i));
+    if (out.size() % 4) put16(out, 0);
+    const size_t stride = (16 * size_t(bpp) + 31) / 32 * 4;
+    for (int y = 15; y >= 0; --y) {
+        Bytes row(stride, 0);
+        for (int x = 0; x < 16; ++x) {
+            const int v = (x / 4 + (y / 4) * 4) % entries;
+            if (bpp == 8) row[size_t(x)] = uint8_t(v);
+            else row[size_t(x / 8)] |= uint8_t((v & 1) << (7 - x % 8));
+        }
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
+}
+
 // ---- the EMF files ------------------------------------------------------------------------
 
 struct Case {
@@ -148,6 +225,33 @@ Bytes ansiText(uint8_t charSet, const std::u16string& face, const std::string& l
     b.record(emf::kSetBkMode, {1});
     textA(b, 10, 20, line1);
     textA(b, 10, 70, line2);
+    return b.bytes();
+}
+
+// EMR_FILLRGN, FRAMERGN, PAINTRGN or INVERTRGN: bounds, the region's size, the fields of
+// `head` (a brush, a frame's width and height), then the region of the rectangles.
+void regionRecord(EmfBuilder& b, uint32_t type, Fields head, const std::vector<gdi::RECT>& rects) {
+    Fields data = {32, 1, int32_t(rects.size()), int32_t(16 * rects.size()), 0, 0, 0, 0};
+    for (const gdi::RECT& r : rects) data.insert(data.end(), {r.left, r.top, r.right, r.bottom});
+    head.insert(head.begin(), {0, 0, -1, -1, int32_t(4 * data.size())});
+    head.insert(head.end(), data.begin(), data.end());
+    b.record(type, head);
+}
+
+// Regions filled and framed with the stock gray, dark gray and black brushes, or with
+// brushes of their colours made as objects.
+Bytes stockRegions(bool stock) {
+    EmfBuilder b(W, H, 4);
+    const int32_t gray = stock ? kStock | 2 : 1, darkGray = stock ? kStock | 3 : 2, black = stock ? kStock | 4 : 3;
+    if (!stock) {
+        b.record(emf::kCreateBrushIndirect, {1, 0, int32_t(rgb(128, 128, 128)), 0});
+        b.record(emf::kCreateBrushIndirect, {2, 0, int32_t(rgb(64, 64, 64)), 0});
+        b.record(emf::kCreateBrushIndirect, {3, 0, int32_t(rgb(0, 0, 0)), 0});
+    }
+    regionRecord(b, emf::kFillRgn, {gray}, {{10, 10, 90, 40}, {30, 40, 70, 70}});
+    regionRecord(b, emf::kFrameRgn, {black, 3, 2}, {{110, 10, 190, 40}, {130, 40, 170, 70}});
+    regionRecord(b, emf::kFillRgn, {darkGray}, {{10, 80, 90, 140}});
+    regionRecord(b, emf::kFrameRgn, {black, 1, 1}, {{110, 80, 190, 140}});
     return b.bytes();
 }
 
@@ -595,27 +699,31 @@ std::vector<Case> emfCases() {
             return b.bytes();
         });
     }
-    add("emf_alphablend", [] {
-        EmfBuilder b(W, H, 8);
-        b.record(emf::kSelectObject, {kNullPen});
-        brush(b, 1, rgb(0, 0, 0));
-        rectangle(b, 0, 50, W + 1, 100);
-        const Bytes straight = picture24(16, 16);
-        const Bytes withAlpha = dib(16, 16, 32, {}, [](int x, int y) {
-            const uint32_t a = uint32_t(x * 16), c = (y < 8 ? 255u : 64u) * a / 255;  // premultiplied
-            return (a << 24) | (c << 16) | (c / 2 << 8);
+    // With the flags byte of the blend function 0, and 0x80 as office programs write it in
+    // the icons they keep for embedded objects, which the system ignores.
+    for (const uint32_t flags : {0u, 0x80u}) {
+        add(flags ? "emf_alphablend_flags" : "emf_alphablend", [flags] {
+            EmfBuilder b(W, H, 8);
+            b.record(emf::kSelectObject, {kNullPen});
+            brush(b, 1, rgb(0, 0, 0));
+            rectangle(b, 0, 50, W + 1, 100);
+            const Bytes straight = picture24(16, 16);
+            const Bytes withAlpha = dib(16, 16, 32, {}, [](int x, int y) {
+                const uint32_t a = uint32_t(x * 16), c = (y < 8 ? 255u : 64u) * a / 255;  // premultiplied
+                return (a << 24) | (c << 16) | (c / 2 << 8);
+            });
+            // bounds, destination, blend function, source origin, transform, background, usage,
+            // offBmi, cbBmi, offBits, cbBits, source size
+            const auto blend = [&](int x, int y, int cx, int cy, uint32_t function, const Bytes& src) {
+                Fields f = {0, 0, -1, -1, x, y, cx, cy, int32_t(function | flags << 8), 0, 0, 0x3F800000, 0, 0, 0x3F800000,
+                            0, 0, 0, 0, 108, 40, 148, int32_t(src.size() - 40), 16, 16};
+                b.record(emf::kAlphaBlend, f, src);
+            };
+            blend(10, 10, 80, 130, 128u << 16, straight);           // constant alpha one half
+            blend(110, 10, 80, 130, (255u << 16) | (1u << 24), withAlpha);  // the source's alpha
+            return b.bytes();
         });
-        // bounds, destination, blend function, source origin, transform, background, usage,
-        // offBmi, cbBmi, offBits, cbBits, source size
-        const auto blend = [&](int x, int y, int cx, int cy, uint32_t function, const Bytes& src) {
-            Fields f = {0, 0, -1, -1, x, y, cx, cy, int32_t(function), 0, 0, 0x3F800000, 0, 0, 0x3F800000, 0, 0, 0, 0,
-                        108, 40, 148, int32_t(src.size() - 40), 16, 16};
-            b.record(emf::kAlphaBlend, f, src);
-        };
-        blend(10, 10, 80, 130, 128u << 16, straight);           // constant alpha one half
-        blend(110, 10, 80, 130, (255u << 16) | (1u << 24), withAlpha);  // the source's alpha
-        return b.bytes();
-    });
+    }
     add("emf_transparentblt", [] {
         EmfBuilder b(W, H, 8);
         b.record(emf::kSelectObject, {kNullPen});
@@ -659,6 +767,160 @@ std::vector<Case> emfCases() {
         Fields f = {0, 0, -1, -1, 60, 10, 180, 50, 20, 110, 0, 0, 16, 16, 0x3F800000, 0, 0, 0x3F800000, 0, 0, 0, 0,
                     140, 40, 180, int32_t(src.size() - 40), 0, 0, 0, 0, 0, 0, 0};
         b.record(emf::kPlgBlt, f, src);
+        return b.bytes();
+    });
+    // FILLRGN and FRAMERGN with stock brushes, named by an index with the high bit set. The
+    // reference crashes on such an index here; its PNG is the reference's drawing of this
+    // file with the same brushes made as objects (stockRegions(false)).
+    add("emf_region_stock_brushes", [] { return stockRegions(true); });
+    // The region records' regions are in logical units: the same four records as
+    // emf_region_fill_frame_paint_invert under a mapping that halves and moves them.
+    add("emf_region_mapped", [] {
+        EmfBuilder b(W, H, 8);
+        b.record(emf::kSetMapMode, {8});
+        b.record(emf::kSetWindowExtEx, {1000, 1000});
+        b.record(emf::kSetViewportExtEx, {500, 500});
+        b.record(emf::kSetWindowOrgEx, {-40, -20});
+        b.record(emf::kCreateBrushIndirect, {1, 0, int32_t(rgb(0, 128, 255)), 0});
+        b.record(emf::kCreateBrushIndirect, {2, 0, int32_t(rgb(200, 0, 0)), 0});
+        brush(b, 3, rgb(255, 200, 0));
+        regionRecord(b, emf::kFillRgn, {1}, {{20, 20, 180, 80}, {60, 80, 140, 140}});
+        regionRecord(b, emf::kFrameRgn, {2, 8, 6}, {{220, 20, 340, 80}, {260, 80, 300, 140}});
+        regionRecord(b, emf::kPaintRgn, {}, {{20, 160, 180, 220}, {60, 220, 140, 260}});
+        brush(b, 4, rgb(0, 160, 0));
+        rectangle(b, 200, 160, 340, 260);
+        regionRecord(b, emf::kInvertRgn, {}, {{220, 170, 320, 210}, {240, 210, 300, 250}});
+        return b.bytes();
+    });
+    // A scan of thin dark lines shrunk in each stretch mode: both axes, one axis shrunk and
+    // the other grown, mirrored, and with SRCAND onto a colour; by STRETCHDIBITS (1 bpp) in
+    // the upper row and STRETCHBLT (24 bpp) in the lower.
+    // The last: the mode is part of the saved state, so HALFTONE set after a SaveDC is gone
+    // after the RestoreDC and the default BLACKONWHITE draws.
+    for (int mode = gdi::BLACKONWHITE; mode <= gdi::HALFTONE + 1; ++mode) {
+        add("emf_stretch_mode_" + stretchModeName(mode), [mode] {
+            EmfBuilder b(W, H, 4);
+            setStretchMode(b, mode, {emf::kSaveDc, emf::kSetStretchBltMode, emf::kRestoreDc});
+            b.record(emf::kSelectObject, {kNullPen});
+            brush(b, 1, rgb(255, 200, 0));
+            rectangle(b, 150, 0, W + 1, H + 1);
+            const Bytes mono = scan(1), colour = scan(24);
+            const int table = 2;
+            scanPlacements([&](bool first, int x, int y, int cx, int cy, uint32_t rop) {
+                if (first) {
+                    stretchDibits(b, x, y, cx, cy, mono, table, kScanSide, kScanSide, rop);
+                    return;
+                }
+                Fields f = {0, 0, -1, -1, x, y, cx, cy, int32_t(rop), 0, 0, 0x3F800000, 0, 0, 0x3F800000, 0, 0, 0, 0,
+                            108, 40, 148, int32_t(colour.size() - 40), kScanSide, kScanSide};
+                b.record(emf::kStretchBlt, f, colour);
+            });
+            return b.bytes();
+        });
+    }
+    // DIBs of the kinds the two earlier producers never wrote, each by STRETCHDIBITS and by
+    // BITBLT: 1 bpp with a colour table of its own (the DC's colours do not speak), top-down
+    // rows, BI_BITFIELDS at 16 bpp (5-6-5) and at 32 bpp with blue in the high byte, 4 bpp.
+    add("emf_dib_kinds", [] {
+        EmfBuilder b(W, H, 4);
+        b.record(emf::kSetTextColor, {int32_t(rgb(0, 160, 0))});
+        b.record(emf::kSetBkColor, {int32_t(rgb(255, 255, 0))});
+        const auto both = [&](int x, int y, const Bytes& src, int tableEntries) {
+            stretchDibits(b, x, y, 40, 40, src, tableEntries, 16, 16, gdi::SRCCOPY);
+            const int32_t info = int32_t(kInfoBytes(tableEntries));
+            Fields f = {0, 0, -1, -1, x + 45, y, 16, 16, int32_t(gdi::SRCCOPY), 0, 0, 0x3F800000, 0, 0, 0x3F800000, 0, 0,
+                        0, 0, 100, info, 100 + info, int32_t(src.size()) - info};
+            b.record(emf::kBitBlt, f, src);
+        };
+        both(5, 5, dib(16, 16, 1, {0x00FF0000, 0x000000FF}, [](int x, int y) { return uint32_t((x / 4 + y / 4) % 2); }), 2);
+        Bytes topDown = picture24(16, 16);
+        const int32_t up = -16;
+        std::memcpy(topDown.data() + 8, &up, 4);
+        both(70, 5, topDown, 0);
+        std::vector<uint32_t> sixteen;
+        for (uint32_t i = 0; i < 16; ++i) sixteen.push_back((i * 16) << 16 | (255 - i * 16) << 8 | (i % 4) * 80);
+        both(135, 5, dib(16, 16, 4, sixteen, [](int x, int y) { return uint32_t((x + y) % 16); }), 16);
+        // The masks stand where a colour table would, three entries.
+        const auto withMasks = [](Bytes d, std::vector<uint32_t> masks) {
+            const uint32_t bitfields = 3, noTable = 0;
+            std::memcpy(d.data() + 16, &bitfields, 4);
+            std::memcpy(d.data() + 32, &noTable, 4);
+            for (size_t k = 0; k < 3; ++k) std::memcpy(d.data() + 40 + 4 * k, &masks[k], 4);
+            return d;
+        };
+        both(5, 80, withMasks(dib(16, 16, 16, {0, 0, 0}, [](int x, int y) { return uint32_t((x * 2) << 11 | (y * 4) << 5 | 16); }),
+                              {0xF800, 0x07E0, 0x001F}), 3);
+        both(70, 80, withMasks(dib(16, 16, 32, {0, 0, 0}, [](int x, int y) { return uint32_t(x * 16 | (y * 16) << 8 | 0x400000); }),
+                               {0x0000FF, 0x00FF00, 0xFF0000}), 3);
+        return b.bytes();
+    });
+    // Colour tables of palette indices (DIB_PAL_COLORS), by STRETCHDIBITS and in DIB pattern
+    // brushes: through the default palette, then through a palette of the file's own.
+    add("emf_palette_indices", [] {
+        EmfBuilder b(W, H, 8);
+        const Bytes eight = paletteIndexedDib(8, 16), one = paletteIndexedDib(1, 2);
+        const int32_t eightInfo = 40 + 2 * 16, oneInfo = 40 + 2 * 2;
+        const auto draw = [&](int y, int32_t firstSlot) {
+            for (const auto& [x, d, info] : {std::tuple{5, &eight, eightInfo}, std::tuple{50, &one, oneInfo}})
+                b.record(emf::kStretchDiBits, Fields{0, 0, -1, -1, x, y, 0, 0, 16, 16, 80, info, 80 + info,
+                                                     int32_t(d->size()) - info, 1, int32_t(gdi::SRCCOPY), 40, 40}, *d);
+            // index, usage, offBmi, cbBmi, offBits, cbBits
+            for (const auto& [x, d, info, slot] : {std::tuple{95, &eight, eightInfo, firstSlot}, std::tuple{140, &one, oneInfo, firstSlot + 1}}) {
+                b.record(emf::kCreateDibPatternBrushPt, Fields{slot, 1, 32, info, 32 + info, int32_t(d->size()) - info}, *d);
+                b.record(emf::kSelectObject, {slot});
+                rectangle(b, x, y, x + 40, y + 40);
+            }
+        };
+        draw(5, 1);
+        // index, version, count, then red, green, blue and flags
+        Fields palette = {3, 0x300 | (16 << 16)};
+        for (const uint32_t c : sixteenColours()) palette.push_back(int32_t(c));
+        b.record(emf::kCreatePalette, palette);
+        b.record(emf::kSelectPalette, {3});
+        b.record(emf::kRealizePalette, {});
+        draw(60, 4);
+        return b.bytes();
+    });
+    // The stock DC brush and DC pen draw in the colours a DC starts with (white and black),
+    // which no record changes.
+    add("emf_dc_brush_and_pen", [] {
+        EmfBuilder b(W, H, 4);
+        b.record(emf::kSelectObject, {kStock | 18});
+        b.record(emf::kSelectObject, {kStock | 19});
+        brush(b, 1, rgb(255, 0, 0));
+        rectangle(b, 5, 5, 195, 145);
+        b.record(emf::kSelectObject, {kStock | 18});
+        b.record(emf::kSelectObject, {kStock | 19});
+        rectangle(b, 20, 20, 100, 100);
+        return b.bytes();
+    });
+    // SETDIBITSTODEVICE draws at one device pixel a pixel, whatever the picture's scale: a
+    // page of 800 x 600 that the reference draws at half size.
+    add("emf_setdibitstodevice", [] {
+        EmfBuilder b(800, 600, 4);
+        const Bytes src = picture24(160, 120);
+        const int32_t bits = int32_t(src.size()) - 40;
+        // bounds, destination, source origin and size, offBmi, cbBmi, offBits, cbBits, usage,
+        // first scan and scans
+        b.record(emf::kSetDiBitsToDevice, Fields{0, 0, -1, -1, 100, 100, 0, 0, 160, 120, 76, 40, 116, bits, 0, 0, 120}, src);
+        // The band of scans 30 to 89 (from the bottom), as a printer driver writes it.
+        const size_t stride = (160 * 3 + 3) & ~3;
+        Bytes band(src.begin(), src.begin() + 40);
+        band.insert(band.end(), src.begin() + 40 + 30 * long(stride), src.begin() + 40 + 90 * long(stride));
+        b.record(emf::kSetDiBitsToDevice,
+                 Fields{0, 0, -1, -1, 500, 300, 0, 0, 160, 120, 76, 40, 116, int32_t(band.size() - 40), 0, 30, 60}, band);
+        return b.bytes();
+    });
+    // Under a mapping with y up only the point moves: the bits still run down the device.
+    add("emf_setdibitstodevice_y_up", [] {
+        EmfBuilder b(800, 600, 4);
+        b.record(emf::kSetMapMode, {8});
+        b.record(emf::kSetWindowExtEx, {800, 600});
+        b.record(emf::kSetViewportExtEx, {800, -600});
+        b.record(emf::kSetViewportOrgEx, {0, 600});
+        const Bytes src = picture24(160, 120);
+        const int32_t bits = int32_t(src.size()) - 40;
+        b.record(emf::kSetDiBitsToDevice, Fields{0, 0, -1, -1, 100, 500, 0, 0, 160, 120, 76, 40, 116, bits, 0, 0, 120}, src);
         return b.bytes();
     });
     return c;
@@ -888,6 +1150,91 @@ std::vector<Case> wmfCases() {
             f.insert(f.end(), src.begin(), src.end());
             b.record(wmf::kDibStretchBlt, f);
         }
+        return b.bytes();
+    });
+    // The stretch modes as in EMF: META_STRETCHDIB (1 bpp) above, META_DIBSTRETCHBLT
+    // (24 bpp) below.
+    for (int mode = gdi::BLACKONWHITE; mode <= gdi::HALFTONE + 1; ++mode) {
+        add("wmf_stretch_mode_" + stretchModeName(mode), [mode] {
+            WmfBuilder b = page();
+            setStretchMode(b, mode, {wmf::kSaveDc, wmf::kSetStretchBltMode, wmf::kRestoreDc});
+            wmfBrush(b, rgb(255, 200, 0));
+            wmfSelect(b, 0);
+            b.record(wmf::kPatBlt, {0x0021, 0x00F0, H, W - 150, 0, 150});
+            const Fields mono = words(scan(1)), colour = words(scan(24));
+            scanPlacements([&](bool first, int x, int y, int cx, int cy, uint32_t rop) {
+                // rop, [usage,] source size and origin, destination size and origin, DIB
+                Fields f = {int32_t(rop & 0xFFFF), int32_t(rop >> 16)};
+                if (first) f.push_back(0);
+                f.insert(f.end(), {kScanSide, kScanSide, 0, 0, cy, cx, y, x});
+                const Fields& d = first ? mono : colour;
+                f.insert(f.end(), d.begin(), d.end());
+                b.record(first ? wmf::kStretchDib : wmf::kDibStretchBlt, f);
+            });
+            return b.bytes();
+        });
+    }
+    // The blits without a bitmap: the brush alone (PATCOPY) and the destination alone
+    // (DSTINVERT). The BitBlt forms keep a reserved word before the size, the StretchBlt
+    // forms none.
+    add("wmf_blits_without_bitmap", [] {
+        WmfBuilder b = page();
+        wmfBrush(b, rgb(0, 120, 220));
+        wmfSelect(b, 0);
+        for (const uint16_t function : {wmf::kDibBitBlt, wmf::kBitBlt, wmf::kDibStretchBlt, wmf::kStretchBlt}) {
+            const bool stretch = function == wmf::kDibStretchBlt || function == wmf::kStretchBlt;
+            const int x = function == wmf::kDibBitBlt ? 10 : function == wmf::kBitBlt ? 60 : function == wmf::kDibStretchBlt ? 110 : 160;
+            for (const uint32_t rop : {uint32_t(gdi::PATCOPY), uint32_t(gdi::DSTINVERT)}) {
+                const int y = rop == gdi::PATCOPY ? 10 : 25;
+                // rop, source size and origin, size, destination; or rop, source origin,
+                // reserved, size, destination
+                Fields f = {int32_t(rop & 0xFFFF), int32_t(rop >> 16)};
+                const Fields source = stretch ? Fields{25, 40, 0, 0} : Fields{0, 0, 0};
+                f.insert(f.end(), source.begin(), source.end());
+                f.insert(f.end(), {25, 40, y, x});
+                b.record(function, f);
+            }
+        }
+        return b.bytes();
+    });
+    // As emf_palette_indices: META_STRETCHDIB and META_DIBCREATEPATTERNBRUSH with palette
+    // indices, through the default palette and then one of the file's own.
+    add("wmf_palette_indices", [] {
+        WmfBuilder b = page();
+        const Fields eight = words(paletteIndexedDib(8, 16)), one = words(paletteIndexedDib(1, 2));
+        int slot = 0;
+        const auto draw = [&](int y) {
+            for (const auto& [x, d] : {std::pair{5, &eight}, std::pair{50, &one}}) {
+                // rop, usage, source size and origin, destination size and origin, DIB
+                Fields f = {0x0020, 0x00CC, 1, 16, 16, 0, 0, 40, 40, y, x};
+                f.insert(f.end(), d->begin(), d->end());
+                b.record(wmf::kStretchDib, f);
+            }
+            for (const auto& [x, d] : {std::pair{95, &eight}, std::pair{140, &one}}) {
+                Fields f = {5, 1};  // BS_DIBPATTERN, DIB_PAL_COLORS
+                f.insert(f.end(), d->begin(), d->end());
+                b.record(wmf::kDibCreatePatternBrush, f);
+                wmfSelect(b, slot++);
+                b.record(wmf::kRectangle, {y + 40, x + 40, y, x});
+            }
+        };
+        draw(5);
+        // start, count, then red, green, blue and flags
+        Fields palette = {0x300, 16};
+        for (const uint32_t c : sixteenColours()) palette.insert(palette.end(), {int32_t(c & 0xFFFF), int32_t(c >> 16)});
+        b.record(wmf::kCreatePalette, palette);
+        b.record(wmf::kSelectPalette, {slot++});
+        b.record(wmf::kRealizePalette, {});
+        draw(60);
+        return b.bytes();
+    });
+    add("wmf_setdibtodev", [] {
+        WmfBuilder b(0, 0, 800, 600, 96, 4);
+        // usage, scans, first scan, source origin, size, destination, DIB
+        Fields f = {0, 120, 0, 0, 0, 120, 160, 100, 100};
+        const Fields d = words(picture24(160, 120));
+        f.insert(f.end(), d.begin(), d.end());
+        b.record(wmf::kSetDibToDev, f);
         return b.bytes();
     });
     return c;

@@ -38,7 +38,8 @@ constexpr double kShareOfRealFilesWithin = 0.95;  // of each producer's files of
 constexpr bool kJudgeNewFolders = false;
 const char* const kNewFolders[] = {"real/office/", "real/recorded/"};
 
-// Files whose reference rendering the format documents show to be wrong, each with why.
+// Files whose reference rendering the format documents show to be wrong, or that differ
+// only where the documents leave the choice open, each with why.
 // Paths are relative to the corpus folder ("real/clipart/x.inkscape.emf").
 struct ReferenceWrong {
     const char* file;
@@ -49,6 +50,12 @@ struct ReferenceWrong {
 // is restored, and for each of these drawings the reference's own rendering of its EMF export
 // agrees with our rendering of the WMF (within 2.3 %).
 constexpr const char* kRestoredObject = "the reference drops a brush or pen that META_RESTOREDC restores";
+
+constexpr const char* kInterpolatedHalftone =
+    "the reference interpolates two source pixels where HALFTONE averages the block it shrinks";
+constexpr const char* kDroppedPixelsOpen =
+    "which pixel of a shrunk block COLORONCOLOR keeps is left open: the reference keeps the last across and the "
+    "first down, ours the middle, and a scan's one-pixel lines fall between";
 
 const std::vector<ReferenceWrong> kReferenceWrong = {
     {"real/charts/donut.libreoffice.wmf", kRestoredObject},
@@ -89,6 +96,12 @@ const std::vector<ReferenceWrong> kReferenceWrong = {
     {"records/wmf_region_clip_and_offset.wmf", "the reference plays no META_SELECTCLIPREGION"},
     {"records/wmf_regions.wmf", "the reference plays no META_FILLREGION or META_FRAMEREGION"},
     {"records/wmf_text_spacing.wmf", "the reference plays no META_SETTEXTJUSTIFICATION"},
+    {"records/wmf_blits_without_bitmap.wmf", "the reference plays no META_BITBLT or META_DIBSTRETCHBLT without a bitmap"},
+    {"records/wmf_palette_indices.wmf", "the reference keeps the default palette after META_SELECTPALETTE"},
+    {"records/emf_stretch_mode_halftone.emf", kInterpolatedHalftone},
+    {"records/wmf_stretch_mode_halftone.wmf", kInterpolatedHalftone},
+    {"records/emf_stretch_mode_coloroncolor.emf", kDroppedPixelsOpen},
+    {"records/wmf_stretch_mode_coloroncolor.wmf", kDroppedPixelsOpen},
 };
 
 const char* referenceWrong(const std::string& relative) {
@@ -335,6 +348,14 @@ int othersIn(const Rgba& image, int l, int t, int r, int b, std::initializer_lis
     return n;
 }
 
+// The mean of the green channel over [l, r) x [t, b).
+double meanGreen(const Rgba& image, int l, int t, int r, int b) {
+    double sum = 0;
+    for (int y = t; y < b; ++y)
+        for (int x = l; x < r; ++x) sum += image.at(x, y)[1];
+    return sum / (double(r - l) * (b - t));
+}
+
 Rgba renderRecordFile(const std::string& name) {
     const Picture picture = TryLoadPictureFromBytes(readBytes(corpusFolder() + "/records/" + name));
     std::string trouble;
@@ -393,6 +414,17 @@ TEST(MetafileCorpus, RecordsWhoseReferenceIsWrongDrawAsTheFormatsSay) {
         {"wmf_old_bitmap_blits.wmf", {{12, 22, 0xFFFF00}, {16, 22, 0x0000C0}}},
         // The region clips the ellipse; moved by (30, -5) it clips the rectangle.
         {"wmf_region_clip_and_offset.wmf", {{50, 30, 0x009650}, {150, 20, kWhite}, {150, 80, 0xC800C8}, {140, 20, kWhite}}},
+        // Each of META_DIBBITBLT, BITBLT, DIBSTRETCHBLT and STRETCHBLT without a bitmap (at
+        // x = 10, 60, 110, 160): the brush, then the destination inverted.
+        {"wmf_blits_without_bitmap.wmf",
+         {{30, 15, 0x0078DC}, {30, 30, 0xFF8723}, {30, 45, 0x000000}, {80, 15, 0x0078DC}, {80, 30, 0xFF8723},
+          {130, 15, 0x0078DC}, {130, 30, 0xFF8723}, {130, 45, 0x000000}, {180, 15, 0x0078DC}, {180, 45, 0x000000}}},
+        // Palette indices 0 and 2 through the default palette above; 0 and 1 through the
+        // file's own below, by STRETCHDIB (8 and 1 bpp) and the pattern brushes (16 pixels
+        // a side from the page's corner).
+        {"wmf_palette_indices.wmf",
+         {{10, 10, 0x000000}, {25, 10, 0x008000}, {10, 65, 0x00FF00}, {55, 65, 0x00FF00}, {65, 65, 0x10EF50},
+          {97, 65, 0x00FF00}, {100, 65, 0x10EF50}, {145, 65, 0x00FF00}, {150, 65, 0x10EF50}}},
         // A filled T and the inside of a framed one.
         {"wmf_regions.wmf", {{50, 20, 0x0080FF}, {15, 65, kWhite}, {150, 25, kWhite}}},
     };
@@ -409,6 +441,21 @@ TEST(MetafileCorpus, RecordsWhoseReferenceIsWrongDrawAsTheFormatsSay) {
     const Rgba wmfPatterns = renderRecordFile("wmf_pattern_brushes.wmf");
     EXPECT_EQ(othersIn(wmfPatterns, 130, 100, 170, 125, {0xC80000, 0xFFFFA0}), 0);
     EXPECT_GT(othersIn(wmfPatterns, 130, 100, 170, 125, {0xC80000}), 300);
+    // The scans shrunk to 23 x 23 (1 bpp above, 24 bpp below): HALFTONE keeps their mean
+    // grey, the ink (black or 0x202020) covering 2419 of 9216 pixels; COLORONCOLOR keeps
+    // ink or paper, and much less ink than BLACKONWHITE, which ANDs the block.
+    for (const char* format : {"emf", "wmf"}) {
+        const auto file = [&](const char* mode) { return std::string(format) + "_stretch_mode_" + mode + "." + format; };
+        const Rgba averaged = renderRecordFile(file("halftone"));
+        EXPECT_NEAR(meanGreen(averaged, 5, 5, 28, 28), 255 - 255 * 2419 / 9216.0, 1.0) << format;
+        EXPECT_NEAR(meanGreen(averaged, 5, 80, 28, 103), 255 - (255 - 32) * 2419 / 9216.0, 1.0) << format;
+        const Rgba dropped = renderRecordFile(file("coloroncolor")), anded = renderRecordFile(file("blackonwhite"));
+        EXPECT_EQ(othersIn(dropped, 5, 5, 28, 28, {0x000000, kWhite}), 0) << format;
+        EXPECT_EQ(othersIn(dropped, 5, 80, 28, 103, {0x202020, kWhite}), 0) << format;
+        const int droppedInk = othersIn(dropped, 5, 5, 28, 28, {kWhite}), andedInk = othersIn(anded, 5, 5, 28, 28, {kWhite});
+        EXPECT_GT(droppedInk, 50) << format;
+        EXPECT_LT(2 * droppedInk, andedInk) << format;
+    }
     // Justification spreads the line's 60 extra units over its two spaces.
     const Rgba spacing = renderRecordFile("wmf_text_spacing.wmf");
     EXPECT_LT(othersIn(spacing, 150, 88, 200, 120, {kWhite}), othersIn(spacing, 150, 88, 200, 120, {}));

@@ -427,6 +427,7 @@ TEST(Metafile, CostlyDrawingEndsAtTheWorkBudget) {
         {"lacking characters text", lackingCharactersTextEmf, true},
         {"one-pixel stretches", onePixelStretchesEmf, true}, {"halftoned bitmap", halftonedBitmapEmf, false},
         {"short lines with a wide pen", shortWidePenLinesEmf, true}, {"object flood", objectFloodEmf, false},
+        {"bitmaps shrunk across, grown down", shrunkAcrossGrownDownEmf, false},
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> bytes = c.make(kSide, 256 * 1024);
