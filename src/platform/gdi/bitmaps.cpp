@@ -59,6 +59,18 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
     return handle;
 }
 
+BOOL DeferBitmapPixels(HBITMAP bitmap, std::function<void()> produce) {
+    Bitmap* b = registry().peek<Bitmap>(bitmap);
+    if (!b || b->stock) return FALSE;
+    b->producePixels = std::move(produce);
+    return TRUE;
+}
+
+BOOL BitmapPixelsDeferred(HBITMAP bitmap) {
+    const Bitmap* b = registry().peek<Bitmap>(bitmap);
+    return b && b->producePixels ? TRUE : FALSE;
+}
+
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
     Dc* d = registry().get<Dc>(dc);
     if (!d) return 0;

@@ -38,6 +38,7 @@
 // memcpy of the same bytes (SSE2, four pixels at a time).
 
 #include <cstdint>
+#include <functional>
 
 namespace gdi {
 
@@ -338,6 +339,15 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
 HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
                        const BITMAPINFO* info, UINT usage);
+
+// Our own: a bitmap whose content is made only when first needed. `produce` writes the
+// pixels into the bitmap's memory (and must not use the handle itself); it runs once, at
+// the first call that could see or change them: drawing from or onto the bitmap, GetObject
+// (which hands out the bits), GetDIBits, SetDIBits, a GDI+ image over it. Asking the
+// object's type and deleting it run nothing. False for a handle that is not a bitmap.
+BOOL DeferBitmapPixels(HBITMAP bitmap, std::function<void()> produce);
+// True while a bitmap's deferred pixels are still to be made.
+BOOL BitmapPixelsDeferred(HBITMAP bitmap);
 
 // What a caller must hand in with a DIB. The functions below take raw pointers and trust
 // them: the BITMAPINFO must hold DibInfoBytes bytes (header, then colour table or the

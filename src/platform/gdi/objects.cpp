@@ -208,7 +208,7 @@ BOOL DeleteObject(HGDIOBJ object) {
     if (!o || Dc::accepts(o->kind) || Icon::accepts(o->kind) || Metafile::accepts(o->kind))
         return FALSE;
     if (o->stock) return TRUE;
-    if (auto* b = registry().get<Bitmap>(object); b && b->selectedIn) return FALSE;
+    if (auto* b = registry().peek<Bitmap>(object); b && b->selectedIn) return FALSE;
     return registry().erase(object) ? TRUE : FALSE;
 }
 

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -39,6 +41,15 @@ struct Bitmap : Object {
     BITMAPINFOHEADER header{};  // as created, for GetObject(DIBSECTION)
     DWORD bitfields[3] = {0, 0, 0};
     HDC selectedIn = 0;  // never set for the shared stock bitmap
+    // Makes the pixels of a bitmap whose content was deferred (DeferBitmapPixels).
+    std::function<void()> producePixels;
+    // Runs producePixels once, before anything sees the pixels.
+    void makePixels() {
+        if (!producePixels) return;
+        const std::function<void()> produce = std::move(producePixels);
+        producePixels = nullptr;
+        produce();
+    }
 };
 
 // Icons live in the same table under a kind of their own that no OBJ_* value uses.
@@ -123,8 +134,18 @@ public:
     bool erase(HGDIOBJ handle);
     size_t size() const { return objects_.size(); }
 
+    // A bitmap got here is one whose pixels may be used: deferred ones are made first.
     template <class T>
     T* get(HGDIOBJ handle) {
+        T* object = peek<T>(handle);
+        if constexpr (std::is_same_v<T, Bitmap>) {
+            if (object) object->makePixels();
+        }
+        return object;
+    }
+    // The object, as it is: for questions that do not touch a bitmap's pixels.
+    template <class T>
+    T* peek(HGDIOBJ handle) {
         Object* o = find(handle);
         return o && T::accepts(o->kind) ? static_cast<T*>(o) : nullptr;
     }

@@ -2,6 +2,12 @@
 // straight into the rows of a 24-bpp bottom-up DIB section (libjpeg-turbo writes BGR, the
 // DIB's own order, so no pass over the pixels follows).
 //
+// A stream of one scan holding every component (what cameras and most writers make) is
+// decoded when its pixels are first needed (deferred_jpeg.h): once libjpeg has started
+// such a decode, nothing but memory can make it fail, corrupt data being padded, and the
+// whole bitmap is allocated at load. Several scans (progressive, or one per component)
+// carry tables and parameters that only the decode meets, so they are decoded at load.
+//
 // libjpeg reports fatal errors through error_exit, which must not return: ours longjmps
 // back to the one function that called setjmp, whose frame holds nothing that needs a
 // destructor; the objects that own memory live in the caller. Warnings (corrupt data that
@@ -15,10 +21,13 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/picture/deferred_jpeg.h"
 #include "platform/picture/dib_builder.h"
 #include "platform/picture/invalid_picture.h"
 #include "platform/picture/picture_object.h"
@@ -65,7 +74,7 @@ struct Session {
     jpeg_decompress_struct cinfo{};
     ErrorManager error{};
     jpeg_progress_mgr progress{};
-    explicit Session(std::span<const uint8_t> data) {
+    Session() {
         cinfo.err = jpeg_std_error(&error.pub);
         error.pub.error_exit = errorExit;
         error.pub.emit_message = silence;
@@ -81,9 +90,27 @@ uint8_t ink(int c, int k, bool inverted) {
     return uint8_t((v + 127) / 255);
 }
 
-// The part of the decode that libjpeg may longjmp out of. Only plain values live in this
-// frame; the DIB and the row buffer are the caller's.
-bool decode(Session& s, std::span<const uint8_t> data, std::optional<DibBuilder>& dib,
+// Where decoded rows go: a bottom-up 24-bpp DIB's bits, or none to stop once the decode
+// has started (the stream checked as far as the decode can fail).
+struct Rows {
+    uint8_t* bits = nullptr;
+    int64_t stride = 0;
+    int width = 0, height = 0;
+    uint8_t* fromTop(int64_t y) const { return bits + (height - 1 - y) * stride; }
+};
+
+// What the decode learnt from the header: the output size at the scale asked for, and
+// whether the picture comes in several scans.
+struct Outline {
+    int width, height;
+    bool severalScans;
+};
+using RowsFor = std::function<Rows(const Outline&)>;
+
+// The part of the decode that libjpeg may longjmp out of, at 1/denominator of the size.
+// Only plain values live in this frame; the rows (which `rowsFor` gives once the output
+// size is known) and the row buffer are the caller's.
+bool decode(Session& s, std::span<const uint8_t> data, int denominator, const RowsFor& rowsFor,
             std::vector<uint8_t>& cmykRow, std::string& why) {
     j_decompress_ptr cinfo = &s.cinfo;
     if (setjmp(s.error.jump)) {
@@ -101,20 +128,28 @@ bool decode(Session& s, std::span<const uint8_t> data, std::optional<DibBuilder>
     }
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
-    // Throws InvalidPicture for a size beyond the limits; no pixel memory exists yet.
-    dib.emplace(kFormat, int64_t{cinfo->image_width}, int64_t{cinfo->image_height}, 24);
+    cinfo->scale_num = 1;
+    cinfo->scale_denom = static_cast<unsigned>(denominator);
+    jpeg_calc_output_dimensions(cinfo);
+    const bool severalScans = jpeg_has_multiple_scans(cinfo);
+    // May throw InvalidPicture for a size beyond the limits; no pixel memory exists yet.
+    const Rows rows = rowsFor({int(cinfo->output_width), int(cinfo->output_height), severalScans});
     jpeg_start_decompress(cinfo);
-    if (cinfo->output_width != cinfo->image_width || cinfo->output_height != cinfo->image_height ||
-        cinfo->output_components != (cmyk ? 4 : 3)) {
+    if (cinfo->output_components != (cmyk ? 4 : 3) ||
+        (rows.bits && (int64_t{cinfo->output_width} != rows.width || int64_t{cinfo->output_height} != rows.height))) {
         why = "unexpected output format";
         return false;
+    }
+    if (!rows.bits) {
+        jpeg_abort_decompress(cinfo);
+        return true;
     }
     const bool inverted = cinfo->saw_Adobe_marker;
     if (cmyk) cmykRow.resize(size_t(cinfo->output_width) * 4);
     const int width = int(cinfo->output_width);
     while (cinfo->output_scanline < cinfo->output_height) {
         const JDIMENSION y = cinfo->output_scanline;
-        uint8_t* row = dib->rowFromTop(y);
+        uint8_t* row = rows.fromTop(y);
         JSAMPROW target = cmyk ? cmykRow.data() : row;
         if (jpeg_read_scanlines(cinfo, &target, 1) != 1) break;
         if (!cmyk) continue;
@@ -129,15 +164,80 @@ bool decode(Session& s, std::span<const uint8_t> data, std::optional<DibBuilder>
     return true;
 }
 
+// Runs one decode; false (with the reason) when libjpeg gave up.
+bool run(std::span<const uint8_t> data, int denominator, const RowsFor& rowsFor, std::string& why) {
+    Session session;
+    std::vector<uint8_t> cmykRow;
+    return decode(session, data, denominator, rowsFor, cmykRow, why);
+}
+
+Rows rowsOf(const DibBuilder& dib) { return {dib.bits(), dib.stride(), dib.width(), dib.height()}; }
+
+// The scales libjpeg-turbo decodes at for a fraction of the whole decode's work.
+constexpr int kReducedDenominators[] = {8, 4, 2};
+
+// libjpeg's output side at 1/denominator: the side divided, rounded up.
+int64_t reducedSide(int side, int denominator) { return (int64_t{side} + denominator - 1) / denominator; }
+
 }  // namespace
 
-Picture readJpeg(std::span<const uint8_t> data) {
-    Session session(data);
-    std::optional<DibBuilder> dib;
-    std::vector<uint8_t> cmykRow;
+DeferredJpeg::DeferredJpeg(std::vector<uint8_t> bytes, int width, int height)
+    : bytes_(std::move(bytes)), width_(width), height_(height) {}
+
+void DeferredJpeg::decodeWhole(uint8_t* bits, int64_t stride) {
+    // The stream was checked at load; a failure here (no memory for libjpeg's own buffers)
+    // leaves the rows decoded so far, as a stream that ends early does.
     std::string why;
-    if (!decode(session, data, dib, cmykRow, why)) refuse(std::string(kFormat) + ": " + why);
-    return makePicture(kPicTypeBitmap, dib->release(), true);
+    run(bytes_, 1, [&](const Outline&) { return Rows{bits, stride, width_, height_}; }, why);
+    bytes_ = std::vector<uint8_t>();
+}
+
+Picture DeferredJpeg::reducedFor(int width, int height) {
+    if (bytes_.empty()) return {};
+    int denominator = 0;
+    for (int d : kReducedDenominators) {
+        if (reducedSide(width_, d) >= width && reducedSide(height_, d) >= height) {
+            denominator = d;
+            break;
+        }
+    }
+    if (denominator == 0) return {};
+    if (denominator == reducedDenominator_) return reduced_;
+    std::optional<DibBuilder> dib;
+    std::string why;
+    const bool decoded = run(bytes_, denominator, [&](const Outline& o) {
+        dib.emplace(kFormat, int64_t{o.width}, int64_t{o.height}, 24);
+        return rowsOf(*dib);
+    }, why);
+    if (!decoded) return {};
+    reduced_ = makePicture(kPicTypeBitmap, dib->release(), true);
+    reducedDenominator_ = denominator;
+    return reduced_;
+}
+
+Picture readJpeg(std::span<const uint8_t> data, std::vector<uint8_t>* owned) {
+    std::optional<DibBuilder> dib;
+    bool deferred = false;
+    std::string why;
+    const bool decoded = run(data, 1, [&](const Outline& o) {
+        dib.emplace(kFormat, int64_t{o.width}, int64_t{o.height}, 24);
+        deferred = !o.severalScans;
+        return deferred ? Rows{} : rowsOf(*dib);
+    }, why);
+    if (!decoded) refuse(std::string(kFormat) + ": " + why);
+    if (!deferred) return makePicture(kPicTypeBitmap, dib->release(), true);
+
+    auto jpeg = std::make_shared<DeferredJpeg>(owned ? std::move(*owned) : std::vector<uint8_t>(data.begin(), data.end()),
+                                               dib->width(), dib->height());
+    uint8_t* const bits = dib->bits();
+    const int64_t stride = dib->stride();
+    Picture picture = makePicture(kPicTypeBitmap, dib->release(), true);
+    PictureAccess::edit(picture)->deferredJpeg = jpeg;
+    // Weak: the bitmap goes with the picture, and the stream with it.
+    gdi::DeferBitmapPixels(picture.Handle(), [weak = std::weak_ptr<DeferredJpeg>(jpeg), bits, stride] {
+        if (const auto j = weak.lock()) j->decodeWhole(bits, stride);
+    });
+    return picture;
 }
 
 }  // namespace picture::detail

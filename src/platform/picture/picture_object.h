@@ -12,6 +12,8 @@
 
 namespace picture::detail {
 
+class DeferredJpeg;
+
 struct PictureObject {
     int type = kPicTypeNone;
     uint32_t handle = 0;
@@ -26,6 +28,8 @@ struct PictureObject {
     // AND form (all ones where transparent, 0 elsewhere) and the colour form (0 where
     // transparent). They go with the object.
     mutable gdi::HBITMAP andForm = 0, colorForm = 0;
+    // A JPEG bitmap whose pixels are decoded when first used (deferred_jpeg.h).
+    std::shared_ptr<DeferredJpeg> deferredJpeg;
 
     PictureObject() = default;
     PictureObject(const PictureObject&) = delete;
@@ -36,6 +40,8 @@ struct PictureObject {
 struct PictureAccess {
     static Picture wrap(std::shared_ptr<PictureObject> object) { return Picture(std::move(object)); }
     static const PictureObject* object(const Picture& p) { return p.object_.get(); }
+    // For the reader that has just made the picture, before anyone else holds it.
+    static PictureObject* edit(const Picture& p) { return p.object_.get(); }
 };
 
 // A metafile picture over a gdi metafile handle with its HIMETRIC size; owns the handle.
