@@ -51,7 +51,7 @@ void BM_thumbnails_page_24_jpeg_4000x3000(benchmark::State& state) {
         Module1::ThumbPageStart = 1;
         Module1::ReopenThumbnailPage();
         QApplication::processEvents();
-        ui::forms<Form28>().widget()->repaint();
+        ui::forms<Form28>().window()->repaint();
     });
 }
 

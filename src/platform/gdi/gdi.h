@@ -340,12 +340,13 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
 HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
                        const BITMAPINFO* info, UINT usage);
 
-// Our own: a bitmap whose content is made only when first needed. `produce` writes the
-// pixels into the bitmap's memory (and must not use the handle itself); it runs once, at
-// the first call that could see or change them: drawing from or onto the bitmap, GetObject
-// (which hands out the bits), GetDIBits, SetDIBits, a GDI+ image over it. Asking the
-// object's type and deleting it run nothing. False for a handle that is not a bitmap.
-BOOL DeferBitmapPixels(HBITMAP bitmap, std::function<void()> produce);
+// Our own: a DIB section (as CreateDIBSection makes it) whose content is made only when
+// first needed. `produce` is handed the bits and writes every byte of them (they are not
+// cleared before); it runs once, at the first call that could see or change them: drawing
+// from or onto the bitmap, GetObject (which hands out the bits), GetDIBits, SetDIBits, a
+// GDI+ image over it. Asking the object's type, selecting it into a DC and deleting it run
+// nothing. `bits` receives the memory as CreateDIBSection's does, for the owner's own use.
+HBITMAP CreateDeferredDIBSection(const BITMAPINFO* info, void** bits, std::function<void(void*)> produce);
 // True while a bitmap's deferred pixels are still to be made.
 BOOL BitmapPixelsDeferred(HBITMAP bitmap);
 

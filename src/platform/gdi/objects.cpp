@@ -159,15 +159,17 @@ void adviseHugePages(void* memory, int64_t bytes) {
 
 }  // namespace
 
-std::unique_ptr<Bitmap> makeBitmap(int width, int height, int bpp, int alignBytes, bool topDown) {
+std::unique_ptr<Bitmap> makeBitmap(int width, int height, int bpp, int alignBytes, bool topDown, bool zeroed) {
     if (width <= 0 || height <= 0) return nullptr;
     const int64_t stride = rowBytes(width, bpp, alignBytes);
     if (stride > kMaxImageBytes / height) return nullptr;
     const int64_t bytes = stride * height;
     if (bytes > kMaxImageBytes) return nullptr;
     auto bitmap = std::make_unique<Bitmap>();
-    // calloc leaves large blocks to the kernel's zero pages: cheap for big bitmaps.
-    bitmap->memory.reset(static_cast<uint8_t*>(std::calloc(size_t(bytes), 1)));
+    // calloc leaves large blocks to the kernel's zero pages: cheap for big bitmaps. Memory
+    // the heap kept from a freed picture, though, it clears, which one about to be
+    // written whole need not pay for.
+    bitmap->memory.reset(static_cast<uint8_t*>(zeroed ? std::calloc(size_t(bytes), 1) : std::malloc(size_t(bytes))));
     if (!bitmap->memory) return nullptr;
     adviseHugePages(bitmap->memory.get(), bytes);
     Surface& s = bitmap->surface;

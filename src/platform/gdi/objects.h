@@ -41,14 +41,14 @@ struct Bitmap : Object {
     BITMAPINFOHEADER header{};  // as created, for GetObject(DIBSECTION)
     DWORD bitfields[3] = {0, 0, 0};
     HDC selectedIn = 0;  // never set for the shared stock bitmap
-    // Makes the pixels of a bitmap whose content was deferred (DeferBitmapPixels).
-    std::function<void()> producePixels;
+    // Writes the pixels of a bitmap whose content was deferred (CreateDeferredDIBSection).
+    std::function<void(void*)> producePixels;
     // Runs producePixels once, before anything sees the pixels.
     void makePixels() {
         if (!producePixels) return;
-        const std::function<void()> produce = std::move(producePixels);
+        const std::function<void(void*)> produce = std::move(producePixels);
         producePixels = nullptr;
-        produce();
+        produce(memory.get());
     }
 };
 
@@ -171,8 +171,10 @@ const LOGPEN& dcPen(const Dc& dc);
 const Brush& dcBrush(const Dc& dc);
 const LOGFONTW& dcFont(const Dc& dc);
 
-// A bitmap with zeroed memory; nullptr when the size is out of range or memory is short.
-std::unique_ptr<Bitmap> makeBitmap(int width, int height, int bpp, int alignBytes, bool topDown);
+// A bitmap with zeroed memory (left as it comes for one whose every byte is written next);
+// nullptr when the size is out of range or memory is short.
+std::unique_ptr<Bitmap> makeBitmap(int width, int height, int bpp, int alignBytes, bool topDown,
+                                   bool zeroed = true);
 // A copy of a bitmap's pixels and format (layout, colour table, masks); not registered.
 std::unique_ptr<Bitmap> copyBitmap(const Bitmap& source);
 

@@ -21,6 +21,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +31,7 @@
 #include "platform/picture/deferred_jpeg.h"
 #include "platform/picture/dib_builder.h"
 #include "platform/picture/invalid_picture.h"
+#include "platform/picture/limits.h"
 #include "platform/picture/picture_object.h"
 #include "platform/picture/readers.h"
 
@@ -111,7 +113,7 @@ using RowsFor = std::function<Rows(const Outline&)>;
 // Only plain values live in this frame; the rows (which `rowsFor` gives once the output
 // size is known) and the row buffer are the caller's.
 bool decode(Session& s, std::span<const uint8_t> data, int denominator, const RowsFor& rowsFor,
-            std::vector<uint8_t>& cmykRow, std::string& why) {
+            std::vector<uint8_t>& cmykRow, int& rowsDone, std::string& why) {
     j_decompress_ptr cinfo = &s.cinfo;
     if (setjmp(s.error.jump)) {
         why = s.error.message;
@@ -152,6 +154,7 @@ bool decode(Session& s, std::span<const uint8_t> data, int denominator, const Ro
         uint8_t* row = rows.fromTop(y);
         JSAMPROW target = cmyk ? cmykRow.data() : row;
         if (jpeg_read_scanlines(cinfo, &target, 1) != 1) break;
+        rowsDone = int(y) + 1;
         if (!cmyk) continue;
         for (int x = 0; x < width; ++x) {
             const uint8_t* p = &cmykRow[size_t(x) * 4];
@@ -164,11 +167,16 @@ bool decode(Session& s, std::span<const uint8_t> data, int denominator, const Ro
     return true;
 }
 
-// Runs one decode; false (with the reason) when libjpeg gave up.
-bool run(std::span<const uint8_t> data, int denominator, const RowsFor& rowsFor, std::string& why) {
+// Runs one decode; false (with the reason) when libjpeg gave up. rowsDone: the rows
+// written, from the top.
+bool run(std::span<const uint8_t> data, int denominator, const RowsFor& rowsFor, std::string& why,
+         int* rowsDone = nullptr) {
     Session session;
     std::vector<uint8_t> cmykRow;
-    return decode(session, data, denominator, rowsFor, cmykRow, why);
+    int done = 0;
+    const bool decoded = decode(session, data, denominator, rowsFor, cmykRow, done, why);
+    if (rowsDone) *rowsDone = done;
+    return decoded;
 }
 
 Rows rowsOf(const DibBuilder& dib) { return {dib.bits(), dib.stride(), dib.width(), dib.height()}; }
@@ -181,14 +189,19 @@ int64_t reducedSide(int side, int denominator) { return (int64_t{side} + denomin
 
 }  // namespace
 
-DeferredJpeg::DeferredJpeg(std::vector<uint8_t> bytes, int width, int height)
-    : bytes_(std::move(bytes)), width_(width), height_(height) {}
-
-void DeferredJpeg::decodeWhole(uint8_t* bits, int64_t stride) {
+void DeferredJpeg::decodeWhole(uint8_t* bits) {
     // The stream was checked at load; a failure here (no memory for libjpeg's own buffers)
-    // leaves the rows decoded so far, as a stream that ends early does.
+    // leaves black rows from where it stopped, as a stream that ends early leaves grey.
+    const Rows rows{bits, dibStride(width_, 24), width_, height_};
     std::string why;
-    run(bytes_, 1, [&](const Outline&) { return Rows{bits, stride, width_, height_}; }, why);
+    int done = 0;
+    run(bytes_, 1, [&](const Outline&) { return rows; }, why, &done);
+    const size_t used = size_t(width_) * 3, stride = size_t(rows.stride);
+    for (int y = 0; y < height_; ++y) {
+        uint8_t* row = rows.fromTop(y);
+        if (y >= done) std::memset(row, 0, used);
+        std::memset(row + used, 0, stride - used);
+    }
     bytes_ = std::vector<uint8_t>();
 }
 
@@ -217,26 +230,28 @@ Picture DeferredJpeg::reducedFor(int width, int height) {
 
 Picture readJpeg(std::span<const uint8_t> data, std::vector<uint8_t>* owned) {
     std::optional<DibBuilder> dib;
-    bool deferred = false;
+    std::shared_ptr<DeferredJpeg> deferred;
     std::string why;
-    const bool decoded = run(data, 1, [&](const Outline& o) {
-        dib.emplace(kFormat, int64_t{o.width}, int64_t{o.height}, 24);
-        deferred = !o.severalScans;
-        return deferred ? Rows{} : rowsOf(*dib);
+    const bool checked = run(data, 1, [&](const Outline& o) {
+        if (o.severalScans) {
+            dib.emplace(kFormat, int64_t{o.width}, int64_t{o.height}, 24);
+            return rowsOf(*dib);
+        }
+        deferred = std::make_shared<DeferredJpeg>(o.width, o.height);
+        // Weak: the bitmap goes with the picture, and the stream with it.
+        dib.emplace(kFormat, int64_t{o.width}, int64_t{o.height}, 24,
+                    [jpeg = std::weak_ptr<DeferredJpeg>(deferred)](void* bits) {
+                        if (const auto j = jpeg.lock()) j->decodeWhole(static_cast<uint8_t*>(bits));
+                    });
+        return Rows{};  // checked only
     }, why);
-    if (!decoded) refuse(std::string(kFormat) + ": " + why);
-    if (!deferred) return makePicture(kPicTypeBitmap, dib->release(), true);
-
-    auto jpeg = std::make_shared<DeferredJpeg>(owned ? std::move(*owned) : std::vector<uint8_t>(data.begin(), data.end()),
-                                               dib->width(), dib->height());
-    uint8_t* const bits = dib->bits();
-    const int64_t stride = dib->stride();
-    Picture picture = makePicture(kPicTypeBitmap, dib->release(), true);
-    PictureAccess::edit(picture)->deferredJpeg = jpeg;
-    // Weak: the bitmap goes with the picture, and the stream with it.
-    gdi::DeferBitmapPixels(picture.Handle(), [weak = std::weak_ptr<DeferredJpeg>(jpeg), bits, stride] {
-        if (const auto j = weak.lock()) j->decodeWhole(bits, stride);
-    });
+    if (!checked) refuse(std::string(kFormat) + ": " + why);
+    const int width = dib->width(), height = dib->height();
+    Picture picture = makeBitmapPicture(dib->release(), width, height);
+    if (deferred) {
+        deferred->keep(owned ? std::move(*owned) : std::vector<uint8_t>(data.begin(), data.end()));
+        PictureAccess::edit(picture)->deferredJpeg = std::move(deferred);
+    }
     return picture;
 }
 

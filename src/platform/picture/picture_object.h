@@ -50,6 +50,10 @@ Picture makeMetafilePicture(int type, uint32_t handle, int32_t himetricWidth, in
 // Plays a metafile picture's records so that the whole picture fills the target.
 bool playMetafilePicture(const PictureObject& o, gdi::HDC dc, const PlayTarget& target);
 
+// An owning bitmap picture over a bitmap of the size given: asking gdi would make the
+// pixels of a deferred bitmap.
+Picture makeBitmapPicture(gdi::HBITMAP bitmap, int width, int height);
+
 // A picture over a handle, its size read from the handle; refuses a handle that is not of
 // the type. An owning picture takes the handle over even when it refuses it.
 Picture makePicture(int type, uint32_t handle, bool owns,

@@ -16,18 +16,15 @@ constexpr uint32_t kMade = 0x00123456;
 // A 4x4 32-bpp DIB section whose pixels are made (all kMade) on first use, counting the runs.
 struct DeferredDib {
     HBITMAP bitmap = 0;
-    uint32_t* bits = nullptr;
     std::shared_ptr<int> runs = std::make_shared<int>(0);
 
     DeferredDib() {
         const BITMAPINFO info = dibInfo(4, -4, 32);
-        void* memory = nullptr;
-        bitmap = CreateDIBSection(0, &info, DIB_RGB_COLORS, &memory, nullptr, 0);
-        bits = static_cast<uint32_t*>(memory);
-        EXPECT_TRUE(DeferBitmapPixels(bitmap, [pixels = bits, runs = runs] {
+        bitmap = CreateDeferredDIBSection(&info, nullptr, [runs = runs](void* pixels) {
             ++*runs;
-            for (int i = 0; i < 16; ++i) pixels[i] = kMade;
-        }));
+            for (int i = 0; i < 16; ++i) static_cast<uint32_t*>(pixels)[i] = kMade;
+        });
+        EXPECT_NE(bitmap, 0u);
     }
     ~DeferredDib() { DeleteObject(bitmap); }
 };
@@ -102,10 +99,14 @@ TEST(DeferredPixels, AskingTheTypeSelectingAndDeletingMakeNothing) {
     EXPECT_TRUE(producer.expired()) << "the producer outlived its bitmap";
 }
 
-TEST(DeferredPixels, OnlyBitmapsTakeThem) {
+TEST(DeferredPixels, NeedAMakerAndABitmapTheDibRulesAllow) {
+    const BITMAPINFO good = dibInfo(4, 4, 32), empty = dibInfo(0, 4, 32);
+    void* bits = &bits;
+    EXPECT_EQ(CreateDeferredDIBSection(&good, &bits, nullptr), 0u);
+    EXPECT_EQ(bits, nullptr);
+    EXPECT_EQ(CreateDeferredDIBSection(&empty, nullptr, [](void*) {}), 0u);
     const HPEN pen = CreatePen(PS_SOLID, 1, 0);
-    EXPECT_FALSE(DeferBitmapPixels(pen, [] {}));
-    EXPECT_FALSE(DeferBitmapPixels(0, [] {}));
     EXPECT_FALSE(BitmapPixelsDeferred(pen));
+    EXPECT_FALSE(BitmapPixelsDeferred(0));
     DeleteObject(pen);
 }
