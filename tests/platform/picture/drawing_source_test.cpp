@@ -144,10 +144,16 @@ TEST(DrawingSource, WhatTheDecodeWouldRefuseIsRefusedAtLoadAndACutStreamDrawsAsI
     EXPECT_FALSE(TryLoadPictureFromBytes(noTables, &why));
     EXPECT_EQ(why.rfind("JPEG: ", 0), 0u) << why;
 
-    // Cut in its scan: the library pads what is missing, small and whole alike.
-    const std::vector<uint8_t> cut(good.begin(), good.begin() + ptrdiff_t(good.size() * 2 / 3));
+    // Cut in its scan: the library pads what is missing, small and whole alike. 37 pixels
+    // make rows of 111 bytes and one of padding, which the decode writes too.
+    const std::vector<uint8_t> narrow = encodeJpeg(37, 29, 3, 2, noiseSamples(37, 29), false);
+    const std::vector<uint8_t> cut(narrow.begin(), narrow.begin() + ptrdiff_t(narrow.size() * 2 / 3));
     const Picture p = loadJpeg(cut);
     EXPECT_TRUE(gdi::BitmapPixelsDeferred(p.Handle()));
-    expectSameRgb(bitmapRgba(DrawingSource(p, 8, 6)), *libjpegRgb(cut, 8));
+    expectSameRgb(bitmapRgba(DrawingSource(p, 5, 4)), *libjpegRgb(cut, 8));
     expectSameRgb(bitmapRgba(p), *libjpegRgb(cut));
+    gdi::DIBSECTION ds{};
+    ASSERT_EQ(gdi::GetObject(p.Handle(), sizeof ds, &ds), int(sizeof ds));
+    ASSERT_EQ(ds.dsBm.bmWidthBytes, 112);
+    for (int y = 0; y < 29; ++y) EXPECT_EQ(static_cast<const uint8_t*>(ds.dsBm.bmBits)[y * 112 + 111], 0) << y;
 }
