@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <cstring>
+#include <mutex>
 #include <iterator>
 
 namespace gdi {
@@ -197,6 +198,22 @@ std::unique_ptr<Bitmap> copyBitmap(const Bitmap& source) {
     copy->header = source.header;
     std::memcpy(copy->bitfields, source.bitfields, sizeof(copy->bitfields));
     return copy;
+}
+
+void makePendingPixels(Bitmap& bitmap) {
+    static std::mutex making;
+    const std::lock_guard<std::mutex> lock(making);
+    if (!bitmap.pixelsPending.load(std::memory_order_relaxed)) return;
+    const std::function<void(void*)> produce = std::move(bitmap.producePixels);
+    bitmap.producePixels = nullptr;
+    try {
+        produce(bitmap.memory.get());
+    } catch (...) {
+        // Nothing is thrown through a gdi call: a maker that gave up leaves black pixels,
+        // never memory as it came.
+        std::memset(bitmap.memory.get(), 0, size_t(bitmap.surface.stride) * size_t(bitmap.surface.height));
+    }
+    bitmap.pixelsPending.store(false, std::memory_order_release);
 }
 
 size_t liveObjectCount() { return registry().size(); }

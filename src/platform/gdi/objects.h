@@ -6,6 +6,7 @@
 // kind and are not reused until the 28-bit counter wraps, so a stale handle does not
 // reach a newer object of the same kind.
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -33,6 +34,9 @@ struct FreeDeleter {
     void operator()(uint8_t* p) const { std::free(p); }
 };
 
+struct Bitmap;
+void makePendingPixels(Bitmap& bitmap);
+
 struct Bitmap : Object {
     static bool accepts(DWORD kind) { return kind == OBJ_BITMAP; }
     Surface surface;
@@ -41,14 +45,14 @@ struct Bitmap : Object {
     BITMAPINFOHEADER header{};  // as created, for GetObject(DIBSECTION)
     DWORD bitfields[3] = {0, 0, 0};
     HDC selectedIn = 0;  // never set for the shared stock bitmap
-    // Writes the pixels of a bitmap whose content was deferred (CreateDeferredDIBSection).
+    // Writes the pixels of a bitmap whose content was deferred (CreateDeferredDIBSection);
+    // pending until it has run.
     std::function<void(void*)> producePixels;
-    // Runs producePixels once, before anything sees the pixels.
+    std::atomic<bool> pixelsPending{false};
+    // Runs producePixels once, before anything sees the pixels: on whichever thread first
+    // asks, the others waiting for it.
     void makePixels() {
-        if (!producePixels) return;
-        const std::function<void(void*)> produce = std::move(producePixels);
-        producePixels = nullptr;
-        produce(memory.get());
+        if (pixelsPending.load(std::memory_order_acquire)) makePendingPixels(*this);
     }
 };
 
