@@ -5,36 +5,31 @@
 // 24-bit BMP, moving between two records of each; the catalogue lives in a temporary
 // folder.
 //
-// The JPEG's goal: at most 1.3x the sum of the road's parts, each timed alone in the same
-// run, single-threaded like the road:
-//   part_write_TmpFile1        the record's bytes written to TmpFile1.jpg
-//   part_libjpeg_warm          libjpeg-turbo decoding them into a buffer reused from call
-//                              to call
-//   part_write_read_TmpFile    the 36 MB 24-bit bitmap written to TmpFile.bmp and read back
-//                              into a reused buffer
-// A JPEG record is bound, not decoded (it writes neither file), so the table also gives
-// the road against the warm decode alone. Each goal row is the median of its samples (at
-// least 5); the table after the run prints them with the processor time and the load.
+// The JPEG's road is bound, not decoded through files: it writes neither TmpFile1.jpg nor
+// TmpFile.bmp. The record's picture is checked at load and drawn into the pane from a
+// libjpeg-turbo decode at 1/8 of its size (500 x 375 covers the 361 x 271 pane); its
+// whole pixels are decoded only when something reads them. The parts, each timed alone
+// in the same run, single-threaded like the road, into a buffer reused from call to call:
+//   part_libjpeg_warm          the whole decode (what the road did before)
+//   part_libjpeg_eighth        the 1/8 decode: the road's one part, its sum of the parts
+// Goals: the road at most 1.3x its sum of the parts, and at most 0.3x the whole decode.
+// Each goal row is the median of its samples (at least 5); the table after the run prints
+// them with the processor time, the threads that ran and the load.
 //
-// Measured (Release, 8 shared cores; medians of 15 samples; wall and processor ms),
-// before and after in the same runs, twice, at a load of 24 to 26:
+// Measured (Release, 8 shared cores; medians of 15 samples; wall / processor ms), the
+// program before and after side by side in turns, twice, at a load of 30 to 36:
 //                               before                after
-//   ours (move to painted pane) 46.1-57.4 / 41-42     41.5-46.4 / 32-33
-//   part_libjpeg_warm           26.8-27.9 / 24        27.1-28.1 / 24
-//   part_write_TmpFile1          0.1-0.2              0.1-0.2
-//   part_write_read_TmpFile     24.4-25.4 / 9-10      24.4-41.5 / 10-15
-//   ours / sum of the parts     0.88-1.09             0.60-0.90
-//   ours / warm decode alone    1.72-2.06             1.48-1.71
-// At a load of 14 to 20: ours 30.8 ms (29.3 processor), the parts 0.1 + 23.4 + 20.2 =
-// 43.8 ms, ratio 0.70; 1.32x the warm decode alone. The
-// earlier form of this benchmark, without the program's memory settings, read 62.5 ms
-// (55 ms processor) at a load of 12 to 19: each 36 MB bitmap went back to the system and
-// the next one paid its page faults afresh, which the program does not. Where the rest
-// went: the pane's drawing turned every row of the 12 MP picture into 32-bit rows, in
-// bands of fresh memory, to shrink it to a pane of 361 x 271; it now reads the two rows
-// each row shown blends (2 ms). What is left beside the decode: the record read from the
-// catalogue, the bitmap's memory cleared, the pane drawn, the window repainted under the
-// hourglass.
+//   ours (move to painted pane) 37.2-66.3 / 36-65     14.5-16.3 / 15-17
+//   part_libjpeg_warm           26.1-42.1 / 26-38     (the same rows)
+//   part_libjpeg_eighth         11.3-14.5 / 11
+//   ours / whole decode         1.20-1.57             0.52-0.56  (goal 0.3: missed)
+//   ours / the 1/8 decode                             1.13-1.43  (goal 1.3)
+// The 1/8 decode is itself 0.4-0.5x the whole one: at that scale libjpeg-turbo still reads
+// every Huffman code of the stream, which is some 85% of its time (perf), and only the
+// inverse transforms and colour conversion shrink. Beside it the road reads the record's
+// 900 KB from the catalogue (decrypting it), checks the stream, and paints the pane.
+// Before, the whole picture's 36 MB were cleared (memory the heap kept from the last
+// picture) and decoded for the pane.
 //
 // Big pictures, each showing in a process of its own (show_roads.h; time, peak_MB above
 // the process's base, copies of the picture at 4 bytes a pixel, the process's processor

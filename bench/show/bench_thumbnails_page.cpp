@@ -7,6 +7,19 @@
 //
 // Each row prints its wall and processor time and the threads that ran (medians of its
 // samples; the rows run in turns, so both sides meet the same load).
+//
+// Measured (Release, 8 shared cores; medians of 7; wall / processor ms), the program before
+// and after side by side in turns, twice, at a load of 30 to 36:
+//                               before                after
+//   the page                    2205-3727 / 2038-3677 509-641 / 456-508
+//   24 whole decodes            682-782 / 670-729     772-835 / 694-787
+//   24 decodes at 1/8           284-331               302-424
+//   page / 24 whole decodes     2.82-5.47             0.66-0.77  (goal 0.2: missed)
+// Before, every thumbnail held its whole 36 MB picture, cleared and decoded. The 24
+// decodes at 1/8 are alone 0.4-0.5x the whole ones (libjpeg-turbo reads every Huffman
+// code at any scale); beside them the page reads 24 records of 900 KB from the catalogue,
+// decrypting them (some 15% of its processor time), and builds its window. The thumbnails
+// are decoded one after another on the window's thread, as the page is built.
 
 #include <cstdio>
 #include <string>
