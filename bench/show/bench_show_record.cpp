@@ -68,6 +68,9 @@
 // GDI+'s image and the decoder's. A file that only GDI+ or the TGA reader can take now
 // stays in the file, and the TGA reader reads it a window at a time. A TIFF's two copies
 // are GDI+'s decoded image and the decoder's image it is drawn into.
+// Since a JPEG shown small is decoded at 1/8 and its whole bitmap is not touched until its
+// pixels are read (one run of 5, load 33): show_jpeg_8192sq 190 ms, 11 MB, 0.04 copies,
+// 2.6 thousand faults, beside libjpeg-turbo's whole decode at 382 ms.
 
 #include <cstdio>
 #include <string>
