@@ -3,8 +3,8 @@
 #include <sys/mman.h>
 
 #include <cstring>
-#include <mutex>
 #include <iterator>
+#include <mutex>
 
 namespace gdi {
 
@@ -201,8 +201,9 @@ std::unique_ptr<Bitmap> copyBitmap(const Bitmap& source) {
 }
 
 void makePendingPixels(Bitmap& bitmap) {
-    static std::mutex making;
-    const std::lock_guard<std::mutex> lock(making);
+    // Recursive: a maker that itself used a deferred bitmap would otherwise wait for itself.
+    static std::recursive_mutex making;
+    const std::lock_guard<std::recursive_mutex> lock(making);
     if (!bitmap.pixelsPending.load(std::memory_order_relaxed)) return;
     const std::function<void(void*)> produce = std::move(bitmap.producePixels);
     bitmap.producePixels = nullptr;
