@@ -1,5 +1,6 @@
 // Showing a record's picture: the platform picture loader decoding a 12-megapixel JPEG
-// (4000x3000, 4:2:0, quality 90) into a bitmap picture, beside libjpeg-turbo's own decode
+// (4000x3000, 4:2:0, quality 90) into a bitmap picture (its pixels asked for, as a JPEG's
+// are decoded at their first use), beside libjpeg-turbo's own decode
 // of the same bytes into a plain buffer in the same BGR layout, reused from call to call
 // (warm, as the loader's bitmap memory is under the program's memory settings); and a
 // 1920x1080 24-bit BMP beside a memcpy of its rows. Bytes processed count the decoded
@@ -18,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "platform/gdi/gdi.h"
 #include "platform/picture/picture.h"
 #include "platform/sys/memory.h"
 #include "show_inputs.h"
@@ -32,7 +34,10 @@ void BM_LoadPicture_Jpeg_4000x3000_to24bpp(benchmark::State& state) {
     const std::vector<uint8_t>& jpeg = showbench::jpeg12mp();
     for (auto _ : state) {
         const picture::Picture p = picture::LoadPictureFromBytes(jpeg);
-        benchmark::DoNotOptimize(p.Handle());
+        // A JPEG's pixels are decoded when first used: asking for its bits does.
+        gdi::BITMAP bm{};
+        gdi::GetObject(p.Handle(), sizeof bm, &bm);
+        benchmark::DoNotOptimize(bm.bmBits);
     }
     state.SetBytesProcessed(state.iterations() * int64_t{4000} * 3000 * 3);
     showbench::reportMemory(state);

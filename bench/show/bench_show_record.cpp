@@ -5,36 +5,31 @@
 // 24-bit BMP, moving between two records of each; the catalogue lives in a temporary
 // folder.
 //
-// The JPEG's goal: at most 1.3x the sum of the road's parts, each timed alone in the same
-// run, single-threaded like the road:
-//   part_write_TmpFile1        the record's bytes written to TmpFile1.jpg
-//   part_libjpeg_warm          libjpeg-turbo decoding them into a buffer reused from call
-//                              to call
-//   part_write_read_TmpFile    the 36 MB 24-bit bitmap written to TmpFile.bmp and read back
-//                              into a reused buffer
-// A JPEG record is bound, not decoded (it writes neither file), so the table also gives
-// the road against the warm decode alone. Each goal row is the median of its samples (at
-// least 5); the table after the run prints them with the processor time and the load.
+// The JPEG's road is bound, not decoded through files: it writes neither TmpFile1.jpg nor
+// TmpFile.bmp. The record's picture is checked at load and drawn into the pane from a
+// libjpeg-turbo decode at 1/8 of its size (500 x 375 covers the 361 x 271 pane); its
+// whole pixels are decoded only when something reads them. The parts, each timed alone
+// in the same run, single-threaded like the road, into a buffer reused from call to call:
+//   part_libjpeg_warm          the whole decode (what the road did before)
+//   part_libjpeg_eighth        the 1/8 decode: the road's one part, its sum of the parts
+// Goals: the road at most 1.3x its sum of the parts, and at most 0.3x the whole decode.
+// Each goal row is the median of its samples (at least 5); the table after the run prints
+// them with the processor time, the threads that ran and the load.
 //
-// Measured (Release, 8 shared cores; medians of 15 samples; wall and processor ms),
-// before and after in the same runs, twice, at a load of 24 to 26:
+// Measured (Release, 8 shared cores; medians of 15 samples; wall / processor ms), the
+// program before and after side by side in turns, twice, at a load of 30 to 36:
 //                               before                after
-//   ours (move to painted pane) 46.1-57.4 / 41-42     41.5-46.4 / 32-33
-//   part_libjpeg_warm           26.8-27.9 / 24        27.1-28.1 / 24
-//   part_write_TmpFile1          0.1-0.2              0.1-0.2
-//   part_write_read_TmpFile     24.4-25.4 / 9-10      24.4-41.5 / 10-15
-//   ours / sum of the parts     0.88-1.09             0.60-0.90
-//   ours / warm decode alone    1.72-2.06             1.48-1.71
-// At a load of 14 to 20: ours 30.8 ms (29.3 processor), the parts 0.1 + 23.4 + 20.2 =
-// 43.8 ms, ratio 0.70; 1.32x the warm decode alone. The
-// earlier form of this benchmark, without the program's memory settings, read 62.5 ms
-// (55 ms processor) at a load of 12 to 19: each 36 MB bitmap went back to the system and
-// the next one paid its page faults afresh, which the program does not. Where the rest
-// went: the pane's drawing turned every row of the 12 MP picture into 32-bit rows, in
-// bands of fresh memory, to shrink it to a pane of 361 x 271; it now reads the two rows
-// each row shown blends (2 ms). What is left beside the decode: the record read from the
-// catalogue, the bitmap's memory cleared, the pane drawn, the window repainted under the
-// hourglass.
+//   ours (move to painted pane) 37.2-66.3 / 36-65     14.5-16.3 / 15-17
+//   part_libjpeg_warm           26.1-42.1 / 26-38     (the same rows)
+//   part_libjpeg_eighth         11.3-14.5 / 11
+//   ours / whole decode         1.20-1.57             0.52-0.56  (goal 0.3: missed)
+//   ours / the 1/8 decode                             1.13-1.43  (goal 1.3)
+// The 1/8 decode is itself 0.4-0.5x the whole one: at that scale libjpeg-turbo still reads
+// every Huffman code of the stream, which is some 85% of its time (perf), and only the
+// inverse transforms and colour conversion shrink. Beside it the road reads the record's
+// 900 KB from the catalogue (decrypting it), checks the stream, and paints the pane.
+// Before, the whole picture's 36 MB were cleared (memory the heap kept from the last
+// picture) and decoded for the pane.
 //
 // Big pictures, each showing in a process of its own (show_roads.h; time, peak_MB above
 // the process's base, copies of the picture at 4 bytes a pixel, the process's processor
@@ -73,14 +68,11 @@
 // GDI+'s image and the decoder's. A file that only GDI+ or the TGA reader can take now
 // stays in the file, and the TGA reader reads it a window at a time. A TIFF's two copies
 // are GDI+'s decoded image and the decoder's image it is drawn into.
+// Since a JPEG shown small is decoded at 1/8 and its whole bitmap is not touched until its
+// pixels are read (one run of 5, load 33): show_jpeg_8192sq 190 ms, 11 MB, 0.04 copies,
+// 2.6 thousand faults, beside libjpeg-turbo's whole decode at 382 ms.
 
-#include <time.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -89,11 +81,10 @@
 #include <benchmark/benchmark.h>
 
 #include "catalogue/main_window.h"
-#include "catalogue/temporary_files.h"
 #include "platform/db/recordset.h"
-#include "platform/sys/files.h"
 #include "platform/ui/forms.h"
 #include "shell/module1.h"
+#include "goal_rows.h"
 #include "show_inputs.h"
 #include "show_roads.h"
 #include "processor_time.h"
@@ -104,26 +95,7 @@ namespace {
 
 constexpr int kGoalSamples = 15;
 
-// Wall and processor milliseconds of each sample of a goal row, by the row's name.
-struct Sample {
-    double wallMs, cpuMs;
-};
-std::map<std::string, std::vector<Sample>> g_samples;
-
-// Runs body once per iteration as one sample of the row `name`; the iteration's time is
-// the sample's wall time.
-template <class Body>
-void sampled(benchmark::State& state, const char* name, Body&& body) {
-    std::vector<Sample>& samples = g_samples[name];
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const double cpu = benchsupport::processSeconds() * 1e3;
-        body();
-        const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        samples.push_back({wall, benchsupport::processSeconds() * 1e3 - cpu});
-        state.SetIterationTime(wall / 1e3);
-    }
-}
+using showbench::sampled;
 
 // Shows the record at `first` and `first + 1` by turns, as moving between them does,
 // until the pane has painted the picture.
@@ -144,94 +116,40 @@ void showAlternately(benchmark::State& state, const char* name, long first) {
 void BM_show_jpeg_4000x3000(benchmark::State& state) { showAlternately(state, "show_jpeg_4000x3000", 1); }
 void BM_show_bmp_1920x1080_24bpp(benchmark::State& state) { showAlternately(state, "show_bmp_1920x1080", 3); }
 
-void BM_part_write_TmpFile1(benchmark::State& state) {
-    const std::vector<uint8_t>& jpeg = showbench::jpeg12mp();
-    const std::string path = catalogue::TemporaryFile("TmpFile1.jpg").toStdString();
-    sampled(state, "part_write_TmpFile1", [&] {
-        sys::deleteFile(path);
-        sys::writeFile(path, jpeg, sys::Access::OwnerOnly);
-    });
-}
-
-void BM_part_libjpeg_warm(benchmark::State& state) {
+// libjpeg-turbo decoding the record's bytes at 1/denominator into a buffer reused from
+// call to call.
+void libjpegWarm(benchmark::State& state, const char* name, int denominator) {
     const std::vector<uint8_t>& jpeg = showbench::jpeg12mp();
     std::vector<uint8_t> pixels;
-    showbench::decodeJpegBare(jpeg, pixels);  // the buffer is warm from here on
-    sampled(state, "part_libjpeg_warm", [&] {
-        showbench::decodeJpegBare(jpeg, pixels);
+    showbench::decodeJpegBare(jpeg, pixels, denominator);  // the buffer is warm from here on
+    sampled(state, name, [&] {
+        showbench::decodeJpegBare(jpeg, pixels, denominator);
         benchmark::DoNotOptimize(pixels.data());
     });
 }
 
-void BM_part_write_read_TmpFile(benchmark::State& state) {
-    const std::vector<uint8_t> bitmap = showbench::bmp24(4000, 3000);
-    std::vector<uint8_t> back(bitmap.size());
-    const std::string path = catalogue::TemporaryFile("TmpFile.bmp").toStdString();
-    sampled(state, "part_write_read_TmpFile", [&] {
-        sys::writeFile(path, bitmap, sys::Access::OwnerOnly);
-        sys::FileReader reader(path);
-        benchmark::DoNotOptimize(reader.read(back.data(), back.size()));
-    });
-}
+void BM_part_libjpeg_warm(benchmark::State& state) { libjpegWarm(state, "part_libjpeg_warm", 1); }
+void BM_part_libjpeg_eighth(benchmark::State& state) { libjpegWarm(state, "part_libjpeg_eighth", 8); }
 
-BENCHMARK(BM_part_write_TmpFile1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kGoalSamples);
+// The two sides in turns, so that both meet the same load.
 BENCHMARK(BM_part_libjpeg_warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kGoalSamples);
-BENCHMARK(BM_part_write_read_TmpFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kGoalSamples);
 BENCHMARK(BM_show_jpeg_4000x3000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kGoalSamples);
+BENCHMARK(BM_part_libjpeg_eighth)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kGoalSamples);
 BENCHMARK(BM_show_bmp_1920x1080_24bpp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kGoalSamples);
-
-// The median of a row's wall or processor times; -1 when the row did not run.
-double median(const std::string& name, double Sample::*which) {
-    const auto it = g_samples.find(name);
-    if (it == g_samples.end() || it->second.empty()) return -1;
-    std::vector<double> values;
-    for (const Sample& s : it->second) values.push_back(s.*which);
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-std::string machineLoad() {
-    std::ifstream in("/proc/loadavg");
-    std::string one, five, fifteen;
-    in >> one >> five >> fifteen;
-    return in ? one + " " + five + " " + fifteen : "unknown";
-}
-
-void printRow(const char* label, const std::string& name) {
-    const double wall = median(name, &Sample::wallMs), cpu = median(name, &Sample::cpuMs);
-    const size_t n = g_samples.count(name) ? g_samples[name].size() : 0;
-    if (wall < 0) std::printf("  %-34s missing\n", label);
-    else std::printf("  %-34s %8.1f ms   processor %8.1f ms (%.2f of wall)   %zu samples\n", label, wall, cpu,
-                     cpu / wall, n);
-}
-
-void printRatio(const char* label, double ours, double reference, const char* goal) {
-    if (ours < 0 || reference <= 0) std::printf("  %-34s missing\n", label);
-    else std::printf("  %-34s %8.2f   %s\n", label, ours / reference, goal);
-}
 
 // The goal table of the 12 MP JPEG, from the medians of the rows that ran.
 void printGoal() {
-    const char* parts[] = {"part_write_TmpFile1", "part_libjpeg_warm", "part_write_read_TmpFile"};
-    double sum = 0;
-    for (const char* part : parts) {
-        const double ms = median(part, &Sample::wallMs);
-        sum = ms < 0 || sum < 0 ? -1 : sum + ms;
-    }
+    using showbench::median;
+    using showbench::Sample;
     const double ours = median("show_jpeg_4000x3000", &Sample::wallMs);
-    std::printf("\nShowing a 12 MP JPEG record, medians (load %s); each side on one thread, as its\n"
-                "processor time beside the wall time shows:\n",
-                machineLoad().c_str());
-    printRow("ours: move to the painted pane", "show_jpeg_4000x3000");
-    printRow("TmpFile1 written", parts[0]);
-    printRow("libjpeg-turbo decode, warm", parts[1]);
-    printRow("TmpFile.bmp written and read", parts[2]);
-    if (sum < 0) std::printf("  %-34s missing\n", "sum of the parts");
-    else std::printf("  %-34s %8.1f ms\n", "sum of the parts", sum);
-    printRatio("ours / sum of the parts", ours, sum, "goal: at most 1.3");
-    printRatio("ours / warm decode alone", ours, median(parts[1], &Sample::wallMs),
-               "(a bound record writes neither file)");
+    std::printf("\nShowing a 12 MP JPEG record, medians (load %s):\n", showbench::machineLoad().c_str());
+    showbench::printRow("ours: move to the painted pane", "show_jpeg_4000x3000");
+    showbench::printRow("libjpeg-turbo whole decode, warm", "part_libjpeg_warm");
+    showbench::printRow("libjpeg-turbo 1/8 decode, warm", "part_libjpeg_eighth");
+    showbench::printRatio("ours / sum of the parts (1/8 decode)", ours, median("part_libjpeg_eighth", &Sample::wallMs),
+                          "goal: at most 1.3");
+    showbench::printRatio("ours / whole decode, warm", ours, median("part_libjpeg_warm", &Sample::wallMs),
+                          "goal: at most 0.3");
 }
 
 }  // namespace

@@ -136,7 +136,7 @@ void reportMemory(benchmark::State& state) {
     state.counters["max_rss_MB"] = double(benchsupport::peakResidentKilobytes()) / 1024.0;
 }
 
-void decodeJpegBare(const std::vector<uint8_t>& jpeg, std::vector<uint8_t>& pixels) {
+void decodeJpegBare(const std::vector<uint8_t>& jpeg, std::vector<uint8_t>& pixels, int denominator) {
     jpeg_decompress_struct cinfo{};
     JpegError error{};
     cinfo.err = jpeg_std_error(&error.pub);
@@ -145,6 +145,8 @@ void decodeJpegBare(const std::vector<uint8_t>& jpeg, std::vector<uint8_t>& pixe
     jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
     jpeg_read_header(&cinfo, TRUE);
     cinfo.out_color_space = JCS_EXT_BGR;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = unsigned(denominator);
     jpeg_start_decompress(&cinfo);
     const size_t stride = (size_t(cinfo.output_width) * 3 + 3) / 4 * 4;
     if (pixels.size() < stride * cinfo.output_height) pixels.resize(stride * cinfo.output_height);

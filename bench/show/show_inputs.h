@@ -28,7 +28,8 @@ std::string oversizedPath(const std::string& name);
 // is the caller's and kept from call to call, so that after the first call no page of it
 // is touched for the first time (a fresh 36 MB buffer costs more in page faults than the
 // decode itself on some virtual machines).
-void decodeJpegBare(const std::vector<uint8_t>& jpeg, std::vector<uint8_t>& pixels);
+// At 1/denominator of the size (libjpeg-turbo's scale_denom: 1, 2, 4 or 8).
+void decodeJpegBare(const std::vector<uint8_t>& jpeg, std::vector<uint8_t>& pixels, int denominator = 1);
 
 // max_rss_MB: the process's peak resident size so far.
 void reportMemory(benchmark::State& state);

@@ -13,6 +13,7 @@
 #include "catalogue/main_window.h"
 #include "catalogue/slideshow_window.h"
 #include "image/cImage32.h"
+#include "platform/gdi/gdi.h"
 #include "platform/sys/files.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/picture_conversion.h"
@@ -156,6 +157,29 @@ TEST_F(MainWindowShowing, JpegAndTiffFilesWithFourLetterExtensionsShowInThePaneA
         EXPECT_EQ(full.pixelSize().cx, px.cx);
         EXPECT_TRUE(services.msgBoxes.empty());
     }
+}
+
+// A photo is drawn into the pane from a decode at the size it is shown; the picture itself stays whole: its size label, and what the clipboard gets, are
+// the whole picture's.
+TEST_F(MainWindowShowing, APhotoIsDecodedAtTheSizeItIsShownAndWholeForTheClipboard) {
+    const std::vector<uint8_t> jpeg = fileOf(corpus("photos/IMG0003.jpg"));  // 1536 x 1024
+    makeCatalogueWithRows(0);
+    addPicture("photo", "JPG", jpeg);
+    ASSERT_FALSE(runMain());
+    Form1& form = ui::forms<Form1>();
+    const picture::Picture shown = form.PictureCatalogue->Picture();
+    ASSERT_EQ(shown.Type(), picture::kPicTypeBitmap);
+    const QImage pane = form.ImageCatalogue->widget()->grab().toImage();
+    ASSERT_LT(pane.width(), 1536 / 2);
+    EXPECT_EQ(form.LabelWH->Caption(), " 1536 x 1024 ");
+    EXPECT_TRUE(gdi::BitmapPixelsDeferred(shown.Handle())) << "the whole picture was decoded to be shown small";
+
+    form.Label7_Click(4);  // "Copy to Clipboard"
+    ASSERT_EQ(services.clipboardImageWrites.size(), 1u);
+    const QImage whole = ui::ImageFromPicture(picture::LoadPictureFromBytes(jpeg));
+    EXPECT_EQ(whole.size(), QSize(1536, 1024));
+    EXPECT_TRUE(services.clipboardImageWrites[0] == whole);
+    EXPECT_TRUE(services.msgBoxes.empty());
 }
 
 // The platform's picture loader reads no PNG entry of an icon; the program's own icon

@@ -11,6 +11,7 @@
 #include "catalogue/thumbnails_window.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/gdi/gdi.h"
 #include "platform/sys/files.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/handlers.h"
@@ -20,6 +21,7 @@
 #include "support/event_waits.h"
 #include "support/png_entry_icon.h"
 #include "support/program_folder_test.h"
+#include "support/test_environment.h"
 
 namespace {
 
@@ -224,6 +226,24 @@ TEST_F(Thumbnails, JpegAndTiffFilesWithFourLetterExtensionsShowTheirPictures) {
         const picture::Picture shown = view.Image1[k]->Picture();
         EXPECT_FALSE(shown == view.PicLogo->Picture());
         EXPECT_EQ(ui::ImageFromPicture(shown).size(), QSize(30, 20));
+    }
+}
+
+// A page of photos draws each from a decode at its thumbnail's size: no photo is decoded
+// whole to be shown a hundred pixels wide.
+TEST_F(Thumbnails, PhotosAreDecodedAtTheirThumbnailsSize) {
+    makeCatalogueWithRows(0);
+    const std::vector<uint8_t> jpeg = sys::readFile(std::string(testsupport::corporaFolder()) + "/photos/IMG0003.jpg");
+    addRows({{"photo 1", "JPG", jpeg, ""}, {"photo 2", "JPG", jpeg, ""}});
+    start();
+    Form28& view = switchAt(1);
+    for (int k : {1, 2}) {
+        SCOPED_TRACE(k);
+        const picture::Picture shown = view.Image1[k]->Picture();
+        ASSERT_EQ(shown.pixelSize().cx, 1536);
+        const QImage thumbnail = view.Image1[k]->widget()->grab().toImage();
+        EXPECT_LE(thumbnail.width(), 100);
+        EXPECT_TRUE(gdi::BitmapPixelsDeferred(shown.Handle()));
     }
 }
 

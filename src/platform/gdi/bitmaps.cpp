@@ -3,6 +3,7 @@
 // callers hand in and expect their bits.
 
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include "platform/gdi/dib_bits.h"
@@ -37,14 +38,16 @@ std::unique_ptr<Bitmap> makeDdb(int width, int height, const Surface* like) {
 
 }  // namespace
 
-HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, void* section,
-                         DWORD offset) {
+namespace {
+
+HBITMAP createDibSection(const BITMAPINFO* info, UINT usage, void** bits, std::function<void(void*)> produce) {
     if (bits) *bits = nullptr;
-    if (section) return 0;  // no file mappings here
     const auto layout = parseDib(info, usage);
     if (!layout) return 0;
-    auto b = makeBitmap(layout->width, layout->height, layout->bpp, 4, layout->topDown);
+    auto b = makeBitmap(layout->width, layout->height, layout->bpp, 4, layout->topDown, !produce);
     if (!b) return 0;
+    b->pixelsPending = static_cast<bool>(produce);
+    b->producePixels = std::move(produce);
     b->dibSection = true;
     b->header = info->bmiHeader;
     b->header.biSizeImage = DWORD(layout->imageBytes);
@@ -57,6 +60,29 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
     const HBITMAP handle = addBitmap(std::move(b));
     if (handle && bits) *bits = memory;
     return handle;
+}
+
+}  // namespace
+
+HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, void* section, DWORD) {
+    if (section) {  // no file mappings here
+        if (bits) *bits = nullptr;
+        return 0;
+    }
+    return createDibSection(info, usage, bits, nullptr);
+}
+
+HBITMAP CreateDeferredDIBSection(const BITMAPINFO* info, void** bits, std::function<void(void*)> produce) {
+    if (!produce) {
+        if (bits) *bits = nullptr;
+        return 0;
+    }
+    return createDibSection(info, DIB_RGB_COLORS, bits, std::move(produce));
+}
+
+BOOL BitmapPixelsDeferred(HBITMAP bitmap) {
+    const Bitmap* b = registry().peek<Bitmap>(bitmap);
+    return b && b->pixelsPending.load(std::memory_order_acquire) ? TRUE : FALSE;
 }
 
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {

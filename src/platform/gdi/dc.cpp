@@ -23,7 +23,7 @@ HDC addDc(DWORD kind) {
 }
 
 void releaseBitmap(Dc& dc) {
-    if (Bitmap* b = dcBitmap(dc); b && b->selectedIn) b->selectedIn = 0;
+    if (Bitmap* b = registry().peek<Bitmap>(dc.bitmap); b && b->selectedIn) b->selectedIn = 0;
     dc.bitmap = 0;
 }
 

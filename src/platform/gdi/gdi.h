@@ -38,6 +38,7 @@
 // memcpy of the same bytes (SSE2, four pixels at a time).
 
 #include <cstdint>
+#include <functional>
 
 namespace gdi {
 
@@ -338,6 +339,16 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
 HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
                        const BITMAPINFO* info, UINT usage);
+
+// Our own: a DIB section (as CreateDIBSection makes it) whose content is made only when
+// first needed. `produce` is handed the bits and writes every byte of them (they are not
+// cleared before); it runs once, at the first call that could see or change them: drawing
+// from or onto the bitmap, GetObject (which hands out the bits), GetDIBits, SetDIBits, a
+// GDI+ image over it. Asking the object's type, selecting it into a DC and deleting it run
+// nothing. `bits` receives the memory as CreateDIBSection's does, for the owner's own use.
+HBITMAP CreateDeferredDIBSection(const BITMAPINFO* info, void** bits, std::function<void(void*)> produce);
+// True while a bitmap's deferred pixels are still to be made.
+BOOL BitmapPixelsDeferred(HBITMAP bitmap);
 
 // What a caller must hand in with a DIB. The functions below take raw pointers and trust
 // them: the BITMAPINFO must hold DibInfoBytes bytes (header, then colour table or the

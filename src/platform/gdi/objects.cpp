@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <mutex>
 
 namespace gdi {
 
@@ -159,15 +160,17 @@ void adviseHugePages(void* memory, int64_t bytes) {
 
 }  // namespace
 
-std::unique_ptr<Bitmap> makeBitmap(int width, int height, int bpp, int alignBytes, bool topDown) {
+std::unique_ptr<Bitmap> makeBitmap(int width, int height, int bpp, int alignBytes, bool topDown, bool zeroed) {
     if (width <= 0 || height <= 0) return nullptr;
     const int64_t stride = rowBytes(width, bpp, alignBytes);
     if (stride > kMaxImageBytes / height) return nullptr;
     const int64_t bytes = stride * height;
     if (bytes > kMaxImageBytes) return nullptr;
     auto bitmap = std::make_unique<Bitmap>();
-    // calloc leaves large blocks to the kernel's zero pages: cheap for big bitmaps.
-    bitmap->memory.reset(static_cast<uint8_t*>(std::calloc(size_t(bytes), 1)));
+    // calloc leaves large blocks to the kernel's zero pages: cheap for big bitmaps. Memory
+    // the heap kept from a freed picture, though, it clears, which one about to be
+    // written whole need not pay for.
+    bitmap->memory.reset(static_cast<uint8_t*>(zeroed ? std::calloc(size_t(bytes), 1) : std::malloc(size_t(bytes))));
     if (!bitmap->memory) return nullptr;
     adviseHugePages(bitmap->memory.get(), bytes);
     Surface& s = bitmap->surface;
@@ -197,6 +200,23 @@ std::unique_ptr<Bitmap> copyBitmap(const Bitmap& source) {
     return copy;
 }
 
+void makePendingPixels(Bitmap& bitmap) {
+    // Recursive: a maker that itself used a deferred bitmap would otherwise wait for itself.
+    static std::recursive_mutex making;
+    const std::lock_guard<std::recursive_mutex> lock(making);
+    if (!bitmap.pixelsPending.load(std::memory_order_relaxed)) return;
+    const std::function<void(void*)> produce = std::move(bitmap.producePixels);
+    bitmap.producePixels = nullptr;
+    try {
+        produce(bitmap.memory.get());
+    } catch (...) {
+        // Nothing is thrown through a gdi call: a maker that gave up leaves black pixels,
+        // never memory as it came.
+        std::memset(bitmap.memory.get(), 0, size_t(bitmap.surface.stride) * size_t(bitmap.surface.height));
+    }
+    bitmap.pixelsPending.store(false, std::memory_order_release);
+}
+
 size_t liveObjectCount() { return registry().size(); }
 
 }  // namespace detail
@@ -208,7 +228,7 @@ BOOL DeleteObject(HGDIOBJ object) {
     if (!o || Dc::accepts(o->kind) || Icon::accepts(o->kind) || Metafile::accepts(o->kind))
         return FALSE;
     if (o->stock) return TRUE;
-    if (auto* b = registry().get<Bitmap>(object); b && b->selectedIn) return FALSE;
+    if (auto* b = registry().peek<Bitmap>(object); b && b->selectedIn) return FALSE;
     return registry().erase(object) ? TRUE : FALSE;
 }
 

@@ -6,9 +6,12 @@
 // kind and are not reused until the 28-bit counter wraps, so a stale handle does not
 // reach a newer object of the same kind.
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -31,6 +34,9 @@ struct FreeDeleter {
     void operator()(uint8_t* p) const { std::free(p); }
 };
 
+struct Bitmap;
+void makePendingPixels(Bitmap& bitmap);
+
 struct Bitmap : Object {
     static bool accepts(DWORD kind) { return kind == OBJ_BITMAP; }
     Surface surface;
@@ -39,6 +45,15 @@ struct Bitmap : Object {
     BITMAPINFOHEADER header{};  // as created, for GetObject(DIBSECTION)
     DWORD bitfields[3] = {0, 0, 0};
     HDC selectedIn = 0;  // never set for the shared stock bitmap
+    // Writes the pixels of a bitmap whose content was deferred (CreateDeferredDIBSection);
+    // pending until it has run.
+    std::function<void(void*)> producePixels;
+    std::atomic<bool> pixelsPending{false};
+    // Runs producePixels once, before anything sees the pixels: on whichever thread first
+    // asks, the others waiting for it.
+    void makePixels() {
+        if (pixelsPending.load(std::memory_order_acquire)) makePendingPixels(*this);
+    }
 };
 
 // Icons live in the same table under a kind of their own that no OBJ_* value uses.
@@ -123,8 +138,18 @@ public:
     bool erase(HGDIOBJ handle);
     size_t size() const { return objects_.size(); }
 
+    // A bitmap got here is one whose pixels may be used: deferred ones are made first.
     template <class T>
     T* get(HGDIOBJ handle) {
+        T* object = peek<T>(handle);
+        if constexpr (std::is_same_v<T, Bitmap>) {
+            if (object) object->makePixels();
+        }
+        return object;
+    }
+    // The object, as it is: for questions that do not touch a bitmap's pixels.
+    template <class T>
+    T* peek(HGDIOBJ handle) {
         Object* o = find(handle);
         return o && T::accepts(o->kind) ? static_cast<T*>(o) : nullptr;
     }
@@ -150,8 +175,10 @@ const LOGPEN& dcPen(const Dc& dc);
 const Brush& dcBrush(const Dc& dc);
 const LOGFONTW& dcFont(const Dc& dc);
 
-// A bitmap with zeroed memory; nullptr when the size is out of range or memory is short.
-std::unique_ptr<Bitmap> makeBitmap(int width, int height, int bpp, int alignBytes, bool topDown);
+// A bitmap with zeroed memory (left as it comes for one whose every byte is written next);
+// nullptr when the size is out of range or memory is short.
+std::unique_ptr<Bitmap> makeBitmap(int width, int height, int bpp, int alignBytes, bool topDown,
+                                   bool zeroed = true);
 // A copy of a bitmap's pixels and format (layout, colour table, masks); not registered.
 std::unique_ptr<Bitmap> copyBitmap(const Bitmap& source);
 

@@ -10,6 +10,13 @@ namespace picture::detail {
 
 DibBuilder::DibBuilder(const char* format, int64_t width, int64_t height, int bpp,
                        std::span<const gdi::RGBQUAD> table)
+    : DibBuilder(format, width, height, bpp, table, nullptr) {}
+
+DibBuilder::DibBuilder(const char* format, int64_t width, int64_t height, int bpp, std::function<void(void*)> produce)
+    : DibBuilder(format, width, height, bpp, {}, std::move(produce)) {}
+
+DibBuilder::DibBuilder(const char* format, int64_t width, int64_t height, int bpp,
+                       std::span<const gdi::RGBQUAD> table, std::function<void(void*)> produce)
     : width_(0), height_(0), bpp_(bpp), stride_(0) {
     checkPictureSize(format, width, height, bpp);
     width_ = int(width);
@@ -25,7 +32,8 @@ DibBuilder::DibBuilder(const char* format, int64_t width, int64_t height, int bp
         info->bmiHeader.biClrUsed = n == full ? 0 : gdi::DWORD(n);
     }
     void* bits = nullptr;
-    bitmap_ = gdi::CreateDIBSection(0, info.get(), gdi::DIB_RGB_COLORS, &bits, nullptr, 0);
+    bitmap_ = produce ? gdi::CreateDeferredDIBSection(info.get(), &bits, std::move(produce))
+                      : gdi::CreateDIBSection(0, info.get(), gdi::DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!bitmap_) throw PictureOutOfMemory("no memory for a " + std::to_string(width) + "x" +
                                            std::to_string(height) + " bitmap");
     bits_ = static_cast<uint8_t*>(bits);

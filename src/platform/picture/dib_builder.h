@@ -4,6 +4,7 @@
 // needs to know the row order.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "platform/gdi/gdi.h"
@@ -16,6 +17,9 @@ public:
     // up to 2^bpp table entries for <= 8 bpp.
     DibBuilder(const char* format, int64_t width, int64_t height, int bpp,
                std::span<const gdi::RGBQUAD> table = {});
+    // A DIB section whose rows `produce` writes, every byte of them, when they are first
+    // used (gdi::CreateDeferredDIBSection); its memory is not cleared before.
+    DibBuilder(const char* format, int64_t width, int64_t height, int bpp, std::function<void(void*)> produce);
     ~DibBuilder();
     DibBuilder(const DibBuilder&) = delete;
     DibBuilder& operator=(const DibBuilder&) = delete;
@@ -32,6 +36,9 @@ public:
     gdi::HBITMAP release();
 
 private:
+    DibBuilder(const char* format, int64_t width, int64_t height, int bpp, std::span<const gdi::RGBQUAD> table,
+               std::function<void(void*)> produce);
+
     int width_, height_, bpp_;
     int64_t stride_;
     gdi::HBITMAP bitmap_ = 0;

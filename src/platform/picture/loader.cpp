@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "platform/picture/source_byte_reader.h"
 #include "platform/picture/format.h"
@@ -18,12 +19,13 @@ namespace {
 
 using namespace detail;
 
-Picture decode(std::span<const uint8_t> data) {
+// `owned`, when given, holds the data and may be taken by a reader that keeps it.
+Picture decode(std::span<const uint8_t> data, std::vector<uint8_t>* owned = nullptr) {
     if (data.empty()) refuse("no data");
     const Format format = sniffFormat(data);
     switch (format) {
     case Format::Bmp: return readBmp(data);
-    case Format::Jpeg: return readJpeg(data);
+    case Format::Jpeg: return readJpeg(data, owned);
     case Format::Gif: return readGif(data);
     case Format::Icon: return readIcon(data);
     case Format::Wmf: return readWmf(data);
@@ -103,7 +105,7 @@ Picture LoadPictureFromSource(ByteSource& source) {
     return raisingRefusals([&] {
         std::vector<uint8_t> bytes(static_cast<size_t>(source.size()));
         bytes.resize(source.readAt(0, bytes.data(), bytes.size()));
-        return decode(bytes);
+        return decode(bytes, &bytes);
     });
 }
 

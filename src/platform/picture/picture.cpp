@@ -46,6 +46,18 @@ PictureObject::~PictureObject() {
     if (owns) deleteHandle(type, handle);
 }
 
+Picture makeBitmapPicture(gdi::HBITMAP bitmap, int width, int height) {
+    auto object = std::make_shared<PictureObject>();
+    object->type = kPicTypeBitmap;
+    object->handle = bitmap;
+    object->owns = true;
+    object->pixelWidth = width;
+    object->pixelHeight = height;
+    object->himetricWidth = HimetricFromPixels(width);
+    object->himetricHeight = HimetricFromPixels(height);
+    return PictureAccess::wrap(std::move(object));
+}
+
 Picture makePicture(int type, uint32_t handle, bool owns, std::optional<int> transparentIndex) {
     auto object = std::make_shared<PictureObject>();
     object->type = type;

@@ -36,8 +36,9 @@
 // 2^31 - 1 bytes or 2^28 pixels (16384 x 16384) is refused; nothing loops without bound.
 //
 // Speed (Release, bench/show): a 12-megapixel JPEG decodes within a few percent of
-// libjpeg-turbo's own decode into a buffer; a 1920x1080 24-bit BMP costs one copy of
-// its rows.
+// libjpeg-turbo's own decode into a buffer, when its pixels are first used (a JPEG of one
+// scan is checked at load and decoded then; see DrawingSource for one only shown small);
+// a 1920x1080 24-bit BMP costs one copy of its rows.
 
 #include <cstdint>
 #include <memory>
@@ -149,6 +150,15 @@ bool IsPictureLoaderFormat(std::span<const uint8_t> head);
 // As LoadPictureFromBytes, but gives no picture instead of raising, and the reason
 // ("BMP: RLE run past the end of a row") for tests and logs.
 Picture TryLoadPictureFromBytes(std::span<const uint8_t> bytes, std::string* reason = nullptr);
+
+// What to draw from where the picture is only looked at, shown at width x height pixels:
+// the picture itself, unless it is a JPEG whose pixels nobody has used yet and that is
+// shown smaller than half its size; that one is decoded at the smallest of 1/8, 1/4 and
+// 1/2 of its size that still covers width x height (a fraction of the whole decode's
+// work), kept with the picture for its next drawing at that scale. The smaller bitmap is
+// for drawing only: the picture's handle, size and pixels stay the whole picture's, and
+// anything that reads them (a copy, a save, a tool) gets every pixel.
+Picture DrawingSource(const Picture& picture, int width, int height);
 
 // A bitmap picture of the picture, for writers that take bitmaps: a bitmap (or no
 // picture) as it is; an icon or metafile drawn into a new 24-bit bitmap of its pixel size,

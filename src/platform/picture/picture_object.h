@@ -13,6 +13,8 @@
 
 namespace picture::detail {
 
+class DeferredJpeg;
+
 struct PictureObject {
     int type = kPicTypeNone;
     uint32_t handle = 0;
@@ -27,6 +29,8 @@ struct PictureObject {
     // AND form (all ones where transparent, 0 elsewhere) and the colour form (0 where
     // transparent). They go with the object.
     mutable gdi::HBITMAP andForm = 0, colorForm = 0;
+    // A JPEG bitmap whose pixels are decoded when first used (deferred_jpeg.h).
+    std::shared_ptr<DeferredJpeg> deferredJpeg;
 
     PictureObject() = default;
     PictureObject(const PictureObject&) = delete;
@@ -37,6 +41,8 @@ struct PictureObject {
 struct PictureAccess {
     static Picture wrap(std::shared_ptr<PictureObject> object) { return Picture(std::move(object)); }
     static const PictureObject* object(const Picture& p) { return p.object_.get(); }
+    // For the reader that has just made the picture, before anyone else holds it.
+    static PictureObject* edit(const Picture& p) { return p.object_.get(); }
 };
 
 // A metafile picture over a gdi metafile handle with its HIMETRIC size; owns the handle.
@@ -50,6 +56,10 @@ bool playMetafilePicture(const PictureObject& o, gdi::HDC dc, const PlayTarget& 
 // Picture::Render of a metafile picture, with playMetafilePicture's reason.
 bool renderMetafile(const PictureObject& o, gdi::HDC dc, int x, int y, int cx, int cy, int32_t xSrc,
                     int32_t ySrc, int32_t cxSrc, int32_t cySrc, std::string* reason = nullptr);
+
+// An owning bitmap picture over a bitmap of the size given: asking gdi would make the
+// pixels of a deferred bitmap.
+Picture makeBitmapPicture(gdi::HBITMAP bitmap, int width, int height);
 
 // A picture over a handle, its size read from the handle; refuses a handle that is not of
 // the type. An owning picture takes the handle over even when it refuses it.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "platform/picture/picture.h"
 
@@ -13,7 +14,9 @@ class SourceByteReader;
 
 Picture readBmp(std::span<const uint8_t> data);
 Picture readBmp(SourceByteReader& source);  // read a piece at a time
-Picture readJpeg(std::span<const uint8_t> data);
+// A JPEG of one scan keeps its bytes until its pixels are decoded: taken from `owned` when
+// given (which then holds the data), else copied.
+Picture readJpeg(std::span<const uint8_t> data, std::vector<uint8_t>* owned = nullptr);
 Picture readGif(std::span<const uint8_t> data);
 Picture readIcon(std::span<const uint8_t> data);  // ICO and CUR
 Picture readWmf(std::span<const uint8_t> data);   // with its placeable header

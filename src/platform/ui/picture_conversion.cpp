@@ -219,7 +219,9 @@ bool isMetafile(const picture::Picture& picture) {
 QImage ImageFromPicture(const picture::Picture& picture, QSize size) {
     if (size.width() <= 0 || size.height() <= 0) return ImageFromPicture(picture);
     if (isMetafile(picture)) return imageOverTwoBackgrounds(picture, size.width(), size.height());
-    if (const auto d = directRows(picture)) return scaledInBands(picture, *d, size);
+    // Only looked at, a big picture may be drawn from a smaller decode of itself.
+    const picture::Picture source = picture::DrawingSource(picture, size.width(), size.height());
+    if (const auto d = directRows(source)) return scaledInBands(source, *d, size);
     const QImage own = ImageFromPicture(picture);
     if (own.isNull() || own.size() == size) return own;
     QImage out(size, own.format());

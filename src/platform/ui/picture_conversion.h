@@ -22,7 +22,8 @@ QImage ImageFromPicture(const picture::Picture& picture);
 // partly so at the edges of its text),
 // any other picture is its own-size image scaled smoothly by QPainter, pixel for pixel as
 // drawing that image into `size` gives. A bitmap is scaled a band of rows at a time, so
-// showing a big picture costs no full-size copy of it.
+// showing a big picture costs no full-size copy of it; a JPEG not yet decoded is scaled
+// from the smaller decode picture::DrawingSource gives for `size`.
 QImage ImageFromPicture(const picture::Picture& picture, QSize size);
 
 }  // namespace ui

@@ -118,12 +118,14 @@ struct JpegError {
 void jpegFail(j_common_ptr c) { std::longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1); }
 
 bool runLibjpeg(jpeg_decompress_struct& cinfo, JpegError& error, const std::vector<uint8_t>& jpeg,
-                Rgb& out) {
+                int denominator, Rgb& out) {
     if (setjmp(error.jump)) return false;
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
     jpeg_read_header(&cinfo, TRUE);
     cinfo.out_color_space = JCS_RGB;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = unsigned(denominator);
     jpeg_start_decompress(&cinfo);
     out.width = int(cinfo.output_width);
     out.height = int(cinfo.output_height);
@@ -137,13 +139,13 @@ bool runLibjpeg(jpeg_decompress_struct& cinfo, JpegError& error, const std::vect
 }
 }  // namespace
 
-std::optional<Rgb> libjpegRgb(const std::vector<uint8_t>& jpeg) {
+std::optional<Rgb> libjpegRgb(const std::vector<uint8_t>& jpeg, int denominator) {
     jpeg_decompress_struct cinfo{};
     JpegError error{};
     cinfo.err = jpeg_std_error(&error.pub);
     error.pub.error_exit = jpegFail;
     Rgb out;
-    const bool ok = runLibjpeg(cinfo, error, jpeg, out);
+    const bool ok = runLibjpeg(cinfo, error, jpeg, denominator, out);
     jpeg_destroy_decompress(&cinfo);
     if (!ok) return std::nullopt;
     return out;

@@ -35,12 +35,13 @@ Rgba bitmapRgba(const Picture& picture);
 // visible colours and transparency with a reference decode.
 Rgba iconOver(const Picture& picture, uint32_t background);
 
-// libjpeg-turbo's own decode to RGB (3 bytes per pixel), or nothing on error.
+// libjpeg-turbo's own decode to RGB (3 bytes per pixel) at 1/denominator of the size, or
+// nothing on error.
 struct Rgb {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;
 };
-std::optional<Rgb> libjpegRgb(const std::vector<uint8_t>& jpeg);
+std::optional<Rgb> libjpegRgb(const std::vector<uint8_t>& jpeg, int denominator = 1);
 
 // A JPEG made by libjpeg-turbo: `components` samples per pixel in `space` (a J_COLOR_SPACE
 // value: 1 grey, 2 RGB, 4 CMYK), stored as `stored` (5 YCCK, 3 YCbCr, ...; -1: the library's

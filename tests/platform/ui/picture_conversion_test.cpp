@@ -3,6 +3,8 @@
 // picture shown stretched is, pixel for pixel, its own-size image drawn smoothly by
 // QPainter at that size, though big bitmaps are scaled a band of rows at a time.
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -110,6 +112,58 @@ TEST(PictureConversion, StretchedPicturesAreTheirImageDrawnAtTheSizeShown) {
             for (int y = 0; y < size.height(); ++y)
                 wrong += std::memcmp(shown.constScanLine(y), expected.constScanLine(y), size_t(size.width()) * 4) != 0;
             EXPECT_EQ(wrong, 0) << "rows that differ";
+        }
+    }
+}
+
+// Mean and largest difference of two images' colour channels, in levels of 255.
+struct Difference {
+    double mean = 0;
+    int worst = 0;
+};
+Difference difference(const QImage& a, const QImage& b) {
+    Difference d;
+    int64_t total = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const uint32_t*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const uint32_t*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int levels = std::abs(int((p[x] >> shift) & 0xFF) - int((q[x] >> shift) & 0xFF));
+                total += levels;
+                d.worst = std::max(d.worst, levels);
+            }
+    }
+    d.mean = double(total) / (3.0 * a.width() * a.height());
+    return d;
+}
+
+// A photo shown smaller than half its size is scaled from a smaller decode of itself (1/8,
+// 1/4 or 1/2 of its size, each pixel a block's average) instead of from its pixels. What
+// the eye sees stays close to what the whole decode shows; the differences are where the
+// whole decode's two-row blend skips detail (fine grass, tiles), so beside an average over
+// every pixel a shown pixel covers, the smaller decode is as faithful as the whole one.
+TEST(PictureConversion, AJpegShownSmallLooksAsItsWholeDecodeShownSoLooks) {
+    const char* photos[] = {"photos/IMG0003.jpg", "photos/IMG0004.jpg", "photos/harvesters.jpeg"};
+    // A thumbnail, the main window's pane, a slide show: 1/8, 1/4 and 1/2 decodes.
+    const double fractions[] = {0.057, 0.235, 0.46};
+    for (const char* name : photos) {
+        SCOPED_TRACE(name);
+        const picture::Picture small = loadCorpus(name), whole = loadCorpus(name);
+        const QImage wholeImage = ui::ImageFromPicture(whole);  // reading its pixels makes them whole
+        for (const double f : fractions) {
+            const QSize size(int(whole.pixelSize().cx * f), int(whole.pixelSize().cy * f));
+            SCOPED_TRACE(QString("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+            const QImage shown = ui::ImageFromPicture(small, size), expected = ui::ImageFromPicture(whole, size);
+            ASSERT_EQ(shown.size(), size);
+            ASSERT_EQ(expected.size(), size);
+            EXPECT_TRUE(gdi::BitmapPixelsDeferred(small.Handle())) << "drawn from its whole pixels";
+            const Difference d = difference(shown, expected);
+            EXPECT_LE(d.mean, 15.0);
+            EXPECT_LE(d.worst, 160);
+            const QImage average =
+                wholeImage.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(shown.format());
+            EXPECT_LE(difference(shown, average).mean, difference(expected, average).mean + 2.0);
         }
     }
 }

@@ -1,0 +1,34 @@
+#pragma once
+// The rows that decide a goal: each sample's wall time, processor time and the threads that
+// ran, kept by the row's name, and the summary printed from their medians (never from the
+// benchmark library's aggregates) with the machine's load.
+
+#include <functional>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+namespace showbench {
+
+struct Sample {
+    double wallMs, cpuMs;
+    int threads;  // the process's threads that ran during the sample
+};
+
+// Runs body once per iteration as one sample of the row `name`; the iteration's time is the
+// sample's wall time (for rows with UseManualTime).
+void sampled(benchmark::State& state, const std::string& name, const std::function<void()>& body);
+
+// The median of a row's wall or processor times; -1 when the row did not run.
+double median(const std::string& name, double Sample::*which);
+
+// "1.08 0.95 0.80": the load averages as /proc/loadavg gives them.
+std::string machineLoad();
+
+// One summary line: the row's median wall and processor time, the most threads it ran on
+// and its sample count, or "missing".
+void printRow(const char* label, const std::string& name);
+// ours / reference with the goal beside it, or "missing" when a side did not run.
+void printRatio(const char* label, double ours, double reference, const char* goal);
+
+}  // namespace showbench

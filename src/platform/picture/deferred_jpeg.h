@@ -1,0 +1,37 @@
+#pragma once
+// A JPEG picture whose pixels are decoded only when they are needed. The loader checks the
+// stream as far as the decode will meet errors and allocates the whole bitmap; the decode
+// into it runs at the first use of the bitmap's pixels (gdi::CreateDeferredDIBSection). Drawn
+// smaller than itself before that, the picture is decoded at 1/2, 1/4 or 1/8 of its size
+// instead, which costs a fraction of the whole decode; that smaller bitmap serves drawing
+// only, and the picture's own bitmap, size and pixels stay the whole picture's.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/picture/picture.h"
+
+namespace picture::detail {
+
+class DeferredJpeg {
+public:
+    DeferredJpeg(int width, int height) : width_(width), height_(height) {}
+
+    // The stream, kept until the whole picture is decoded.
+    void keep(std::vector<uint8_t> bytes) { bytes_ = std::move(bytes); }
+    // Decodes the whole picture into `bits`, a bottom-up 24-bpp DIB of the picture's size,
+    // writing every byte of it, and lets the stream go: it is of no more use.
+    void decodeWhole(uint8_t* bits);
+    // A bitmap picture decoded at the smallest of 1/8, 1/4 and 1/2 of the size that still
+    // covers width x height, kept for the next drawing at that scale; no picture when only
+    // the whole size covers it, or when the decode fails.
+    Picture reducedFor(int width, int height);
+
+private:
+    std::vector<uint8_t> bytes_;
+    int width_, height_;
+    Picture reduced_;
+    int reducedDenominator_ = 0;
+};
+
+}  // namespace picture::detail

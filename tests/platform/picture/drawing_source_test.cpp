@@ -1,0 +1,159 @@
+// A JPEG that is only looked at is drawn from a smaller decode of itself; whoever reads its
+// pixels gets the whole picture. libjpeg-turbo's own scaled decode is the oracle (the same
+// library, so exactly equal).
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "oracles.h"
+#include "platform/gdi/dib_surface.h"
+#include "platform/gdi/gdi.h"
+#include "platform/picture/picture.h"
+
+using namespace picture;
+using namespace picture::test;
+
+namespace {
+
+// A camera-sized photo would make the tests slow; this one, 1536 x 1024 in one 4:2:0 scan,
+// scales the same way.
+const std::vector<uint8_t>& photoJpeg() {
+    static const std::vector<uint8_t> bytes = readBytes(corpus("photos/IMG0003.jpg"));
+    return bytes;
+}
+
+Picture loadJpeg(const std::vector<uint8_t>& jpeg) {
+    std::string why;
+    Picture p = TryLoadPictureFromBytes(jpeg, &why);
+    EXPECT_TRUE(p) << why;
+    return p;
+}
+
+// Every pixel of ours against libjpeg's RGB.
+void expectSameRgb(const Rgba& ours, const Rgb& reference) {
+    ASSERT_EQ(ours.width, reference.width);
+    ASSERT_EQ(ours.height, reference.height);
+    size_t differences = 0;
+    for (size_t i = 0; i < size_t(ours.width) * size_t(ours.height); ++i)
+        for (size_t c = 0; c < 3; ++c) differences += ours.pixels[i * 4 + c] != reference.pixels[i * 3 + c];
+    EXPECT_EQ(differences, 0u);
+}
+
+// A noisy RGB test picture that no one-scan trick compresses away.
+std::vector<uint8_t> noiseSamples(int width, int height) {
+    std::vector<uint8_t> s(size_t(width) * size_t(height) * 3);
+    uint32_t state = 7;
+    for (uint8_t& v : s) v = uint8_t((state = state * 1664525u + 1013904223u) >> 24);
+    return s;
+}
+
+}  // namespace
+
+TEST(DrawingSource, AJpegShownSmallIsDecodedAtTheSmallestScaleThatStillCoversIt) {
+    const Picture p = loadJpeg(photoJpeg());
+    ASSERT_TRUE(p);
+    struct Case {
+        int width, height;
+        int denominator;  // 0: the picture itself
+    };
+    // 1536 x 1024 gives 192 x 128 at 1/8, 384 x 256 at 1/4 and 768 x 512 at 1/2.
+    const Case cases[] = {
+        {100, 60, 8},  {192, 128, 8}, {193, 128, 4}, {192, 129, 4}, {361, 241, 4},
+        {385, 200, 2}, {768, 512, 2}, {769, 512, 0}, {1536, 1024, 0}, {3000, 2000, 0},
+        {192, 128, 8},  // back to a scale drawn before
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
+        const Picture source = DrawingSource(p, c.width, c.height);
+        if (c.denominator == 0) {
+            EXPECT_TRUE(source == p);
+        } else {
+            ASSERT_FALSE(source == p);
+            EXPECT_EQ(source.Type(), kPicTypeBitmap);
+            EXPECT_TRUE(source == DrawingSource(p, c.width, c.height)) << "kept for the next drawing";
+            const auto reference = libjpegRgb(photoJpeg(), c.denominator);
+            ASSERT_TRUE(reference);
+            expectSameRgb(bitmapRgba(source), *reference);
+        }
+        // The picture itself stays the whole picture, still to be decoded.
+        EXPECT_TRUE(gdi::BitmapPixelsDeferred(p.Handle()));
+        EXPECT_EQ(p.pixelSize().cx, 1536);
+        EXPECT_EQ(p.pixelSize().cy, 1024);
+        EXPECT_EQ(p.Width(), HimetricFromPixels(1536));
+        EXPECT_EQ(p.Height(), HimetricFromPixels(1024));
+    }
+}
+
+TEST(DrawingSource, APictureFirstShownSmallGivesEveryPixelToWhoeverReadsIt) {
+    const auto whole = libjpegRgb(photoJpeg());
+    ASSERT_TRUE(whole);
+    struct Way {
+        const char* name;
+        std::function<Rgba(const Picture&)> read;
+    };
+    const Way ways[] = {
+        {"GetDIBits", [](const Picture& p) { return bitmapRgba(p); }},
+        {"drawn at its own size", [](const Picture& p) {
+             gdi::DibSurface surface(p.pixelSize().cx, p.pixelSize().cy, 24);
+             p.Render(surface.dc(), 0, 0, surface.width(), surface.height(), 0, p.Height(), p.Width(), -p.Height());
+             return bitmapRgba(CreatePicture(kPicTypeBitmap, surface.releaseBitmap(), true));
+         }},
+        {"saved and loaded again", [](const Picture& p) {
+             return bitmapRgba(LoadPictureFromBytes(SavePictureToBytes(p)));
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        const Picture p = loadJpeg(photoJpeg());
+        const Picture copy = p;  // shares the object
+        ASSERT_FALSE(DrawingSource(p, 100, 60) == p);
+        expectSameRgb(way.read(copy), *whole);
+        EXPECT_FALSE(gdi::BitmapPixelsDeferred(p.Handle()));
+        EXPECT_TRUE(DrawingSource(p, 100, 60) == p) << "once whole, drawn from its own pixels";
+    }
+}
+
+TEST(DrawingSource, PicturesOfSeveralScansAndOtherFormatsAreDrawnFromThemselves) {
+    // J_COLOR_SPACE 2: RGB. Progressive, the picture's tables and scans are met only by the
+    // decode, which so runs at load.
+    const std::vector<uint8_t> progressive = encodeJpeg(64, 48, 3, 2, noiseSamples(64, 48), true);
+    const Picture p = loadJpeg(progressive);
+    EXPECT_FALSE(gdi::BitmapPixelsDeferred(p.Handle()));
+    EXPECT_TRUE(DrawingSource(p, 8, 6) == p);
+    expectSameRgb(bitmapRgba(p), *libjpegRgb(progressive));
+
+    const Picture bitmap = LoadPictureFromBytes(SavePictureToBytes(p));
+    EXPECT_TRUE(DrawingSource(bitmap, 8, 6) == bitmap);
+    EXPECT_FALSE(DrawingSource(Picture(), 8, 6));
+}
+
+TEST(DrawingSource, WhatTheDecodeWouldRefuseIsRefusedAtLoadAndACutStreamDrawsAsItDecodes) {
+    const std::vector<uint8_t> good = encodeJpeg(64, 48, 3, 2, noiseSamples(64, 48), false);
+    // Without its quantisation tables the stream fails when its one scan starts.
+    std::vector<uint8_t> noTables;
+    for (size_t i = 0; i < good.size();) {
+        if (i + 3 < good.size() && good[i] == 0xFF && good[i + 1] == 0xDB) {
+            i += 2 + (size_t(good[i + 2]) << 8 | good[i + 3]);
+            continue;
+        }
+        noTables.push_back(good[i++]);
+    }
+    ASSERT_LT(noTables.size(), good.size());
+    std::string why;
+    EXPECT_FALSE(TryLoadPictureFromBytes(noTables, &why));
+    EXPECT_EQ(why.rfind("JPEG: ", 0), 0u) << why;
+
+    // Cut in its scan: the library pads what is missing, small and whole alike. 37 pixels
+    // make rows of 111 bytes and one of padding, which the decode writes too.
+    const std::vector<uint8_t> narrow = encodeJpeg(37, 29, 3, 2, noiseSamples(37, 29), false);
+    const std::vector<uint8_t> cut(narrow.begin(), narrow.begin() + ptrdiff_t(narrow.size() * 2 / 3));
+    const Picture p = loadJpeg(cut);
+    EXPECT_TRUE(gdi::BitmapPixelsDeferred(p.Handle()));
+    expectSameRgb(bitmapRgba(DrawingSource(p, 5, 4)), *libjpegRgb(cut, 8));
+    expectSameRgb(bitmapRgba(p), *libjpegRgb(cut));
+    gdi::DIBSECTION ds{};
+    ASSERT_EQ(gdi::GetObject(p.Handle(), sizeof ds, &ds), int(sizeof ds));
+    ASSERT_EQ(ds.dsBm.bmWidthBytes, 112);
+    for (int y = 0; y < 29; ++y) EXPECT_EQ(static_cast<const uint8_t*>(ds.dsBm.bmBits)[y * 112 + 111], 0) << y;
+}
