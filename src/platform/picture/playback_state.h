@@ -229,7 +229,7 @@ public:
     // Text at a logical point; dx in logical units (pairs with ETO_PDY). With
     // ETO_GLYPH_INDEX the string holds the font's glyph indices.
     void text(double x, double y, gdi::UINT options, const std::optional<std::array<double, 4>>& rect,
-              const std::u16string& s, const std::vector<double>& dx);
+              const std::u16string& s, std::vector<double> dx);
     // Text kept as bytes, in the code page of the selected font's character set; one
     // advance per byte (two with ETO_PDY), as the records hold them.
     void ansiText(double x, double y, gdi::UINT options, const std::optional<std::array<double, 4>>& rect,

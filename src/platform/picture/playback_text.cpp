@@ -6,6 +6,7 @@
 
 #include "platform/picture/playback_state.h"
 #include "platform/picture/playback_units.h"
+#include "platform/picture/symbol_fonts.h"
 
 namespace picture::detail {
 
@@ -29,10 +30,31 @@ std::vector<INT> roundedAdvances(const std::vector<double>& device, bool pairs) 
     return out;
 }
 
+// Text in a symbol face's layout as the Unicode characters it draws. A character beyond the
+// first plane takes two units: the first advances nothing, the second the character's
+// advance, so that both are drawn at the character's place.
+void symbolsAsUnicode(SymbolFace face, std::u16string& text, std::vector<double>& dx, bool pairs) {
+    const size_t per = pairs ? 2 : 1;
+    const bool advances = dx.size() >= text.size() * per;
+    std::u16string out;
+    std::vector<double> outDx;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = symbolCharacter(face, text[i]);
+        if (c > 0xFFFF) {
+            out.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
+            if (advances) outDx.insert(outDx.end(), per, 0.0);
+        }
+        out.push_back(char16_t(c > 0xFFFF ? 0xDC00 + ((c - 0x10000) & 0x3FF) : c));
+        if (advances) outDx.insert(outDx.end(), dx.begin() + std::ptrdiff_t(i * per), dx.begin() + std::ptrdiff_t((i + 1) * per));
+    }
+    text = std::move(out);
+    if (advances) dx = std::move(outDx);
+}
+
 }  // namespace
 
 void Playback::text(double x, double y, UINT options, const std::optional<std::array<double, 4>>& rect,
-                    const std::u16string& s, const std::vector<double>& dx) {
+                    const std::u16string& s, std::vector<double> dx) {
     const bool updateCp = (state_.textAlign & TA_UPDATECP) != 0;
     if (updateCp) x = state_.position.x, y = state_.position.y;
     const bool glyphs = (options & ETO_GLYPH_INDEX) != 0, pairs = (options & ETO_PDY) != 0;
@@ -41,11 +63,11 @@ void Playback::text(double x, double y, UINT options, const std::optional<std::a
     const PointD p = toDevice(x, y);
     RECT r{};
     if (rect) r = deviceRect(*this, (*rect)[0], (*rect)[1], (*rect)[2], (*rect)[3]);
-    // The Symbol font's characters are its own; the platform's fonts know them by their
+    // A symbol font's characters are its own; the platform's faces know them by their
     // Unicode names.
     std::u16string shown = s;
-    if (!glyphs && isSymbolFont(state_.font.font))
-        std::transform(shown.begin(), shown.end(), shown.begin(), symbolCharacter);
+    if (const SymbolFace face = symbolFaceOf(state_.font.font); !glyphs && face != SymbolFace::None)
+        symbolsAsUnicode(face, shown, dx, pairs);
 
     std::vector<double> device;
     for (size_t i = 0; i < dx.size(); ++i) device.push_back(dx[i] * (pairs && i % 2 ? sy : sx));
