@@ -1,8 +1,10 @@
 // Text records: characters or glyph indices at a logical point, with their advances,
-// the WMF spacing attributes, and text kept as bytes in a code page.
+// the WMF spacing attributes, and text kept as bytes in a code page; upright, or turned
+// with the world transform in the advanced graphics mode.
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/picture/playback_state.h"
 #include "platform/picture/playback_units.h"
@@ -51,15 +53,33 @@ void symbolsAsUnicode(SymbolFace face, std::u16string& text, std::vector<double>
     if (advances) dx = std::move(outDx);
 }
 
+// Where text is laid out: in the advanced graphics mode, in text space (the logical space
+// scaled by the transform's scale along y), which the rest of the transform turns, shears or
+// mirrors on the device; otherwise upright, only its size and place following the mapping.
+struct TextSpace {
+    double sx, sy;                         // text units per logical unit, along x and y
+    std::optional<gdi::TextTransform> turn;  // text space to the device; none: upright
+};
+
+TextSpace textSpace(const Affine& m, bool advanced) {
+    const double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
+    if (!advanced || sy == 0) return {sx, sy, std::nullopt};
+    const gdi::TextTransform turn{m.a / sy, m.b / sy, m.c / sy, m.d / sy};
+    constexpr double kNone = 1e-9;
+    const bool upright = std::fabs(turn.m11 - 1) < kNone && std::fabs(turn.m12) < kNone &&
+                         std::fabs(turn.m21) < kNone && std::fabs(turn.m22 - 1) < kNone;
+    return {sy, sy, upright ? std::nullopt : std::optional(turn)};
+}
+
 }  // namespace
 
 void Playback::text(double x, double y, UINT options, const std::optional<std::array<double, 4>>& rect,
-                    const std::u16string& s, std::vector<double> dx) {
+                    const std::u16string& s, std::vector<double> dx, bool advanced) {
     const bool updateCp = (state_.textAlign & TA_UPDATECP) != 0;
     if (updateCp) x = state_.position.x, y = state_.position.y;
     const bool glyphs = (options & ETO_GLYPH_INDEX) != 0, pairs = (options & ETO_PDY) != 0;
     const Affine& m = transform();
-    const double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
+    const TextSpace space = textSpace(m, advanced);
     const PointD p = toDevice(x, y);
     RECT r{};
     if (rect) r = deviceRect(*this, (*rect)[0], (*rect)[1], (*rect)[2], (*rect)[3]);
@@ -69,36 +89,46 @@ void Playback::text(double x, double y, UINT options, const std::optional<std::a
     if (const SymbolFace face = symbolFaceOf(state_.font.font); !glyphs && face != SymbolFace::None)
         symbolsAsUnicode(face, shown, dx, pairs);
 
-    std::vector<double> device;
-    for (size_t i = 0; i < dx.size(); ++i) device.push_back(dx[i] * (pairs && i % 2 ? sy : sx));
+    std::vector<double> units;
+    for (size_t i = 0; i < dx.size(); ++i) units.push_back(dx[i] * (pairs && i % 2 ? space.sy : space.sx));
     // The coverage the text paints: its advance and a font height of padding each way.
-    const double h = std::clamp(std::fabs(fontPixels(state_.font.font.lfHeight, sy)), 16.0, kMaxFontPixels);
+    const double h = std::clamp(std::fabs(fontPixels(state_.font.font.lfHeight, space.sy)), 16.0, kMaxFontPixels);
     double advance = 0;
-    for (double v : device) advance += std::fabs(v);
-    if (device.empty()) advance = h * double(shown.size());
-    const double extra = state_.charExtra * sx;
+    for (double v : units) advance += std::fabs(v);
+    if (units.empty()) advance = h * double(shown.size());
+    const double extra = state_.charExtra * space.sx;
     const bool spaced = dx.empty() && !glyphs && (extra != 0 || (state_.breakExtra != 0 && state_.breakCount > 0));
-    if (spaced) advance += std::fabs(extra) * double(shown.size()) + std::fabs(state_.breakExtra * sx);
+    if (spaced) advance += std::fabs(extra) * double(shown.size()) + std::fabs(state_.breakExtra * space.sx);
     spend(budget_.text(advance + 2 * h, 3 * h, shown.size(), h) +
           (rect && (options & ETO_OPAQUE) ? budget_.blit(r) : 0));
-    apply();
+    apply(FontScale{space.sx, space.sy});
     if (spaced) {
         // Character spacing and justification widen the advances the font gives: every
         // character by the extra, each break character by its share of the break extra.
-        device = CharacterAdvances(dc_, shown.data(), int(shown.size()));
-        const double perBreak = state_.breakCount > 0 ? state_.breakExtra * sx / state_.breakCount : 0;
-        for (size_t i = 0; i < device.size(); ++i) device[i] += extra + (shown[i] == u' ' ? perBreak : 0);
+        units = CharacterAdvances(dc_, shown.data(), int(shown.size()));
+        const double perBreak = state_.breakCount > 0 ? state_.breakExtra * space.sx / state_.breakCount : 0;
+        for (size_t i = 0; i < units.size(); ++i) units[i] += extra + (shown[i] == u' ' ? perBreak : 0);
     }
-    const std::vector<INT> deviceDx = roundedAdvances(device, pairs && !spaced);
+    const std::vector<INT> rounded = roundedAdvances(units, pairs && !spaced);
     if (updateCp) {
         // The device draws from its own position and moves it to the text's end.
         SetTextAlign(dc_, state_.textAlign);
         MoveToEx(dc_, roundedCoordinate(p.x), roundedCoordinate(p.y), nullptr);
     }
-    const UINT drawn = spaced ? options & ~ETO_PDY : options;
-    ExtTextOutW(dc_, roundedCoordinate(p.x), roundedCoordinate(p.y),
-                drawn & (ETO_OPAQUE | ETO_CLIPPED | ETO_PDY | ETO_GLYPH_INDEX), rect ? &r : nullptr, shown.data(),
-                UINT(shown.size()), deviceDx.empty() ? nullptr : deviceDx.data());
+    const UINT drawn = (spaced ? options & ~ETO_PDY : options) & (ETO_OPAQUE | ETO_CLIPPED | ETO_PDY | ETO_GLYPH_INDEX);
+    const INT* advances = rounded.empty() ? nullptr : rounded.data();
+    if (space.turn) {
+        std::array<PointD, 4> box{};
+        if (rect) {
+            const auto [l, t, right, b] = *rect;
+            box = {toDevice(l, t), toDevice(right, t), toDevice(right, b), toDevice(l, b)};
+        }
+        TransformedTextOut(dc_, p.x, p.y, *space.turn, drawn, rect ? box.data() : nullptr, shown.data(),
+                           UINT(shown.size()), advances);
+    } else {
+        ExtTextOutW(dc_, roundedCoordinate(p.x), roundedCoordinate(p.y), drawn, rect ? &r : nullptr, shown.data(),
+                    UINT(shown.size()), advances);
+    }
     POINT end{};
     if (updateCp && GetCurrentPositionEx(dc_, &end))
         if (const auto back = m.inverse()) state_.position = back->map({double(end.x), double(end.y)});
@@ -106,11 +136,12 @@ void Playback::text(double x, double y, UINT options, const std::optional<std::a
 }
 
 void Playback::ansiText(double x, double y, UINT options, const std::optional<std::array<double, 4>>& rect,
-                        std::span<const uint8_t> bytes, const std::vector<double>& byteDx, bool stopAtNul) {
+                        std::span<const uint8_t> bytes, const std::vector<double>& byteDx, bool stopAtNul,
+                        bool advanced) {
     const AnsiText::Decoded decoded = ansi_.decode(bytes, state_.font.font, stopAtNul);
     std::vector<double> dx;
     if (!byteDx.empty()) dx = advancesPerCharacter(decoded, byteDx, (options & ETO_PDY) != 0);
-    text(x, y, options & ~ETO_GLYPH_INDEX, rect, decoded.text, dx);
+    text(x, y, options & ~ETO_GLYPH_INDEX, rect, decoded.text, dx, advanced);
 }
 
 }  // namespace picture::detail

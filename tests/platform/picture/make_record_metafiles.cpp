@@ -8,6 +8,7 @@
 #include <QRawFont>
 #include <cstdio>
 #include <fstream>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <tuple>
@@ -61,11 +62,14 @@ void font(EmfBuilder& b, int slot, int32_t height, const std::u16string& face, u
     b.record(emf::kSelectObject, {slot});
 }
 
+// The graphics mode a text record was made in.
+constexpr int32_t kCompatible = 1, kAdvanced = 2;
+
 // EMR_EXTTEXTOUTA / W: the fixed fields, then the string and the advances.
 void text(EmfBuilder& b, bool ansi, int32_t x, int32_t y, const Bytes& chars, uint32_t count, uint32_t options,
-          gdi::RECT rect = {}, const Fields& dx = {}) {
+          gdi::RECT rect = {}, const Fields& dx = {}, int32_t mode = kCompatible) {
     const uint32_t padded = uint32_t((chars.size() + 3) & ~size_t(3));
-    Fields f = {0, 0, -1, -1, 1, 0, 0, x, y, int32_t(count), 76, int32_t(options), rect.left, rect.top,
+    Fields f = {0, 0, -1, -1, mode, 0, 0, x, y, int32_t(count), 76, int32_t(options), rect.left, rect.top,
                 rect.right, rect.bottom, dx.empty() ? 0 : int32_t(76 + padded)};
     Bytes trailing = chars;
     trailing.resize(padded);
@@ -79,10 +83,29 @@ void textA(EmfBuilder& b, int32_t x, int32_t y, const std::string& s, uint32_t o
 }
 
 void textW(EmfBuilder& b, int32_t x, int32_t y, const std::u16string& s, uint32_t options = 0, gdi::RECT rect = {},
-           const Fields& dx = {}) {
+           const Fields& dx = {}, int32_t mode = kCompatible) {
     Bytes bytes;
     for (char16_t c : s) put16(bytes, c);
-    text(b, false, x, y, bytes, uint32_t(s.size()), options, rect, dx);
+    text(b, false, x, y, bytes, uint32_t(s.size()), options, rect, dx, mode);
+}
+
+int32_t floatBits(double v) {
+    const float f = float(v);
+    int32_t i;
+    std::memcpy(&i, &f, 4);
+    return i;
+}
+
+// EMR_SETWORLDTRANSFORM: x' = m11 x + m21 y + dx, y' = m12 x + m22 y + dy.
+void world(EmfBuilder& b, double m11, double m12, double m21, double m22, double dx, double dy) {
+    b.record(emf::kSetWorldTransform,
+             {floatBits(m11), floatBits(m12), floatBits(m21), floatBits(m22), floatBits(dx), floatBits(dy)});
+}
+
+// Turned counter-clockwise on the page by `degrees` about (x, y), which becomes the origin.
+void turned(EmfBuilder& b, double degrees, double x, double y) {
+    const double r = degrees * M_PI / 180, c = std::cos(r), s = std::sin(r);
+    world(b, c, -s, s, c, x, y);
 }
 
 void rectangle(EmfBuilder& b, int l, int t, int r, int bottom) { b.record(emf::kRectangle, {l, t, r, bottom}); }
@@ -246,6 +269,98 @@ std::vector<Case> emfCases() {
         text(b, false, 10, 20, bytes, uint32_t(glyphs.size()), gdi::ETO_GLYPH_INDEX);
         Fields dx(size_t(glyphs.size()), 16);
         text(b, false, 10, 80, bytes, uint32_t(glyphs.size()), gdi::ETO_GLYPH_INDEX, {}, dx);
+        return b.bytes();
+    });
+
+    // ---- text under a world transform, in the graphics mode each record names
+    add("emf_text_world_fan", [] {
+        EmfBuilder b(W, H, 4);
+        font(b, 1, -22, u"Arial");
+        b.record(emf::kSetBkMode, {1});
+        b.record(emf::kSetTextAlign, {int32_t(gdi::TA_BASELINE)});
+        for (int k = 0; k < 8; ++k) {
+            turned(b, 45 * k, 100, 75);
+            textW(b, 12, 0, k < 4 ? u"Fan" : u"Turn", 0, {}, {}, kAdvanced);
+        }
+        return b.bytes();
+    });
+    add("emf_text_world_sheared", [] {
+        EmfBuilder b(W, H, 4);
+        font(b, 1, -20, u"Arial");
+        b.record(emf::kSetBkColor, {int32_t(rgb(255, 230, 0))});
+        b.record(emf::kSetTextColor, {int32_t(rgb(0, 0, 160))});
+        world(b, 1.2, 0.15, -0.6, 1.5, 40, 10);
+        textW(b, 0, 0, u"Sheared", gdi::ETO_OPAQUE, {-5, -3, 110, 27}, {}, kAdvanced);
+        textW(b, 0, 40, u"Clipped text", gdi::ETO_CLIPPED, {10, 40, 90, 60}, {}, kAdvanced);
+        textW(b, 0, 65, u"Spaced", 0, {}, {18, 18, 18, 18, 18, 18}, kAdvanced);
+        return b.bytes();
+    });
+    add("emf_text_world_aligned", [] {
+        EmfBuilder b(W, H, 4);
+        font(b, 1, -18, u"Arial");
+        b.record(emf::kSetBkMode, {1});
+        turned(b, 25, 100, 75);
+        pen(b, 2, 0, 1, rgb(200, 0, 0));
+        b.record(emf::kMoveToEx, {-90, 0});
+        b.record(emf::kLineTo, {90, 0});
+        b.record(emf::kSetTextAlign, {int32_t(gdi::TA_RIGHT | gdi::TA_BASELINE)});
+        textW(b, 0, 0, u"Right", 0, {}, {}, kAdvanced);
+        b.record(emf::kSetTextAlign, {int32_t(gdi::TA_CENTER | gdi::TA_BASELINE)});
+        textW(b, 0, 30, u"Centre", 0, {}, {}, kAdvanced);
+        b.record(emf::kSetTextAlign, {int32_t(gdi::TA_LEFT | gdi::TA_BASELINE)});
+        textW(b, 10, 0, u"Left", 0, {}, {}, kAdvanced);
+        return b.bytes();
+    });
+    add("emf_text_world_top_bottom_and_position", [] {
+        EmfBuilder b(W, H, 4);
+        font(b, 1, -20, u"Arial");
+        b.record(emf::kSetBkMode, {1});
+        // Each turned a quarter counter-clockwise: the text runs up the page.
+        turned(b, 90, 30, 140);
+        textW(b, 0, 0, u"Top", 0, {}, {}, kAdvanced);
+        turned(b, 90, 90, 140);
+        b.record(emf::kSetTextAlign, {int32_t(gdi::TA_BOTTOM)});
+        textW(b, 0, 0, u"Bottom", 0, {}, {}, kAdvanced);
+        turned(b, 90, 150, 140);
+        b.record(emf::kSetTextAlign, {int32_t(gdi::TA_UPDATECP | gdi::TA_BASELINE)});
+        pen(b, 2, 0, 1, rgb(255, 0, 0));
+        b.record(emf::kMoveToEx, {0, 0});
+        textW(b, 0, 0, u"HH", 0, {}, {}, kAdvanced);
+        b.record(emf::kLineTo, {60, 0});
+        return b.bytes();
+    });
+    add("emf_text_world_flipped", [] {
+        EmfBuilder b(W, H, 4);
+        font(b, 1, -22, u"Arial");
+        b.record(emf::kSetBkMode, {1});
+        b.record(emf::kSetTextAlign, {int32_t(gdi::TA_BASELINE)});
+        // A page whose y grows upwards, by the mapping, and one mirrored by the world transform.
+        b.record(emf::kSetMapMode, {8});
+        b.record(emf::kSetWindowExtEx, {W, H});
+        b.record(emf::kSetViewportExtEx, {W, -H});
+        b.record(emf::kSetViewportOrgEx, {0, H});
+        textW(b, 10, 140, u"Upwards page", 0, {}, {}, kAdvanced);
+        world(b, -1, 0, 0, 1, W, 0);
+        textW(b, 10, 50, u"Mirrored", 0, {}, {}, kAdvanced);
+        return b.bytes();
+    });
+    add("emf_text_world_escapement", [] {
+        EmfBuilder b(W, H, 4);
+        font(b, 1, -18, u"Arial", 0, 300);
+        b.record(emf::kSetBkMode, {1});
+        b.record(emf::kSetTextAlign, {int32_t(gdi::TA_BASELINE)});
+        turned(b, 30, 30, 130);
+        textW(b, 0, 0, u"Escaped and turned", 0, {}, {}, kAdvanced);
+        return b.bytes();
+    });
+    add("emf_text_world_larger_than_the_page", [] {
+        EmfBuilder b(W, H, 4);
+        font(b, 1, -560, u"Arial");
+        b.record(emf::kSetTextColor, {int32_t(rgb(0, 120, 0))});
+        b.record(emf::kSetBkMode, {1});
+        b.record(emf::kSetTextAlign, {int32_t(gdi::TA_BASELINE)});
+        turned(b, 20, 20, 200);
+        textW(b, -200, 0, u"AW", 0, {}, {}, kAdvanced);
         return b.bytes();
     });
 

@@ -70,6 +70,10 @@ const std::vector<ReferenceWrong> kReferenceWrong = {
     {"records/wmf_region_clip_and_offset.wmf", "the reference plays no META_SELECTCLIPREGION"},
     {"records/wmf_regions.wmf", "the reference plays no META_FILLREGION or META_FRAMEREGION"},
     {"records/wmf_text_spacing.wmf", "the reference plays no META_SETTEXTJUSTIFICATION"},
+    {"records/emf_text_world_sheared.emf",
+     "the reference fills and clips to the box of the rectangle's two mapped corners, not to the parallelogram the world transform makes of it"},
+    {"records/emf_text_world_top_bottom_and_position.emf",
+     "the reference moves turned text to its top or bottom down the page, not across its own baseline, and leaves the current position at the text's start"},
 };
 
 const char* referenceWrong(const std::string& relative) {
@@ -307,6 +311,24 @@ TEST(MetafileCorpus, RecordsWhoseReferenceIsWrongDrawAsTheFormatsSay) {
     const Rgba wmfPatterns = renderRecordFile("wmf_pattern_brushes.wmf");
     EXPECT_EQ(othersIn(wmfPatterns, 130, 100, 170, 125, {0xC80000, 0xFFFFA0}), 0);
     EXPECT_GT(othersIn(wmfPatterns, 130, 100, 170, 125, {0xC80000}), 300);
+    // Turned text: its opaque box and clip are the parallelogram the transform makes of the
+    // rectangle; its top, bottom and current position go with the turned baseline.
+    const Rgba sheared = renderRecordFile("emf_text_world_sheared.emf");
+    for (const Probe& p : {Probe{165, 25, 0xFFE600}, Probe{112, 98, 0xFFE600}, Probe{40, 60, kWhite},
+                           Probe{140, 8, kWhite}, Probe{118, 99, kWhite}})
+        EXPECT_EQ(rgbAt(sheared, p.x, p.y), p.rgb) << "emf_text_world_sheared.emf at " << p.x << "," << p.y;
+    const Rgba turned = renderRecordFile("emf_text_world_top_bottom_and_position.emf");
+    const auto count = [&](int l, int t, int r, int b, uint32_t colour) {
+        return othersIn(turned, l, t, r, b, {}) - othersIn(turned, l, t, r, b, {colour});
+    };
+    const auto ink = [&](int l, int t, int r, int b) { return othersIn(turned, l, t, r, b, {kWhite}); };
+    EXPECT_GT(ink(31, 95, 56, 140), 20) << "a turned top-aligned text hangs to the right of its point";
+    EXPECT_EQ(ink(5, 95, 29, 140), 0);
+    EXPECT_GT(ink(66, 75, 90, 140), 20) << "a turned bottom-aligned text stands to the left of its point";
+    EXPECT_EQ(ink(92, 75, 116, 140), 0);
+    EXPECT_GE(count(149, 85, 152, 106, 0xFF0000), 15) << "the line starts where the turned text ended";
+    EXPECT_EQ(count(148, 115, 153, 140, 0xFF0000), 0);
+
     // Justification spreads the line's 60 extra units over its two spaces.
     const Rgba spacing = renderRecordFile("wmf_text_spacing.wmf");
     EXPECT_LT(othersIn(spacing, 150, 88, 200, 120, {kWhite}), othersIn(spacing, 150, 88, 200, 120, {}));
