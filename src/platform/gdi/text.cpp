@@ -273,7 +273,12 @@ void drawPlaced(QPainter& p, const Layout& l) {
         p.drawGlyphRun(QPointF(0, 0), run);
         return;
     }
-    for (qsizetype i = 0; i < l.text.size(); ++i) p.drawText(l.origins[size_t(i)], l.text.mid(i, 1));
+    // A character beyond the first plane is two units, drawn as one at the first's origin.
+    for (qsizetype i = 0; i < l.text.size(); ++i) {
+        const qsizetype units = l.text[i].isHighSurrogate() && i + 1 < l.text.size() && l.text[i + 1].isLowSurrogate() ? 2 : 1;
+        p.drawText(l.origins[size_t(i)], l.text.mid(i, units));
+        i += units - 1;
+    }
 }
 
 // Text larger than this is filled from the glyphs' outlines. As glyph images, a character

@@ -272,6 +272,30 @@ std::vector<Case> emfCases() {
         return b.bytes();
     });
 
+    // Faces office files name, which the renderers draw in their stand-ins: a line each.
+    add("emf_text_office_faces", [] {
+        EmfBuilder b(W, H, 8);
+        b.record(emf::kSetBkMode, {1});
+        const char16_t* faces[] = {u"Calibri", u"Cambria", u"Century Gothic", u"Book Antiqua", u"Arial Narrow",
+                                   u"Courier New"};
+        for (int k = 0; k < 6; ++k) {
+            font(b, 1 + k, -18, faces[k]);
+            textW(b, 5, 3 + 24 * k, u"Widths of the line " + std::u16string(1, char16_t(u'1' + k)));
+        }
+        return b.bytes();
+    });
+    add("emf_text_wingdings_webdings", [] {
+        EmfBuilder b(W, H, 4);
+        b.record(emf::kSetBkMode, {1});
+        // Bytes of the symbol set and characters of the private area, each 45 units apart.
+        font(b, 1, -36, u"Wingdings", 2);
+        textA(b, 10, 10, "ln\xfc", 0, {}, {45, 45, 45});
+        textW(b, 10, 60, u"\uF0A7\uF0D8\uF0FE", 0, {}, {45, 45, 45});
+        font(b, 2, -36, u"Webdings", 2);
+        textW(b, 10, 105, u"a\uF063", 0, {}, {45, 45});
+        return b.bytes();
+    });
+
     // ---- text under a world transform, in the graphics mode each record names
     add("emf_text_world_fan", [] {
         EmfBuilder b(W, H, 4);

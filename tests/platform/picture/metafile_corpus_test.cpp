@@ -14,11 +14,14 @@
 #include <filesystem>
 #include <map>
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <gtest/gtest.h>
 
 #include "image_difference.h"
 #include "oracles.h"
 #include "platform/gdi/dib_surface.h"
+#include "platform/gdi/qt_fonts.h"
 #include "platform/picture/picture.h"
 #include "png_files.h"
 
@@ -70,6 +73,8 @@ const std::vector<ReferenceWrong> kReferenceWrong = {
     {"records/wmf_region_clip_and_offset.wmf", "the reference plays no META_SELECTCLIPREGION"},
     {"records/wmf_regions.wmf", "the reference plays no META_FILLREGION or META_FRAMEREGION"},
     {"records/wmf_text_spacing.wmf", "the reference plays no META_SETTEXTJUSTIFICATION"},
+    {"records/emf_text_office_faces.emf", "the reference draws every face it lacks, Courier New too, in one sans face"},
+    {"records/emf_text_wingdings_webdings.emf", "the reference has no Wingdings or Webdings face and draws boxes for their characters"},
     {"records/emf_text_world_sheared.emf",
      "the reference fills and clips to the box of the rectangle's two mapped corners, not to the parallelogram the world transform makes of it"},
     {"records/emf_text_world_top_bottom_and_position.emf",
@@ -297,6 +302,9 @@ TEST(MetafileCorpus, RecordsWhoseReferenceIsWrongDrawAsTheFormatsSay) {
         {"wmf_region_clip_and_offset.wmf", {{50, 30, 0x009650}, {150, 20, kWhite}, {150, 80, 0xC800C8}, {140, 20, kWhite}}},
         // A filled T and the inside of a framed one.
         {"wmf_regions.wmf", {{50, 20, 0x0080FF}, {15, 65, kWhite}, {150, 25, kWhite}}},
+        // Wingdings' round, square and small square bullets, solid where letters would be
+        // thin strokes, and the inside of Webdings' white square.
+        {"emf_text_wingdings_webdings.emf", {{24, 32, 0}, {68, 32, 0}, {17, 81, 0}, {72, 127, kWhite}}},
     };
     for (const OwnCheck& c : checks) {
         ASSERT_TRUE(referenceWrong(std::string("records/") + c.file)) << c.file;
@@ -311,6 +319,26 @@ TEST(MetafileCorpus, RecordsWhoseReferenceIsWrongDrawAsTheFormatsSay) {
     const Rgba wmfPatterns = renderRecordFile("wmf_pattern_brushes.wmf");
     EXPECT_EQ(othersIn(wmfPatterns, 130, 100, 170, 125, {0xC80000, 0xFFFFA0}), 0);
     EXPECT_GT(othersIn(wmfPatterns, 130, 100, 170, 125, {0xC80000}), 300);
+    const Rgba symbols = renderRecordFile("emf_text_wingdings_webdings.emf");
+    EXPECT_GT(othersIn(symbols, 100, 62, 135, 100, {kWhite}), 50) << "the ballot box, beyond the first plane";
+    EXPECT_GT(othersIn(symbols, 55, 105, 95, 148, {kWhite}), 40) << "the white square's edges";
+
+    // Faces the platform lacks are drawn in their metric twins: each line ends where its
+    // twin's advance ends it, as the system's face ends it.
+    ASSERT_TRUE(gdi::detail::fontSystemReady());
+    const Rgba faces = renderRecordFile("emf_text_office_faces.emf");
+    const char* twins[] = {"Carlito", "Caladea", "URW Gothic", "P052", "Liberation Sans Narrow"};
+    for (int k = 0; k < 5; ++k) {
+        QFont twin(QString::fromLatin1(twins[k]));
+        twin.setPixelSize(18);
+        const double advance = QFontMetricsF(twin).horizontalAdvance(QStringLiteral("Widths of the line %1").arg(k + 1));
+        int right = 0;
+        for (int y = 3 + 24 * k; y < 3 + 24 * k + 22; ++y)
+            for (int x = 0; x < faces.width; ++x)
+                if (rgbAt(faces, x, y) != kWhite) right = std::max(right, x);
+        EXPECT_NEAR(right, 5 + advance, 3) << twins[k];
+    }
+
     // Turned text: its opaque box and clip are the parallelogram the transform makes of the
     // rectangle; its top, bottom and current position go with the turned baseline.
     const Rgba sheared = renderRecordFile("emf_text_world_sheared.emf");
