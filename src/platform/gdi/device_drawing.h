@@ -73,7 +73,8 @@ std::vector<double> CharacterAdvances(HDC dc, const char16_t* text, int count);
 // font, escapement, advances in `dx`, alignment and background cell), then mapped about
 // the reference point (x, y) by the linear map `m` (x' = m11 x + m21 y, y' = m12 x + m22 y).
 // The opaque and clipping rectangle is the parallelogram `box` (four device corners in
-// order), or none. TA_UPDATECP moves the current position along the mapped baseline.
+// order), or none. TA_UPDATECP moves the current position along the mapped baseline. A map
+// that has no area, or that stretches more than 10,000 times, draws nothing (FALSE).
 struct TextTransform {
     double m11 = 1, m12 = 0, m21 = 0, m22 = 1;
 };

@@ -42,9 +42,9 @@ constexpr StandIn kStandIns[] = {
     {u"century gothic", "URW Gothic"},  // drawn to ITC Avant Garde's widths, as URW Gothic is
     {u"book antiqua", "P052"},          // drawn to Palatino's widths, as P052 is
     {u"palatino linotype", "P052"},
-    {u"bookman old style", "URW Bookman"},
     {u"lucida console", "DejaVu Sans Mono"},  // monospaced at 0.6 em, as DejaVu Sans Mono is
     // Nearest in widths and style.
+    {u"bookman old style", "URW Bookman"},
     {u"ms sans serif", "Liberation Sans"},
     {u"microsoft sans serif", "Liberation Sans"},
     {u"arial unicode ms", "Liberation Sans"},

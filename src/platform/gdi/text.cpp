@@ -442,8 +442,13 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, const cha
 BOOL TransformedTextOut(HDC dc, double x, double y, const TextTransform& m, UINT options, const PointD* box,
                         const char16_t* text, UINT count, const INT* dx) {
     if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e9 || std::fabs(y) > 1e9) return FALSE;
+    // A turn that stretches text ten thousand times is no drawing's; its glyphs' outlines
+    // would leave the rasteriser's range.
+    constexpr double kMostStretch = 1e4;
+    for (const double v : {m.m11, m.m12, m.m21, m.m22})
+        if (!std::isfinite(v) || std::fabs(v) > kMostStretch) return FALSE;
     const QTransform turn(m.m11, m.m12, m.m21, m.m22, 0, 0);
-    if (!turn.isInvertible() || !std::isfinite(turn.determinant())) return FALSE;
+    if (!turn.isInvertible()) return FALSE;
     QPolygonF corners;
     if (box)
         for (int i = 0; i < 4; ++i) corners << QPointF(box[i].x, box[i].y);

@@ -59,16 +59,40 @@ void symbolsAsUnicode(SymbolFace face, std::u16string& text, std::vector<double>
 struct TextSpace {
     double sx, sy;                         // text units per logical unit, along x and y
     std::optional<gdi::TextTransform> turn;  // text space to the device; none: upright
+    double stretch = 1;                    // the most the turn lengthens a text unit
 };
 
 TextSpace textSpace(const Affine& m, bool advanced) {
     const double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
     if (!advanced || sy == 0) return {sx, sy, std::nullopt};
     const gdi::TextTransform turn{m.a / sy, m.b / sy, m.c / sy, m.d / sy};
-    constexpr double kNone = 1e-9;
+    // A turn this close to none moves no glyph by a tenth of a pixel across a thousand.
+    constexpr double kNone = 1e-4;
     const bool upright = std::fabs(turn.m11 - 1) < kNone && std::fabs(turn.m12) < kNone &&
                          std::fabs(turn.m21) < kNone && std::fabs(turn.m22 - 1) < kNone;
-    return {sy, sy, upright ? std::nullopt : std::optional(turn)};
+    if (upright) return {sy, sy, std::nullopt};
+    return {sy, sy, turn, std::max({1.0, std::hypot(turn.m11, turn.m12), std::hypot(turn.m21, turn.m22)})};
+}
+
+// The record's advances in text units, x and y alternating with `pairs`.
+std::vector<double> inTextUnits(const std::vector<double>& dx, bool pairs, const TextSpace& space) {
+    std::vector<double> units;
+    units.reserve(dx.size());
+    for (size_t i = 0; i < dx.size(); ++i) units.push_back(dx[i] * (pairs && i % 2 ? space.sy : space.sx));
+    return units;
+}
+
+// The text drawn at its device reference point, upright or turned; the opaque and clipping
+// rectangle is `upright` for upright text and the parallelogram `corners` for turned text.
+void drawAt(HDC dc, PointD p, const TextSpace& space, UINT options, const RECT* upright,
+            const std::array<PointD, 4>* corners, const std::u16string& shown, const std::vector<INT>& advances) {
+    const int x = roundedCoordinate(p.x), y = roundedCoordinate(p.y);
+    const INT* dx = advances.empty() ? nullptr : advances.data();
+    if (space.turn)
+        TransformedTextOut(dc, x, y, *space.turn, options, corners ? corners->data() : nullptr, shown.data(),
+                           UINT(shown.size()), dx);
+    else
+        ExtTextOutW(dc, x, y, options, upright, shown.data(), UINT(shown.size()), dx);
 }
 
 }  // namespace
@@ -82,15 +106,19 @@ void Playback::text(double x, double y, UINT options, const std::optional<std::a
     const TextSpace space = textSpace(m, advanced);
     const PointD p = toDevice(x, y);
     RECT r{};
-    if (rect) r = deviceRect(*this, (*rect)[0], (*rect)[1], (*rect)[2], (*rect)[3]);
+    std::array<PointD, 4> corners{};
+    if (rect) {
+        const auto [left, top, right, bottom] = *rect;
+        r = deviceRect(*this, left, top, right, bottom);
+        corners = {toDevice(left, top), toDevice(right, top), toDevice(right, bottom), toDevice(left, bottom)};
+    }
     // A symbol font's characters are its own; the platform's faces know them by their
     // Unicode names.
     std::u16string shown = s;
     if (const SymbolFace face = symbolFaceOf(state_.font.font); !glyphs && face != SymbolFace::None)
         symbolsAsUnicode(face, shown, dx, pairs);
 
-    std::vector<double> units;
-    for (size_t i = 0; i < dx.size(); ++i) units.push_back(dx[i] * (pairs && i % 2 ? space.sy : space.sx));
+    std::vector<double> units = inTextUnits(dx, pairs, space);
     // The coverage the text paints: its advance and a font height of padding each way.
     const double h = std::clamp(std::fabs(fontPixels(state_.font.font.lfHeight, space.sy)), 16.0, kMaxFontPixels);
     double advance = 0;
@@ -99,7 +127,8 @@ void Playback::text(double x, double y, UINT options, const std::optional<std::a
     const double extra = state_.charExtra * space.sx;
     const bool spaced = dx.empty() && !glyphs && (extra != 0 || (state_.breakExtra != 0 && state_.breakCount > 0));
     if (spaced) advance += std::fabs(extra) * double(shown.size()) + std::fabs(state_.breakExtra * space.sx);
-    spend(budget_.text(advance + 2 * h, 3 * h, shown.size(), h) +
+    const double k = space.stretch;
+    spend(budget_.text((advance + 2 * h) * k, 3 * h * k, shown.size(), h * k) +
           (rect && (options & ETO_OPAQUE) ? budget_.blit(r) : 0));
     apply(FontScale{space.sx, space.sy});
     if (spaced) {
@@ -109,26 +138,14 @@ void Playback::text(double x, double y, UINT options, const std::optional<std::a
         const double perBreak = state_.breakCount > 0 ? state_.breakExtra * space.sx / state_.breakCount : 0;
         for (size_t i = 0; i < units.size(); ++i) units[i] += extra + (shown[i] == u' ' ? perBreak : 0);
     }
-    const std::vector<INT> rounded = roundedAdvances(units, pairs && !spaced);
     if (updateCp) {
         // The device draws from its own position and moves it to the text's end.
         SetTextAlign(dc_, state_.textAlign);
         MoveToEx(dc_, roundedCoordinate(p.x), roundedCoordinate(p.y), nullptr);
     }
     const UINT drawn = (spaced ? options & ~ETO_PDY : options) & (ETO_OPAQUE | ETO_CLIPPED | ETO_PDY | ETO_GLYPH_INDEX);
-    const INT* advances = rounded.empty() ? nullptr : rounded.data();
-    if (space.turn) {
-        std::array<PointD, 4> box{};
-        if (rect) {
-            const auto [l, t, right, b] = *rect;
-            box = {toDevice(l, t), toDevice(right, t), toDevice(right, b), toDevice(l, b)};
-        }
-        TransformedTextOut(dc_, p.x, p.y, *space.turn, drawn, rect ? box.data() : nullptr, shown.data(),
-                           UINT(shown.size()), advances);
-    } else {
-        ExtTextOutW(dc_, roundedCoordinate(p.x), roundedCoordinate(p.y), drawn, rect ? &r : nullptr, shown.data(),
-                    UINT(shown.size()), advances);
-    }
+    drawAt(dc_, p, space, drawn, rect ? &r : nullptr, rect ? &corners : nullptr, shown,
+           roundedAdvances(units, pairs && !spaced));
     POINT end{};
     if (updateCp && GetCurrentPositionEx(dc_, &end))
         if (const auto back = m.inverse()) state_.position = back->map({double(end.x), double(end.y)});

@@ -219,8 +219,9 @@ TEST(Text, TransformedTextTurnsAboutItsReferencePoint) {
     EXPECT_GE(r.left, 60 - 16);
     EXPECT_LE(r.bottom, 60);
     EXPECT_LE(r.top, 60 - 40);
-    const TextTransform flat{1, 0, 0, 0};  // no area: nothing to draw
-    EXPECT_FALSE(draw(quarter, &flat));
+    for (const TextTransform& none : {TextTransform{1, 0, 0, 0}, TextTransform{1e5, 0, 0, 1},
+                                      TextTransform{std::nan(""), 0, 0, 1}})
+        EXPECT_FALSE(draw(quarter, &none)) << "no area, stretched past any drawing, not a number";
 }
 
 TEST(Text, OpaqueBackgroundAndExtentsAgree) {
