@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <utility>
 
 namespace picture::detail {
 
@@ -16,38 +17,47 @@ constexpr uint8_t kAnsi = 0, kDefault = 1, kSymbol = 2, kMac = 77, kShiftJis = 1
                   kVietnamese = 163, kHebrew = 177, kArabic = 178, kBaltic = 186, kRussian = 204,
                   kThai = 222, kEastEurope = 238, kOem = 255;
 
-// The code page's name for iconv, and for double-byte pages the bytes that lead a pair, as
-// the pages' published tables give them.
-struct LeadRange {
-    uint8_t first = 0, last = 0;  // none when last < first
+// A code page: its name for iconv and, for a double-byte page, the bytes that lead a pair
+// and the page's default character, which a lead byte stands for when it makes no
+// character with the byte after it. From the pages' published tables.
+struct Range {
+    uint8_t first = 1, last = 0;  // empty
 };
-struct PageName {
+struct PageLayout {
     const char* name;
-    std::array<LeadRange, 3> leads{};
+    std::array<Range, 3> leads{};
+    char16_t unassigned = u'?';
 };
 
-PageName pageName(uint8_t charSet) {
+PageLayout pageLayout(uint8_t charSet) {
     switch (charSet) {
-    case kShiftJis: return {"CP932", {{{0x81, 0x9F}, {0xE0, 0xFC}}}};
+    case kShiftJis: return {"CP932", {{{0x81, 0x9F}, {0xE0, 0xFC}}}, u'\u30FB'};
     case kHangul: return {"CP949", {{{0x81, 0xFE}}}};
     case kJohab: return {"CP1361", {{{0x84, 0xD3}, {0xD8, 0xDE}, {0xE0, 0xF9}}}};
     case kGb2312: return {"CP936", {{{0x81, 0xFE}}}};
     case kBig5: return {"CP950", {{{0x81, 0xFE}}}};
-    case kGreek: return {"CP1253", {}};
-    case kTurkish: return {"CP1254", {}};
-    case kVietnamese: return {"CP1258", {}};
-    case kHebrew: return {"CP1255", {}};
-    case kArabic: return {"CP1256", {}};
-    case kBaltic: return {"CP1257", {}};
-    case kRussian: return {"CP1251", {}};
-    case kThai: return {"WINDOWS-874", {}};
-    case kEastEurope: return {"CP1250", {}};
-    case kOem: return {"CP437", {}};
-    case kMac: return {"MACINTOSH", {}};
+    case kGreek: return {"CP1253"};
+    case kTurkish: return {"CP1254"};
+    case kVietnamese: return {"CP1258"};
+    case kHebrew: return {"CP1255"};
+    case kArabic: return {"CP1256"};
+    case kBaltic: return {"CP1257"};
+    case kRussian: return {"CP1251"};
+    case kThai: return {"WINDOWS-874"};
+    case kEastEurope: return {"CP1250"};
+    case kOem: return {"CP437"};
+    case kMac: return {"MACINTOSH"};
     case kAnsi:
     case kDefault:
-    default: return {"CP1252", {}};
+    default: return {"CP1252"};
     }
+}
+
+std::array<bool, 256> byteSet(const std::array<Range, 3>& ranges) {
+    std::array<bool, 256> in{};
+    for (const Range& r : ranges)
+        for (int b = r.first; b <= r.last; ++b) in[size_t(b)] = true;
+    return in;
 }
 
 // One character from bytes through iconv; 0 when they make none.
@@ -73,11 +83,12 @@ struct AnsiText::CodePage {
     // Single bytes as characters, 0 for none.
     std::array<char16_t, 256> single{};
     std::array<bool, 256> lead{};
+    char16_t unassigned;
 
     explicit CodePage(uint8_t charSet) {
-        const PageName page = pageName(charSet);
-        for (const LeadRange& r : page.leads)
-            for (int b = r.first; b <= r.last; ++b) lead[size_t(b)] = true;
+        const PageLayout page = pageLayout(charSet);
+        lead = byteSet(page.leads);
+        unassigned = page.unassigned;
         cd = iconv_open("UTF-16LE", page.name);
         for (int b = 0; b < 256; ++b) {
             const uint8_t byte = uint8_t(b);
@@ -97,6 +108,16 @@ struct AnsiText::CodePage {
     }
     ~CodePage() {
         if (cd != iconv_t(-1)) iconv_close(cd);
+    }
+
+    // The character that bytes[i] begins, and how many bytes it takes. A lead byte whose
+    // pair makes no character of the table, or that ends the text, stands alone for the
+    // page's default character, and the byte after it is read on its own.
+    std::pair<char16_t, size_t> at(std::span<const uint8_t> bytes, size_t i) const {
+        const uint8_t b = bytes[i];
+        if (!lead[b]) return {single[b] != 0 || b == 0 ? single[b] : u'?', 1};
+        const char16_t c = i + 1 < bytes.size() && cd != iconv_t(-1) ? convertOne(cd, bytes.data() + i, 2) : 0;
+        return c != 0 ? std::pair{c, size_t{2}} : std::pair{unassigned, size_t{1}};
     }
 };
 
@@ -130,16 +151,12 @@ AnsiText::Decoded AnsiText::decode(std::span<const uint8_t> bytes, const gdi::LO
         }
         return d;
     }
-    CodePage& page = codePage(font.lfCharSet);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const uint8_t b = bytes[i];
-        const size_t first = i;
-        char16_t c = page.single[b];
-        // A lead byte whose pair makes no character stands alone; its trail is read again.
-        if (page.lead[b] && i + 1 < bytes.size() && page.cd != iconv_t(-1))
-            if ((c = convertOne(page.cd, bytes.data() + i, 2)) != 0) ++i;
-        d.text.push_back(c != 0 || b == 0 ? c : u'?');
-        d.firstByte.push_back(uint32_t(first));
+    const CodePage& page = codePage(font.lfCharSet);
+    for (size_t i = 0; i < bytes.size();) {
+        const auto [c, taken] = page.at(bytes, i);
+        d.text.push_back(c);
+        d.firstByte.push_back(uint32_t(i));
+        i += taken;
     }
     return d;
 }

@@ -31,8 +31,10 @@ public:
         size_t bytes = 0;  // the bytes the text came from
     };
     // The bytes up to the first 0 byte when `stopAtNul`, else all of them, in the code
-    // page of the font. A byte that makes no character of the code page becomes '?', and
-    // so does a lead byte whose pair makes none; its trail byte is then read on its own.
+    // page of the font. A byte that makes no character of the code page becomes '?'. In a
+    // double-byte page a lead byte whose pair makes no character stands alone for the
+    // page's default character ('?', or Shift-JIS's middle dot), and the byte after it is
+    // read on its own.
     Decoded decode(std::span<const uint8_t> bytes, const gdi::LOGFONTW& font, bool stopAtNul);
 
 private:

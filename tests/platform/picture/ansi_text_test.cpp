@@ -77,8 +77,10 @@ TEST(AnsiText, DoubleByteCharactersTakeTheAdvancesOfBothBytes) {
 
 TEST(AnsiText, BadBytesAndTheEndOfTheText) {
     AnsiText ansi;
-    // A lead byte at the end, with nothing to pair with, and a byte the page lacks.
-    EXPECT_EQ(ansi.decode(bytesOf("a\x93"), fontOf(128), false).text, u"a?");
+    // A lead byte at the end, with nothing to pair with (Shift-JIS's default character, the
+    // middle dot), and a byte the page lacks.
+    EXPECT_EQ(ansi.decode(bytesOf("a\x93"), fontOf(128), false).text, u"a\u30FB");
+    EXPECT_EQ(ansi.decode(bytesOf("a\xa4"), fontOf(136), false).text, u"a?");
     EXPECT_EQ(ansi.decode(bytesOf("a\x81"), fontOf(0), false).text, u"a?");
     const std::string withNul("ab\0cd", 5);
     EXPECT_EQ(ansi.decode(bytesOf(withNul), fontOf(0), true).text, u"ab");

@@ -192,6 +192,24 @@ std::vector<Case> emfCases() {
     add("emf_text_a_big5", [] { return ansiText(136, u"MingLiU", "\xa4\xa4\xa4\xe5 abc", "\xa5\x78\xa5\x5f"); });
     add("emf_text_a_hangul", [] { return ansiText(129, u"Gulim", "\xc7\xd1\xb1\xdb abc", "\xbc\xad\xbf\xef"); });
     add("emf_text_a_symbol", [] { return ansiText(2, u"Symbol", "abgdp S W", "\xa5 \xb3 \xb9 \xd6"); });
+    // Double-byte pages at their edges: a lead byte whose pair makes no character, a byte
+    // that leads no pair, a lead byte at the end.
+    add("emf_text_a_double_byte_edges", [] {
+        EmfBuilder b(W, H, 4);
+        b.record(emf::kSetBkMode, {1});
+        const std::tuple<uint8_t, int32_t, std::string> lines[] = {
+            {128, 10, "\x81 EF \x85\x40GH"},           // Shift-JIS
+            {129, 45, "\xc7\xd1IJ \xc7IJ"},            // Hangul
+            {130, 80, "\xd4" "AB \x88\x61"},           // Johab
+            {136, 115, "MN \xa4\xa4\xa4" "A \xa4"},   // Big5
+        };
+        for (size_t k = 0; k < std::size(lines); ++k) {
+            const auto& [charSet, y, bytes] = lines[k];
+            font(b, int(1 + k % 2), -22, u"Arial", charSet);
+            textA(b, 10, y, bytes);
+        }
+        return b.bytes();
+    });
     add("emf_text_a_advances", [] {
         EmfBuilder b(W, H, 4);
         font(b, 1, -22, u"Arial");
@@ -917,6 +935,30 @@ std::vector<Case> wmfCases() {
         b.record(wmf::kSetTextCharExtra, {0});
         b.record(wmf::kSetTextJustification, {2, 60});
         textOut(10, 90, "Justified a b");
+        return b.bytes();
+    });
+    add("wmf_text_double_byte_edges", [] {
+        WmfBuilder b = page();
+        b.record(wmf::kSetBkMode, {1});
+        for (const auto& [charSet, y, s] : {std::tuple{128, 10, std::string("\x81 EF \x85\x40GH")},
+                                             std::tuple{134, 55, std::string("\xd6\xd0" "CD \x81 GH")},
+                                             std::tuple{129, 100, std::string("\xc7" "IJ \xc7\xd1")}}) {
+            Fields f = {-22, 0, 0, 0, 400, 0, charSet << 8, 0, 0};
+            Bytes name = {'A', 'r', 'i', 'a', 'l'};
+            name.resize(32, 0);
+            const Fields n = words(name);
+            f.insert(f.end(), n.begin(), n.end());
+            b.record(wmf::kCreateFontIndirect, f);
+            wmfSelect(b, 0);
+            // ExtTextOut: y, x, count, options, characters
+            Bytes chars(s.begin(), s.end());
+            if (chars.size() % 2) chars.push_back(0);
+            Fields t = {y, 10, int32_t(s.size()), 0};
+            const Fields w = words(chars);
+            t.insert(t.end(), w.begin(), w.end());
+            b.record(wmf::kExtTextOut, t);
+            b.record(wmf::kDeleteObject, {0});
+        }
         return b.bytes();
     });
     add("wmf_text_code_pages", [] {

@@ -22,6 +22,8 @@
 #include "oracles.h"
 #include "platform/gdi/dib_surface.h"
 #include "platform/gdi/qt_fonts.h"
+#include "platform/picture/metafile_builder.h"
+#include "platform/picture/record_types.h"
 #include "platform/picture/picture.h"
 #include "png_files.h"
 
@@ -45,6 +47,9 @@ struct ReferenceWrong {
 // is restored, and for each of these drawings the reference's own rendering of its EMF export
 // agrees with our rendering of the WMF (within 2.3 %).
 constexpr const char* kRestoredObject = "the reference drops a brush or pen that META_RESTOREDC restores";
+
+constexpr const char* kLeadByteTakesItsTrail =
+    "the reference reads the byte after a lead byte as its trail even where the pair makes no character of the code page's table";
 
 const std::vector<ReferenceWrong> kReferenceWrong = {
     {"real/charts/donut.libreoffice.wmf", kRestoredObject},
@@ -73,6 +78,8 @@ const std::vector<ReferenceWrong> kReferenceWrong = {
     {"records/wmf_region_clip_and_offset.wmf", "the reference plays no META_SELECTCLIPREGION"},
     {"records/wmf_regions.wmf", "the reference plays no META_FILLREGION or META_FRAMEREGION"},
     {"records/wmf_text_spacing.wmf", "the reference plays no META_SETTEXTJUSTIFICATION"},
+    {"records/emf_text_a_double_byte_edges.emf", kLeadByteTakesItsTrail},
+    {"records/wmf_text_double_byte_edges.wmf", kLeadByteTakesItsTrail},
     {"records/emf_text_office_faces.emf", "the reference draws every face it lacks, Courier New too, in one sans face"},
     {"records/emf_text_wingdings_webdings.emf", "the reference has no Wingdings or Webdings face and draws boxes for their characters"},
     {"records/emf_text_world_sheared.emf",
@@ -322,6 +329,26 @@ TEST(MetafileCorpus, RecordsWhoseReferenceIsWrongDrawAsTheFormatsSay) {
     const Rgba symbols = renderRecordFile("emf_text_wingdings_webdings.emf");
     EXPECT_GT(othersIn(symbols, 100, 62, 135, 100, {kWhite}), 50) << "the ballot box, beyond the first plane";
     EXPECT_GT(othersIn(symbols, 55, 105, 95, 148, {kWhite}), 40) << "the white square's edges";
+
+    // Text kept as bytes in a double-byte page draws as its decoding by the pages' tables,
+    // written as UTF-16 text: a lead byte whose pair makes no character stands alone for the
+    // page's default character, and the byte after it is read on its own.
+    const auto decoded = [](const std::vector<std::pair<int32_t, std::u16string>>& lines) {
+        testing::EmfBuilder b(200, 150, 4);
+        b.record(detail::emf::kSetBkMode, {1});
+        for (const auto& [y, text] : lines) {
+            testing::emfFont(b, -22);
+            testing::emfText(b, 10, y, text);
+        }
+        std::string trouble;
+        return render(TryLoadPictureFromBytes(b.bytes()), 200, 150, trouble);
+    };
+    EXPECT_EQ(renderRecordFile("emf_text_a_double_byte_edges.emf").pixels,
+              decoded({{10, u"\u30FB EF \u30FB@GH"}, {45, u"\uD55CIJ ?IJ"}, {80, u"?AB \uAC00"},
+                       {115, u"MN \u4E2D\u4E59 ?"}})
+                  .pixels);
+    EXPECT_EQ(renderRecordFile("wmf_text_double_byte_edges.wmf").pixels,
+              decoded({{10, u"\u30FB EF \u30FB@GH"}, {55, u"\u4E2DCD ? GH"}, {100, u"?IJ \uD55C"}}).pixels);
 
     // Faces the platform lacks are drawn in their metric twins: each line ends where its
     // twin's advance ends it, as the system's face ends it.
