@@ -825,6 +825,30 @@ void wmfBrush(WmfBuilder& b, uint32_t colour, int style = 0, int hatch = 0) {
 
 void wmfSelect(WmfBuilder& b, int slot) { b.record(wmf::kSelectObject, {slot}); }
 
+// Lines of META_EXTTEXTOUT at x 10, each in an Arial font of its character set.
+Bytes wmfTextLines(int16_t height, bool transparent, const std::vector<std::tuple<int, int, std::string>>& lines) {
+    WmfBuilder b = page();
+    if (transparent) b.record(wmf::kSetBkMode, {1});
+    for (const auto& [charSet, y, s] : lines) {
+        Fields f = {height, 0, 0, 0, 400, 0, charSet << 8, 0, 0};
+        Bytes name = {'A', 'r', 'i', 'a', 'l'};
+        name.resize(32, 0);
+        const Fields n = words(name);
+        f.insert(f.end(), n.begin(), n.end());
+        b.record(wmf::kCreateFontIndirect, f);
+        wmfSelect(b, 0);
+        // ExtTextOut: y, x, count, options, characters
+        Bytes chars(s.begin(), s.end());
+        if (chars.size() % 2) chars.push_back(0);
+        Fields t = {y, 10, int32_t(s.size()), 0};
+        const Fields w = words(chars);
+        t.insert(t.end(), w.begin(), w.end());
+        b.record(wmf::kExtTextOut, t);
+        b.record(wmf::kDeleteObject, {0});
+    }
+    return b.bytes();
+}
+
 // A WMF region: the chain link, type, count, size, scans, longest scan, box, scans.
 Fields wmfRegion(const std::vector<gdi::RECT>& rects) {
     Fields scans;
@@ -938,51 +962,12 @@ std::vector<Case> wmfCases() {
         return b.bytes();
     });
     add("wmf_text_double_byte_edges", [] {
-        WmfBuilder b = page();
-        b.record(wmf::kSetBkMode, {1});
-        for (const auto& [charSet, y, s] : {std::tuple{128, 10, std::string("\x81 EF \x85\x40GH")},
-                                             std::tuple{134, 55, std::string("\xd6\xd0" "CD \x81 GH")},
-                                             std::tuple{129, 100, std::string("\xc7" "IJ \xc7\xd1")}}) {
-            Fields f = {-22, 0, 0, 0, 400, 0, charSet << 8, 0, 0};
-            Bytes name = {'A', 'r', 'i', 'a', 'l'};
-            name.resize(32, 0);
-            const Fields n = words(name);
-            f.insert(f.end(), n.begin(), n.end());
-            b.record(wmf::kCreateFontIndirect, f);
-            wmfSelect(b, 0);
-            // ExtTextOut: y, x, count, options, characters
-            Bytes chars(s.begin(), s.end());
-            if (chars.size() % 2) chars.push_back(0);
-            Fields t = {y, 10, int32_t(s.size()), 0};
-            const Fields w = words(chars);
-            t.insert(t.end(), w.begin(), w.end());
-            b.record(wmf::kExtTextOut, t);
-            b.record(wmf::kDeleteObject, {0});
-        }
-        return b.bytes();
+        return wmfTextLines(-22, true, {{128, 10, "\x81 EF \x85\x40GH"}, {134, 55, "\xd6\xd0" "CD \x81 GH"},
+                                        {129, 100, "\xc7" "IJ \xc7\xd1"}});
     });
     add("wmf_text_code_pages", [] {
-        WmfBuilder b = page();
-        for (const auto& [charSet, y, s] : {std::tuple{0, 5, std::string("M\x92sila d\xe9j\xe0")},
-                                             std::tuple{204, 50, std::string("\xcc\xee\xf1\xea\xe2\xe0")},
-                                             std::tuple{238, 95, std::string("\xa3\xf3\x9f\xbc")}}) {
-            Fields f = {-24, 0, 0, 0, 400, 0, charSet << 8, 0, 0};
-            Bytes name = {'A', 'r', 'i', 'a', 'l'};
-            name.resize(32, 0);
-            const Fields n = words(name);
-            f.insert(f.end(), n.begin(), n.end());
-            b.record(wmf::kCreateFontIndirect, f);
-            wmfSelect(b, 0);
-            // ExtTextOut: y, x, count, options, characters, advances
-            Bytes chars(s.begin(), s.end());
-            if (chars.size() % 2) chars.push_back(0);
-            Fields t = {y, 10, int32_t(s.size()), 0};
-            const Fields w = words(chars);
-            t.insert(t.end(), w.begin(), w.end());
-            b.record(wmf::kExtTextOut, t);
-            b.record(wmf::kDeleteObject, {0});
-        }
-        return b.bytes();
+        return wmfTextLines(-24, false, {{0, 5, "M\x92sila d\xe9j\xe0"}, {204, 50, "\xcc\xee\xf1\xea\xe2\xe0"},
+                                         {238, 95, "\xa3\xf3\x9f\xbc"}});
     });
     add("wmf_flood_fill", [] {
         WmfBuilder b = page();
