@@ -132,6 +132,7 @@ TEST(Fonts, MissingFacesStandInByTheTable) {
         {u"Comic Sans MS", "DejaVu Sans"},      {u"Consolas", "DejaVu Sans Mono"},
         {u"Wingdings", "Symbola"},              {u"Webdings", "Symbola"},
         {u"Symbol", "DejaVu Sans"},             {u"MS Sans Serif", "Liberation Sans"},
+        {u"MS Gothic", "WenQuanYi Micro Hei Mono"}, {u"Meiryo", "WenQuanYi Micro Hei"},
     };
     for (const auto& [face, standIn] : cases) {
         LOGFONTW log{};
