@@ -91,9 +91,17 @@ QString mappedFamily(const LOGFONTW& log) {
     size_t length = 0;
     while (length < 32 && log.lfFaceName[length]) ++length;
     const QString face = QString::fromUtf16(log.lfFaceName, qsizetype(length)).trimmed();
-    const QString key = face.toLower();
+    QString key = face.toLower();
     for (const StandIn& s : kStandIns)
         if (key == QStringView(s.face)) return QString::fromLatin1(s.family);
+    // A face of one weight of a family ("Calibri Light", "Segoe UI Semibold") stands in as
+    // its family; the LOGFONT's own weight says how heavy.
+    for (const QStringView weight : {u" light", u" semilight", u" semibold", u" bold", u" black"})
+        if (key.endsWith(weight)) {
+            key.chop(weight.size());
+            for (const StandIn& s : kStandIns)
+                if (key == QStringView(s.face)) return QString::fromLatin1(s.family);
+        }
     if (!face.isEmpty()) return face;  // fontconfig finds it or a substitute
     switch (log.lfPitchAndFamily & 0xF0) {
     case kFamilyRoman: return QStringLiteral("Liberation Serif");

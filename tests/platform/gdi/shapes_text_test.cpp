@@ -133,6 +133,7 @@ TEST(Fonts, MissingFacesStandInByTheTable) {
         {u"Wingdings", "Symbola"},              {u"Webdings", "Symbola"},
         {u"Symbol", "DejaVu Sans"},             {u"MS Sans Serif", "Liberation Sans"},
         {u"MS Gothic", "WenQuanYi Micro Hei Mono"}, {u"Meiryo", "WenQuanYi Micro Hei"},
+        {u"Calibri Light", "Carlito"},          {u"Segoe UI Semibold", "Liberation Sans"},
     };
     for (const auto& [face, standIn] : cases) {
         LOGFONTW log{};
