@@ -326,6 +326,18 @@ std::vector<Case> emfCases() {
         }
         return b.bytes();
     });
+    add("emf_text_world_stretched", [] {
+        EmfBuilder b(W, H, 4);
+        font(b, 1, -20, u"Arial");
+        b.record(emf::kSetBkMode, {1});
+        b.record(emf::kSetTextAlign, {int32_t(gdi::TA_BASELINE)});
+        // Twice as wide as high, and then half as wide: the glyphs stretch with the page.
+        world(b, 2, 0, 0, 1, 0, 0);
+        textW(b, 5, 40, u"Wide", 0, {}, {}, kAdvanced);
+        world(b, 0.5, 0, 0, 1.5, 0, 0);
+        textW(b, 20, 90, u"Narrow and tall", 0, {}, {}, kAdvanced);
+        return b.bytes();
+    });
     add("emf_text_world_sheared", [] {
         EmfBuilder b(W, H, 4);
         font(b, 1, -20, u"Arial");
