@@ -75,6 +75,19 @@ Figure BezierFigure(const PointD* points, size_t count, const CurveWindow& windo
 // ExtTextOutW places characters without explicit advances.
 std::vector<double> CharacterAdvances(HDC dc, const char16_t* text, int count);
 
+// ExtTextOutW for text that a world transform turns, shears or mirrors (the advanced
+// graphics mode): the text is laid out in text space as ExtTextOutW lays it out (the
+// font, escapement, advances in `dx`, alignment and background cell), then mapped about
+// the reference point (x, y) by the linear map `m` (x' = m11 x + m21 y, y' = m12 x + m22 y).
+// The opaque and clipping rectangle is the parallelogram `box` (four device corners in
+// order), or none. TA_UPDATECP moves the current position along the mapped baseline. A map
+// that has no area, or that stretches more than 10,000 times, draws nothing (FALSE).
+struct TextTransform {
+    double m11 = 1, m12 = 0, m21 = 0, m22 = 1;
+};
+BOOL TransformedTextOut(HDC dc, double x, double y, const TextTransform& m, UINT options, const PointD* box,
+                        const char16_t* text, UINT count, const INT* dx);
+
 // The pixels of the DC's surface, (0, 0, width, height); empty when it has none.
 RECT SurfaceBounds(HDC dc);
 

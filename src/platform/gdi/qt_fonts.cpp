@@ -21,20 +21,87 @@ constexpr int kDefaultPixelSize = 16;
 // Pitch-and-family high nibble: FF_ROMAN 1, FF_SWISS 2, FF_MODERN 3.
 constexpr int kFamilyRoman = 0x10, kFamilyModern = 0x30;
 
+// The faces drawn in place of those the platform lacks, by the face's name in lower case. A
+// metric twin has the widths of the face it stands in for, so that lines break and end where
+// the system's do; the others are the installed face nearest in widths and style.
+struct StandIn {
+    const char16_t* face;
+    const char* family;
+};
+constexpr StandIn kStandIns[] = {
+    // Metric twins.
+    {u"arial", "Liberation Sans"},
+    {u"helvetica", "Liberation Sans"},
+    {u"arial narrow", "Liberation Sans Narrow"},
+    {u"times new roman", "Liberation Serif"},
+    {u"times", "Liberation Serif"},
+    {u"courier new", "Liberation Mono"},
+    {u"courier", "Liberation Mono"},
+    {u"calibri", "Carlito"},
+    {u"cambria", "Caladea"},
+    {u"century gothic", "URW Gothic"},  // drawn to ITC Avant Garde's widths, as URW Gothic is
+    {u"book antiqua", "P052"},          // drawn to Palatino's widths, as P052 is
+    {u"palatino linotype", "P052"},
+    {u"lucida console", "DejaVu Sans Mono"},  // monospaced at 0.6 em, as DejaVu Sans Mono is
+    // Nearest in widths and style.
+    {u"bookman old style", "URW Bookman"},
+    {u"ms sans serif", "Liberation Sans"},
+    {u"microsoft sans serif", "Liberation Sans"},
+    {u"arial unicode ms", "Liberation Sans"},
+    {u"segoe ui", "Liberation Sans"},  // a few per cent narrower than Arial
+    {u"trebuchet ms", "Liberation Sans"},
+    {u"ms serif", "Liberation Serif"},
+    {u"garamond", "Liberation Serif"},
+    {u"tahoma", "DejaVu Sans Condensed"},  // Verdana's shapes, set tighter
+    {u"verdana", "DejaVu Sans"},           // drawn to the same wide design as DejaVu's Vera
+    {u"lucida sans unicode", "DejaVu Sans"},
+    {u"comic sans ms", "DejaVu Sans"},
+    {u"georgia", "DejaVu Serif"},
+    {u"consolas", "DejaVu Sans Mono"},
+    {u"candara", "Carlito"},   // Calibri's companions of the same widths
+    {u"corbel", "Carlito"},
+    {u"constantia", "Caladea"},
+    // East Asian faces: those whose Latin letters are half an em each, and the others.
+    {u"ms gothic", "WenQuanYi Micro Hei Mono"},
+    {u"ms mincho", "WenQuanYi Micro Hei Mono"},
+    {u"simsun", "WenQuanYi Micro Hei Mono"},
+    {u"nsimsun", "WenQuanYi Micro Hei Mono"},
+    {u"mingliu", "WenQuanYi Micro Hei Mono"},
+    {u"gulimche", "WenQuanYi Micro Hei Mono"},
+    {u"batangche", "WenQuanYi Micro Hei Mono"},
+    {u"ms pgothic", "WenQuanYi Micro Hei"},
+    {u"ms pmincho", "WenQuanYi Micro Hei"},
+    {u"ms ui gothic", "WenQuanYi Micro Hei"},
+    {u"meiryo", "WenQuanYi Micro Hei"},
+    {u"yu gothic", "WenQuanYi Micro Hei"},
+    {u"microsoft yahei", "WenQuanYi Micro Hei"},
+    {u"pmingliu", "WenQuanYi Micro Hei"},
+    {u"microsoft jhenghei", "WenQuanYi Micro Hei"},
+    {u"gulim", "WenQuanYi Micro Hei"},
+    {u"batang", "WenQuanYi Micro Hei"},
+    {u"dotum", "WenQuanYi Micro Hei"},
+    {u"malgun gothic", "WenQuanYi Micro Hei"},
+    // Pictures, which text in these faces reaches us as by their Unicode names.
+    {u"symbol", "DejaVu Sans"},
+    {u"wingdings", "Symbola"},
+    {u"webdings", "Symbola"},
+};
+
 QString mappedFamily(const LOGFONTW& log) {
     size_t length = 0;
     while (length < 32 && log.lfFaceName[length]) ++length;
     const QString face = QString::fromUtf16(log.lfFaceName, qsizetype(length)).trimmed();
-    const QString key = face.toLower();
-    if (key == u"arial" || key == u"helvetica" || key == u"ms sans serif" ||
-        key == u"microsoft sans serif")
-        return QStringLiteral("Liberation Sans");
-    if (key == u"times new roman" || key == u"times" || key == u"ms serif")
-        return QStringLiteral("Liberation Serif");
-    if (key == u"courier new" || key == u"courier") return QStringLiteral("Liberation Mono");
-    // Symbol text reaches us by the characters' Unicode names (Greek letters, arrows,
-    // operators); the Symbol stand-in that fontconfig offers maps no such names.
-    if (key == u"symbol") return QStringLiteral("DejaVu Sans");
+    QString key = face.toLower();
+    for (const StandIn& s : kStandIns)
+        if (key == QStringView(s.face)) return QString::fromLatin1(s.family);
+    // A face of one weight of a family ("Calibri Light", "Segoe UI Semibold") stands in as
+    // its family; the LOGFONT's own weight says how heavy.
+    for (const QStringView weight : {u" light", u" semilight", u" semibold", u" bold", u" black"})
+        if (key.endsWith(weight)) {
+            key.chop(weight.size());
+            for (const StandIn& s : kStandIns)
+                if (key == QStringView(s.face)) return QString::fromLatin1(s.family);
+        }
     if (!face.isEmpty()) return face;  // fontconfig finds it or a substitute
     switch (log.lfPitchAndFamily & 0xF0) {
     case kFamilyRoman: return QStringLiteral("Liberation Serif");

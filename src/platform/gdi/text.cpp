@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QRawFont>
 #include <QString>
 #include <QTransform>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/gdi/blend_math.h"
+#include "platform/gdi/device_drawing.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/qt_fonts.h"
 #include "platform/sys/cpu_features.h"
@@ -271,7 +273,12 @@ void drawPlaced(QPainter& p, const Layout& l) {
         p.drawGlyphRun(QPointF(0, 0), run);
         return;
     }
-    for (qsizetype i = 0; i < l.text.size(); ++i) p.drawText(l.origins[size_t(i)], l.text.mid(i, 1));
+    // A character beyond the first plane is two units, drawn as one at the first's origin.
+    for (qsizetype i = 0; i < l.text.size(); ++i) {
+        const qsizetype units = l.text[i].isHighSurrogate() && i + 1 < l.text.size() && l.text[i + 1].isLowSurrogate() ? 2 : 1;
+        p.drawText(l.origins[size_t(i)], l.text.mid(i, units));
+        i += units - 1;
+    }
 }
 
 // Text larger than this is filled from the glyphs' outlines. As glyph images, a character
@@ -313,14 +320,23 @@ void drawOutlines(QPainter& p, const Layout& l, bool placed) {
     if (l.font.strikeOut()) line(-fm.strikeOutPos());
 }
 
-BOOL drawText(HDC dc, int x, int y, UINT options, const RECT* rect, const char16_t* text,
-              int count, const INT* dx) {
+// Where a text stands: its reference point, the linear map that turns it about that point
+// (identity for upright text), and the opaque and clipping rectangle, a device rectangle
+// for upright text or a parallelogram for turned text.
+struct Placement {
+    double x = 0, y = 0;
+    QTransform turn;
+    const RECT* rect = nullptr;
+    const QPolygonF* box = nullptr;
+};
+
+BOOL drawText(HDC dc, Placement at, UINT options, const char16_t* text, int count, const INT* dx) {
     Dc* d = registry().get<Dc>(dc);
     if (!d || count < 0 || (count > 0 && !text)) return FALSE;
     count = std::min(count, kMaxTextLength);
     if (!fontSystemReady()) return FALSE;
     const bool updateCp = (d->textAlign & TA_UPDATECP) != 0;
-    if (updateCp) x = d->position.x, y = d->position.y;
+    if (updateCp) at.x = d->position.x, at.y = d->position.y;
     const bool glyphIndex = (options & ETO_GLYPH_INDEX) != 0;
     const Layout l = layout(*d, text, count, dx, (options & ETO_PDY) != 0, glyphIndex);
     // Tenths of a degree; whole turns dropped first, so that any 32-bit value negates.
@@ -340,22 +356,38 @@ BOOL drawText(HDC dc, int x, int y, UINT options, const RECT* rect, const char16
     default: shift.setY(l.ascent); break;
     }
     QTransform toDevice;
-    toDevice.translate(x, y);
     toDevice.rotate(angle);
     toDevice.translate(shift.x(), shift.y());
+    toDevice = toDevice * at.turn * QTransform::fromTranslate(at.x, at.y);
 
     Surface* s = dcSurface(*d);
     if (s) {
-        if (rect && (options & ETO_OPAQUE)) {
-            const QRectF r(QPointF(rect->left, rect->top), QPointF(rect->right, rect->bottom));
+        if (at.rect && (options & ETO_OPAQUE)) {
+            const QRectF r(QPointF(at.rect->left, at.rect->top), QPointF(at.rect->right, at.rect->bottom));
             paintCoverage(*s, *d, r, d->bkColor, nullptr,
                           [&](QPainter& p) { p.fillRect(r.normalized(), Qt::black); });
         }
-        const RECT* within = rect && (options & ETO_CLIPPED) ? rect : nullptr;
+        if (at.box && (options & ETO_OPAQUE)) {
+            paintCoverage(*s, *d, at.box->boundingRect(), d->bkColor, nullptr, [&](QPainter& p) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(Qt::black);
+                p.drawPolygon(*at.box);
+            });
+        }
+        const RECT* within = at.rect && (options & ETO_CLIPPED) ? at.rect : nullptr;
+        const QPolygonF* clipBox = at.box && (options & ETO_CLIPPED) ? at.box : nullptr;
+        // Confines a painter in device space to the clipping parallelogram.
+        const auto clipToBox = [&](QPainter& p) {
+            if (!clipBox) return;
+            QPainterPath path;
+            path.addPolygon(*clipBox);
+            p.setClipPath(path);
+        };
         const QRectF cell(QPointF(std::min(0.0, l.advance.x()), -l.ascent),
                           QPointF(std::max(0.0, l.advance.x()), l.descent));
         if (d->opaque() && count > 0) {
             paintCoverage(*s, *d, toDevice.mapRect(cell), d->bkColor, within, [&](QPainter& p) {
+                clipToBox(p);
                 p.setTransform(toDevice, true);
                 p.fillRect(cell, Qt::black);
             });
@@ -364,6 +396,7 @@ BOOL drawText(HDC dc, int x, int y, UINT options, const RECT* rect, const char16
             const double pad = l.ascent + l.descent;  // italics and wide glyphs overhang
             paintCoverage(*s, *d, toDevice.mapRect(cell.adjusted(-pad, -pad, pad, pad)), d->textColor,
                           within, [&](QPainter& p) {
+                              clipToBox(p);
                               p.setRenderHint(QPainter::TextAntialiasing, true);
                               p.setRenderHint(QPainter::Antialiasing, true);
                               p.setTransform(toDevice, true);
@@ -388,8 +421,8 @@ BOOL drawText(HDC dc, int x, int y, UINT options, const RECT* rect, const char16
     }
     if (updateCp) {
         const QPointF end = toDevice.map(l.advance) - toDevice.map(QPointF(0, 0));
-        d->position.x = LONG(std::lround(x + end.x()));
-        d->position.y = LONG(std::lround(y + end.y()));
+        d->position.x = LONG(std::lround(at.x + end.x()));
+        d->position.y = LONG(std::lround(at.y + end.y()));
     }
     return TRUE;
 }
@@ -397,13 +430,30 @@ BOOL drawText(HDC dc, int x, int y, UINT options, const RECT* rect, const char16
 }  // namespace
 
 BOOL TextOutW(HDC dc, int x, int y, const char16_t* text, int count) {
-    return drawText(dc, x, y, 0, nullptr, text, count, nullptr);
+    return drawText(dc, {double(x), double(y)}, 0, text, count, nullptr);
 }
 
 BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, const char16_t* text,
                  UINT count, const INT* dx) {
     if (count > UINT(kMaxTextLength)) count = UINT(kMaxTextLength);
-    return drawText(dc, x, y, options, rect, text, int(count), dx);
+    return drawText(dc, {double(x), double(y), {}, rect}, options, text, int(count), dx);
+}
+
+BOOL TransformedTextOut(HDC dc, double x, double y, const TextTransform& m, UINT options, const PointD* box,
+                        const char16_t* text, UINT count, const INT* dx) {
+    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e9 || std::fabs(y) > 1e9) return FALSE;
+    // A turn that stretches text ten thousand times is no drawing's; its glyphs' outlines
+    // would leave the rasteriser's range.
+    constexpr double kMostStretch = 1e4;
+    for (const double v : {m.m11, m.m12, m.m21, m.m22})
+        if (!std::isfinite(v) || std::fabs(v) > kMostStretch) return FALSE;
+    const QTransform turn(m.m11, m.m12, m.m21, m.m22, 0, 0);
+    if (!turn.isInvertible()) return FALSE;
+    QPolygonF corners;
+    if (box)
+        for (int i = 0; i < 4; ++i) corners << QPointF(box[i].x, box[i].y);
+    if (count > UINT(kMaxTextLength)) count = UINT(kMaxTextLength);
+    return drawText(dc, {x, y, turn, nullptr, box ? &corners : nullptr}, options, text, int(count), dx);
 }
 
 }  // namespace gdi

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <utility>
 
 namespace picture::detail {
 
@@ -16,76 +17,48 @@ constexpr uint8_t kAnsi = 0, kDefault = 1, kSymbol = 2, kMac = 77, kShiftJis = 1
                   kVietnamese = 163, kHebrew = 177, kArabic = 178, kBaltic = 186, kRussian = 204,
                   kThai = 222, kEastEurope = 238, kOem = 255;
 
-// The code page's name for iconv, and whether some of its characters take two bytes.
-struct PageName {
+// A code page: its name for iconv and, for a double-byte page, the bytes that lead a pair
+// and the page's default character, which a lead byte stands for when it makes no
+// character with the byte after it. From the pages' published tables.
+struct Range {
+    uint8_t first = 1, last = 0;  // empty
+};
+struct PageLayout {
     const char* name;
-    bool doubleByte;
+    std::array<Range, 3> leads{};
+    char16_t unassigned = u'?';
 };
 
-PageName pageName(uint8_t charSet) {
+PageLayout pageLayout(uint8_t charSet) {
     switch (charSet) {
-    case kShiftJis: return {"CP932", true};
-    case kHangul: return {"CP949", true};
-    case kJohab: return {"JOHAB", true};
-    case kGb2312: return {"CP936", true};
-    case kBig5: return {"CP950", true};
-    case kGreek: return {"CP1253", false};
-    case kTurkish: return {"CP1254", false};
-    case kVietnamese: return {"CP1258", false};
-    case kHebrew: return {"CP1255", false};
-    case kArabic: return {"CP1256", false};
-    case kBaltic: return {"CP1257", false};
-    case kRussian: return {"CP1251", false};
-    case kThai: return {"WINDOWS-874", false};
-    case kEastEurope: return {"CP1250", false};
-    case kOem: return {"CP437", false};
-    case kMac: return {"MACINTOSH", false};
+    case kShiftJis: return {"CP932", {{{0x81, 0x9F}, {0xE0, 0xFC}}}, u'\u30FB'};
+    case kHangul: return {"CP949", {{{0x81, 0xFE}}}};
+    case kJohab: return {"CP1361", {{{0x84, 0xD3}, {0xD8, 0xDE}, {0xE0, 0xF9}}}};
+    case kGb2312: return {"CP936", {{{0x81, 0xFE}}}};
+    case kBig5: return {"CP950", {{{0x81, 0xFE}}}};
+    case kGreek: return {"CP1253"};
+    case kTurkish: return {"CP1254"};
+    case kVietnamese: return {"CP1258"};
+    case kHebrew: return {"CP1255"};
+    case kArabic: return {"CP1256"};
+    case kBaltic: return {"CP1257"};
+    case kRussian: return {"CP1251"};
+    case kThai: return {"WINDOWS-874"};
+    case kEastEurope: return {"CP1250"};
+    case kOem: return {"CP437"};
+    case kMac: return {"MACINTOSH"};
     case kAnsi:
     case kDefault:
-    default: return {"CP1252", false};
+    default: return {"CP1252"};
     }
 }
 
-// The Symbol font's characters 0x20 to 0xFF; 0 where it has none.
-constexpr std::array<char16_t, 224> kSymbolLayout = {
-    // 0x20
-    u' ', u'!', u'\u2200', u'#', u'\u2203', u'%', u'&', u'\u220B', u'(', u')', u'\u2217', u'+', u',',
-    u'\u2212', u'.', u'/',
-    // 0x30
-    u'0', u'1', u'2', u'3', u'4', u'5', u'6', u'7', u'8', u'9', u':', u';', u'<', u'=', u'>', u'?',
-    // 0x40
-    u'\u2245', u'\u0391', u'\u0392', u'\u03A7', u'\u0394', u'\u0395', u'\u03A6', u'\u0393', u'\u0397',
-    u'\u0399', u'\u03D1', u'\u039A', u'\u039B', u'\u039C', u'\u039D', u'\u039F',
-    // 0x50
-    u'\u03A0', u'\u0398', u'\u03A1', u'\u03A3', u'\u03A4', u'\u03A5', u'\u03C2', u'\u03A9', u'\u039E',
-    u'\u03A8', u'\u0396', u'[', u'\u2234', u']', u'\u22A5', u'_',
-    // 0x60
-    u'\u203E', u'\u03B1', u'\u03B2', u'\u03C7', u'\u03B4', u'\u03B5', u'\u03C6', u'\u03B3', u'\u03B7',
-    u'\u03B9', u'\u03D5', u'\u03BA', u'\u03BB', u'\u03BC', u'\u03BD', u'\u03BF',
-    // 0x70
-    u'\u03C0', u'\u03B8', u'\u03C1', u'\u03C3', u'\u03C4', u'\u03C5', u'\u03D6', u'\u03C9', u'\u03BE',
-    u'\u03C8', u'\u03B6', u'{', u'|', u'}', u'\u223C', 0,
-    // 0x80 .. 0x9F: none
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    // 0xA0
-    u'\u20AC', u'\u03D2', u'\u2032', u'\u2264', u'\u2044', u'\u221E', u'\u0192', u'\u2663', u'\u2666',
-    u'\u2665', u'\u2660', u'\u2194', u'\u2190', u'\u2191', u'\u2192', u'\u2193',
-    // 0xB0
-    u'\u00B0', u'\u00B1', u'\u2033', u'\u2265', u'\u00D7', u'\u221D', u'\u2202', u'\u2022', u'\u00F7',
-    u'\u2260', u'\u2261', u'\u2248', u'\u2026', u'\u23D0', u'\u23AF', u'\u21B5',
-    // 0xC0
-    u'\u2135', u'\u2111', u'\u211C', u'\u2118', u'\u2297', u'\u2295', u'\u2205', u'\u2229', u'\u222A',
-    u'\u2283', u'\u2287', u'\u2284', u'\u2282', u'\u2286', u'\u2208', u'\u2209',
-    // 0xD0
-    u'\u2220', u'\u2207', u'\u00AE', u'\u00A9', u'\u2122', u'\u220F', u'\u221A', u'\u22C5', u'\u00AC',
-    u'\u2227', u'\u2228', u'\u21D4', u'\u21D0', u'\u21D1', u'\u21D2', u'\u21D3',
-    // 0xE0
-    u'\u25CA', u'\u2329', u'\u00AE', u'\u00A9', u'\u2122', u'\u2211', u'\u239B', u'\u239C', u'\u239D',
-    u'\u23A1', u'\u23A2', u'\u23A3', u'\u23A7', u'\u23A8', u'\u23A9', u'\u23AA',
-    // 0xF0
-    0, u'\u232A', u'\u222B', u'\u2320', u'\u23AE', u'\u2321', u'\u239E', u'\u239F', u'\u23A0', u'\u23A4',
-    u'\u23A5', u'\u23A6', u'\u23AB', u'\u23AC', u'\u23AD', 0,
-};
+std::array<bool, 256> byteSet(const std::array<Range, 3>& ranges) {
+    std::array<bool, 256> in{};
+    for (const Range& r : ranges)
+        for (int b = r.first; b <= r.last; ++b) in[size_t(b)] = true;
+    return in;
+}
 
 // One character from bytes through iconv; 0 when they make none.
 char16_t convertOne(iconv_t cd, const uint8_t* bytes, size_t n) {
@@ -107,31 +80,44 @@ char16_t convertOne(iconv_t cd, const uint8_t* bytes, size_t n) {
 
 struct AnsiText::CodePage {
     iconv_t cd = iconv_t(-1);
-    bool doubleByte = false;
-    // Single bytes as characters, 0 for none; for double-byte pages, 0 also marks a lead byte.
+    // Single bytes as characters, 0 for none.
     std::array<char16_t, 256> single{};
     std::array<bool, 256> lead{};
+    char16_t unassigned;
 
     explicit CodePage(uint8_t charSet) {
-        const PageName page = pageName(charSet);
-        doubleByte = page.doubleByte;
+        const PageLayout page = pageLayout(charSet);
+        lead = byteSet(page.leads);
+        unassigned = page.unassigned;
         cd = iconv_open("UTF-16LE", page.name);
         for (int b = 0; b < 256; ++b) {
             const uint8_t byte = uint8_t(b);
-            if (b < 0x80 && !doubleByte) {
-                single[b] = char16_t(b);
+            // Every ANSI page is ASCII below 0x80 (iconv's Johab makes 0x5C a won sign).
+            if (b < 0x80 || cd == iconv_t(-1)) {
+                single[b] = char16_t(b);  // without a converter, Latin-1 keeps the Western letters
                 continue;
             }
-            if (cd == iconv_t(-1)) {
-                single[b] = char16_t(b);  // no converter: Latin-1 keeps the Western letters
-                continue;
-            }
-            single[b] = convertOne(cd, &byte, 1);
-            if (doubleByte && single[b] == 0 && b >= 0x81) lead[b] = true;
+            if (!lead[b]) single[b] = convertOne(cd, &byte, 1);
+        }
+        // The system's 932 keeps 0x80 and gives 0xA0 and 0xFD to 0xFF characters of the
+        // private area, where iconv's table has none.
+        if (charSet == kShiftJis) {
+            single[0x80] = u'\u0080', single[0xA0] = u'\uF8F0';
+            for (int b = 0xFD; b <= 0xFF; ++b) single[size_t(b)] = char16_t(0xF8F1 + (b - 0xFD));
         }
     }
     ~CodePage() {
         if (cd != iconv_t(-1)) iconv_close(cd);
+    }
+
+    // The character that bytes[i] begins, and how many bytes it takes. A lead byte whose
+    // pair makes no character of the table, or that ends the text, stands alone for the
+    // page's default character, and the byte after it is read on its own.
+    std::pair<char16_t, size_t> at(std::span<const uint8_t> bytes, size_t i) const {
+        const uint8_t b = bytes[i];
+        if (!lead[b]) return {single[b] != 0 || b == 0 ? single[b] : u'?', 1};
+        const char16_t c = i + 1 < bytes.size() && cd != iconv_t(-1) ? convertOne(cd, bytes.data() + i, 2) : 0;
+        return c != 0 ? std::pair{c, size_t{2}} : std::pair{unassigned, size_t{1}};
     }
 };
 
@@ -156,25 +142,21 @@ AnsiText::Decoded AnsiText::decode(std::span<const uint8_t> bytes, const gdi::LO
                 break;
             }
     d.bytes = bytes.size();
+    // The symbol set's bytes name a symbol font's own characters, which the text's drawing
+    // maps by the face.
     if (font.lfCharSet == kSymbol) {
-        const bool symbolFace = isSymbolFont(font);
         for (size_t i = 0; i < bytes.size(); ++i) {
-            d.text.push_back(symbolFace ? symbolCharacter(bytes[i]) : char16_t(bytes[i]));
+            d.text.push_back(char16_t(bytes[i]));
             d.firstByte.push_back(uint32_t(i));
         }
         return d;
     }
-    CodePage& page = codePage(font.lfCharSet);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const uint8_t b = bytes[i];
-        char16_t c = page.single[b];
-        const size_t first = i;
-        if (c == 0 && page.lead[b] && i + 1 < bytes.size()) {
-            c = convertOne(page.cd, bytes.data() + i, 2);
-            ++i;
-        }
-        d.text.push_back(c != 0 || b == 0 ? c : u'?');
-        d.firstByte.push_back(uint32_t(first));
+    const CodePage& page = codePage(font.lfCharSet);
+    for (size_t i = 0; i < bytes.size();) {
+        const auto [c, taken] = page.at(bytes, i);
+        d.text.push_back(c);
+        d.firstByte.push_back(uint32_t(i));
+        i += taken;
     }
     return d;
 }
@@ -194,25 +176,6 @@ std::vector<double> advancesPerCharacter(const AnsiText::Decoded& d, std::span<c
         }
     }
     return out;
-}
-
-bool isSymbolFont(const gdi::LOGFONTW& font) {
-    constexpr char16_t kFace[] = u"Symbol";
-    for (size_t i = 0; i < 7; ++i) {
-        char16_t c = font.lfFaceName[i];
-        if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
-        char16_t want = kFace[i];
-        if (want >= u'a' && want <= u'z') want = char16_t(want - u'a' + u'A');
-        if (c != want) return false;
-    }
-    return true;
-}
-
-char16_t symbolCharacter(char16_t c) {
-    const char16_t code = c >= 0xF020 && c <= 0xF0FF ? char16_t(c - 0xF000) : c;
-    if (code < 0x20 || code > 0xFF) return c;
-    const char16_t mapped = kSymbolLayout[code - 0x20];
-    return mapped ? mapped : c;
 }
 
 }  // namespace picture::detail

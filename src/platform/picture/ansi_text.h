@@ -2,8 +2,9 @@
 // Text that a metafile keeps as bytes (EMF's ANSI records, every WMF text record) turned
 // into UTF-16 by the code page that the selected font's character set names, as the
 // system does when it draws such text: Western for the ANSI and default sets, the
-// Windows code page of each national set, double-byte code pages for the CJK sets, and
-// the Symbol font's own layout for the symbol set.
+// Windows code page of each national set, and double-byte code pages for the CJK sets.
+// The symbol set's bytes stay as they are: they name a symbol font's own characters
+// (symbol_fonts.h).
 
 #include <cstdint>
 #include <memory>
@@ -30,7 +31,10 @@ public:
         size_t bytes = 0;  // the bytes the text came from
     };
     // The bytes up to the first 0 byte when `stopAtNul`, else all of them, in the code
-    // page of the font. A byte that makes no character of the code page becomes '?'.
+    // page of the font. A byte that makes no character of the code page becomes '?'. In a
+    // double-byte page a lead byte whose pair makes no character stands alone for the
+    // page's default character ('?', or Shift-JIS's middle dot), and the byte after it is
+    // read on its own.
     Decoded decode(std::span<const uint8_t> bytes, const gdi::LOGFONTW& font, bool stopAtNul);
 
 private:
@@ -42,12 +46,5 @@ private:
 // The byte advances (pairs of x and y with `pairs`) summed per character of `d`.
 std::vector<double> advancesPerCharacter(const AnsiText::Decoded& d, std::span<const double> byteAdvances,
                                          bool pairs);
-
-// Whether the font is the Symbol font, whose characters are not those of any code page.
-bool isSymbolFont(const gdi::LOGFONTW& font);
-// A character of the Symbol font's own layout (0x20 to 0xFF, or the same in the private
-// area at 0xF020 to 0xF0FF where UTF-16 text names them) as the Unicode character it
-// draws; other characters as they are.
-char16_t symbolCharacter(char16_t c);
 
 }  // namespace picture::detail

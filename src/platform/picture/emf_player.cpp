@@ -311,6 +311,13 @@ private:
         return o;
     }
 
+    // Every text record names the graphics mode it was made in after its bounds; in the
+    // advanced mode its glyphs follow the world transform.
+    static bool advancedText(const MetafileRecord& r) {
+        constexpr uint32_t kAdvanced = 2;
+        return r.u32(24) == kAdvanced;
+    }
+
     // A text of the record at `at`: reference point, count, string offset, options,
     // rectangle (unless ETO_NO_RECT), spacing offset. Offsets count from the record's start.
     void textRecord(const MetafileRecord& r, size_t at, bool ansi) {
@@ -331,13 +338,13 @@ private:
         }
         const UINT drawn = options & (ETO_OPAQUE | ETO_CLIPPED | ETO_PDY | ETO_GLYPH_INDEX);
         if (ansi) {
-            p_.ansiText(x, y, drawn, rect, r.span(offString, n), dx, false);
+            p_.ansiText(x, y, drawn, rect, r.span(offString, n), dx, false, advancedText(r));
             return;
         }
         if (!r.holds(offString, n, 2)) stopPlayback("text exceeds its record");
         std::u16string s(n, u'\0');
         for (uint32_t k = 0; k < n; ++k) s[k] = r.u16(offString + 2 * size_t(k));
-        p_.text(x, y, drawn, rect, s, dx);
+        p_.text(x, y, drawn, rect, s, dx, advancedText(r));
     }
 
     // EMR_SMALLTEXTOUT: x, y, count, options, graphics mode, x and y scale, the rectangle
@@ -358,7 +365,7 @@ private:
         // Single bytes are the first 256 characters, not a code page's.
         std::u16string s(n, u'\0');
         for (uint32_t k = 0; k < n; ++k) s[k] = bytes ? char16_t(r.span(at + k, 1)[0]) : r.u16(at + 2 * size_t(k));
-        p_.text(x, y, options & (ETO_OPAQUE | ETO_CLIPPED | ETO_GLYPH_INDEX), rect, s, {});
+        p_.text(x, y, options & (ETO_OPAQUE | ETO_CLIPPED | ETO_GLYPH_INDEX), rect, s, {}, advancedText(r));
     }
 
     // Region data: a header and its rectangles, `bytes` long from `at`.

@@ -250,7 +250,7 @@ RECT deviceRect(Playback& p, double l, double t, double r, double b) {
 
 // ---- the device objects of one drawing call --------------------------------------------
 
-void Playback::apply() {
+void Playback::apply(std::optional<FontScale> fontScale) {
     release();
     const Affine& t = transform();
     if (state_.pen.kind == LogicalObject::Kind::Pen) {
@@ -274,14 +274,14 @@ void Playback::apply() {
     const bool pattern = state_.brush.kind == LogicalObject::Kind::Brush && state_.brush.pattern && patternBrush_;
     if (!brush_ && !pattern) brush_ = CreateSolidBrush(RGB(255, 255, 255));
     LOGFONTW font = state_.font.font;
-    const double sy = std::hypot(t.c, t.d), sx = std::hypot(t.a, t.b);
+    const FontScale scale = fontScale.value_or(FontScale{std::hypot(t.a, t.b), std::hypot(t.c, t.d)});
     const auto scaled = [](LONG v, double s) {
         if (v == 0) return LONG(0);
         const LONG n = LONG(std::lround(fontPixels(v, s)));
         return n != 0 ? n : (v < 0 ? LONG(-1) : LONG(1));
     };
-    font.lfHeight = scaled(font.lfHeight, sy);
-    font.lfWidth = scaled(font.lfWidth, sx);
+    font.lfHeight = scaled(font.lfHeight, scale.y);
+    font.lfWidth = scaled(font.lfWidth, scale.x);
     font_ = CreateFontIndirectW(&font);
     if (pen_) oldPen_ = SelectObject(dc_, pen_);
     oldBrush_ = SelectObject(dc_, pattern ? patternBrush_ : brush_);

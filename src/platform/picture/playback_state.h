@@ -249,13 +249,15 @@ public:
                      gdi::SIZE frame = {});
     void setBrushOrigin(int32_t x, int32_t y) { state_.brushOrigin = {x, y}; }
     // Text at a logical point; dx in logical units (pairs with ETO_PDY). With
-    // ETO_GLYPH_INDEX the string holds the font's glyph indices.
+    // ETO_GLYPH_INDEX the string holds the font's glyph indices. In the advanced graphics
+    // mode (EMF records name theirs) the glyphs turn and shear with the world transform.
     void text(double x, double y, gdi::UINT options, const std::optional<std::array<double, 4>>& rect,
-              const std::u16string& s, const std::vector<double>& dx);
+              const std::u16string& s, std::vector<double> dx, bool advanced = false);
     // Text kept as bytes, in the code page of the selected font's character set; one
     // advance per byte (two with ETO_PDY), as the records hold them.
     void ansiText(double x, double y, gdi::UINT options, const std::optional<std::array<double, 4>>& rect,
-                  std::span<const uint8_t> bytes, const std::vector<double>& byteDx, bool stopAtNul);
+                  std::span<const uint8_t> bytes, const std::vector<double>& byteDx, bool stopAtNul,
+                  bool advanced = false);
     // A bitmap record's fields by name (blit_records.h reads them), in the record's units:
     // logical coordinates for the destination, the bitmap's pixels for the source. Its
     // DIBs are the record's bytes, checked here before anything is allocated.
@@ -344,7 +346,12 @@ private:
     // that window taken back to logical units, none when the mapping has no inverse.
     gdi::CurveWindow curveWindow();
     std::optional<gdi::CurveWindow> logicalCurveWindow();
-    void apply();
+    // Selects the device objects for a drawing call; the font's height and width scale by
+    // `font` (logical to device along y and x) or, without it, by the transform's.
+    struct FontScale {
+        double x, y;
+    };
+    void apply(std::optional<FontScale> font = std::nullopt);
     // The brush origin in the destination's pixels.
     gdi::POINT brushOrigin() const {
         const gdi::PointD p = outer_.map({double(state_.brushOrigin.x), double(state_.brushOrigin.y)});

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -116,6 +117,34 @@ TEST(Fonts, LogfontRoundTripsAndFacesMapToTheInstalledOnes) {
     EXPECT_TRUE(DeleteObject(font));
 }
 
+// Faces office files name, each drawn in its metric twin where one is installed (lines then
+// break and end where the system's do), otherwise in the face nearest in widths and style.
+TEST(Fonts, MissingFacesStandInByTheTable) {
+    ASSERT_TRUE(detail::fontSystemReady());
+    const std::pair<std::u16string, const char*> cases[] = {
+        {u"Arial", "Liberation Sans"},          {u"Helvetica", "Liberation Sans"},
+        {u"Times New Roman", "Liberation Serif"}, {u"Courier New", "Liberation Mono"},
+        {u"Calibri", "Carlito"},                {u"calibri", "Carlito"},
+        {u"Cambria", "Caladea"},                {u"Arial Narrow", "Liberation Sans Narrow"},
+        {u"Century Gothic", "URW Gothic"},      {u"Book Antiqua", "P052"},
+        {u"Segoe UI", "Liberation Sans"},       {u"Tahoma", "DejaVu Sans Condensed"},
+        {u"Verdana", "DejaVu Sans"},            {u"Georgia", "DejaVu Serif"},
+        {u"Comic Sans MS", "DejaVu Sans"},      {u"Consolas", "DejaVu Sans Mono"},
+        {u"Wingdings", "Symbola"},              {u"Webdings", "Symbola"},
+        {u"Symbol", "DejaVu Sans"},             {u"MS Sans Serif", "Liberation Sans"},
+        {u"MS Gothic", "WenQuanYi Micro Hei Mono"}, {u"Meiryo", "WenQuanYi Micro Hei"},
+        {u"Calibri Light", "Carlito"},          {u"Segoe UI Semibold", "Liberation Sans"},
+    };
+    for (const auto& [face, standIn] : cases) {
+        LOGFONTW log{};
+        log.lfHeight = -20;
+        std::copy(face.begin(), face.end(), log.lfFaceName);
+        // Qt names the foundry too where two files hold one family: "P052 [UKWN]".
+        EXPECT_EQ(QFontInfo(detail::qtFont(log)).family().section(QStringLiteral(" ["), 0, 0).toStdString(), standIn)
+            << QString::fromStdU16String(face).toStdString();
+    }
+}
+
 // The columns and rows text touched (alpha byte cleared) on a canvas filled untouched.
 RECT inked(const Canvas& c) {
     RECT r{c.width(), c.height(), -1, -1};
@@ -162,6 +191,39 @@ TEST(Text, AlignmentPlacesTheTextAroundTheReferencePoint) {
         // Glyph cores are the text colour, the pixels around them untouched.
         EXPECT_EQ(c.at(0, 0), kUntouched);
     }
+}
+
+// Text a world transform turns: laid out as upright text, then turned about its point.
+TEST(Text, TransformedTextTurnsAboutItsReferencePoint) {
+    LOGFONTW log{};
+    log.lfHeight = -16;
+    const std::u16string text = u"HHHH";
+    const auto draw = [&](Canvas& c, const TextTransform* m) {
+        c.fill(kUntouched);
+        Selected font(c.dc(), CreateFontIndirectW(&log));
+        SetBkMode(c.dc(), TRANSPARENT);
+        SetTextAlign(c.dc(), TA_LEFT | TA_BASELINE);
+        if (m) return TransformedTextOut(c.dc(), 60, 60, *m, 0, nullptr, text.data(), UINT(text.size()), nullptr);
+        return ExtTextOutW(c.dc(), 60, 60, 0, nullptr, text.data(), UINT(text.size()), nullptr);
+    };
+    Canvas upright(120, 120, 32), same(120, 120, 32), quarter(120, 120, 32);
+    ASSERT_TRUE(draw(upright, nullptr));
+    const TextTransform identity;
+    ASSERT_TRUE(draw(same, &identity));
+    EXPECT_EQ(std::memcmp(upright.bits(), same.bits(), size_t(upright.stride()) * 120), 0)
+        << "an identity turn draws the pixels of upright text";
+    // A quarter turn counter-clockwise: the text runs up from the point, its glyphs left of
+    // the baseline.
+    const TextTransform turn{0, -1, 1, 0};
+    ASSERT_TRUE(draw(quarter, &turn));
+    const RECT r = inked(quarter);
+    EXPECT_LE(r.right, 60);
+    EXPECT_GE(r.left, 60 - 16);
+    EXPECT_LE(r.bottom, 60);
+    EXPECT_LE(r.top, 60 - 40);
+    for (const TextTransform& none : {TextTransform{1, 0, 0, 0}, TextTransform{1e5, 0, 0, 1},
+                                      TextTransform{std::nan(""), 0, 0, 1}})
+        EXPECT_FALSE(draw(quarter, &none)) << "no area, stretched past any drawing, not a number";
 }
 
 TEST(Text, OpaqueBackgroundAndExtentsAgree) {
@@ -228,6 +290,8 @@ TEST(Text, ExplicitAdvancesPlaceEachCharacterAsItsOwnTextWould) {
         {u"Arial", -16, 12, FW_NORMAL, 0, 0, u"wide"},    // stretched
         {u"Arial", -16, 0, FW_NORMAL, 0, 1, u"line"},     // underlined
         {u"Arial", -16, 0, FW_NORMAL, 0, 0, u"a\u4E2Db"}, // a character from another font
+        // Beyond the first plane: two units, the first advancing nothing.
+        {u"Wingdings", -20, 0, FW_NORMAL, 0, 0, u"\U0001F5F9\u25A0\U0001F4C2"},
     };
     for (const Case& k : cases) {
         LOGFONTW log{};
@@ -236,14 +300,20 @@ TEST(Text, ExplicitAdvancesPlaceEachCharacterAsItsOwnTextWould) {
         std::copy(k.face, k.face + std::char_traits<char16_t>::length(k.face), log.lfFaceName);
         Canvas placed(260, 50, 32), single(260, 50, 32);
         const int advance = int(-k.height * 3 / 2);
-        const std::vector<INT> dx(k.text.size(), advance);
+        const auto units = [&](size_t i) { return QChar::isHighSurrogate(k.text[i]) ? 2 : 1; };
+        std::vector<INT> dx;
+        for (size_t i = 0; i < k.text.size(); i += size_t(units(i))) {
+            if (units(i) == 2) dx.push_back(0);
+            dx.push_back(advance);
+        }
         for (Canvas* c : {&placed, &single}) {
             c->fill(kUntouched);
             SetBkMode(c->dc(), TRANSPARENT);
         }
         Selected a(placed.dc(), CreateFontIndirectW(&log)), b(single.dc(), CreateFontIndirectW(&log));
         ASSERT_TRUE(ExtTextOutW(placed.dc(), 5, 10, 0, nullptr, k.text.data(), UINT(k.text.size()), dx.data()));
-        for (size_t i = 0; i < k.text.size(); ++i) ASSERT_TRUE(TextOutW(single.dc(), 5 + int(i) * advance, 10, &k.text[i], 1));
+        for (size_t i = 0, n = 0; i < k.text.size(); i += size_t(units(i)), ++n)
+            ASSERT_TRUE(TextOutW(single.dc(), 5 + int(n) * advance, 10, &k.text[i], units(i)));
         int differ = 0, inked = 0;
         for (int y = 0; y < 50; ++y)
             for (int x = 0; x < 260; ++x) differ += placed.at(x, y) != single.at(x, y), inked += placed.at(x, y) != kUntouched;

@@ -1,8 +1,14 @@
 // Text kept as bytes: each character set's code page, double-byte characters and the
-// advances of their bytes, and the Symbol font's own characters.
+// advances of their bytes, and the symbol set's bytes.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iomanip>
+#include <map>
+#include <sstream>
+
+#include "oracles.h"
 #include "platform/picture/ansi_text.h"
 
 namespace picture::test {
@@ -15,6 +21,12 @@ gdi::LOGFONTW fontOf(uint8_t charSet, const std::u16string& face = u"Arial") {
     f.lfCharSet = charSet;
     std::copy(face.begin(), face.end(), f.lfFaceName);
     return f;
+}
+
+std::string hexUnits(const std::u16string& s) {
+    std::ostringstream out;
+    for (char16_t c : s) out << (out.tellp() > 0 ? "." : "") << std::hex << std::setw(4) << std::setfill('0') << int(c);
+    return out.str();
 }
 
 std::span<const uint8_t> bytesOf(const std::string& s) {
@@ -65,21 +77,68 @@ TEST(AnsiText, DoubleByteCharactersTakeTheAdvancesOfBothBytes) {
 
 TEST(AnsiText, BadBytesAndTheEndOfTheText) {
     AnsiText ansi;
-    // A lead byte at the end, with nothing to pair with, and a byte the page lacks.
-    EXPECT_EQ(ansi.decode(bytesOf("a\x93"), fontOf(128), false).text, u"a?");
+    // A lead byte at the end, with nothing to pair with (Shift-JIS's default character, the
+    // middle dot), and a byte the page lacks.
+    EXPECT_EQ(ansi.decode(bytesOf("a\x93"), fontOf(128), false).text, u"a\u30FB");
+    EXPECT_EQ(ansi.decode(bytesOf("a\xa4"), fontOf(136), false).text, u"a?");
     EXPECT_EQ(ansi.decode(bytesOf("a\x81"), fontOf(0), false).text, u"a?");
     const std::string withNul("ab\0cd", 5);
     EXPECT_EQ(ansi.decode(bytesOf(withNul), fontOf(0), true).text, u"ab");
     EXPECT_EQ(ansi.decode(bytesOf(withNul), fontOf(0), false).text.size(), 5u);
 }
 
-TEST(AnsiText, TheSymbolFontNamesItsOwnCharacters) {
+// The double-byte pages against their published tables (Python's codecs, written out by
+// tests/fixtures/code_pages/make_double_byte_cases.py): every first byte, with trails at
+// the edges of the trail ranges and a letter after, so that a byte taken wrongly for a lead
+// shows as a swallowed letter.
+TEST(AnsiText, DoubleBytePagesDecodeAsTheirTables) {
+    const std::map<int, uint8_t> charSets = {{932, 128}, {936, 134}, {949, 129}, {950, 136}, {1361, 130}};
+    std::ifstream in(fixture("code_pages/double_byte_cases.txt"));
+    ASSERT_TRUE(in) << "no code_pages/double_byte_cases.txt";
+    std::string line;
+    std::getline(in, line);  // "# made by ...; trails: 20 3f ..."
+    std::vector<uint8_t> trails;
+    {
+        std::istringstream header(line.substr(line.find("trails:") + 7));
+        for (unsigned t; header >> std::hex >> t;) trails.push_back(uint8_t(t));
+    }
+    ASSERT_FALSE(trails.empty());
+    const auto units = [](const std::string& cell) {
+        std::u16string out;
+        std::istringstream parts(cell);
+        for (std::string unit; std::getline(parts, unit, '.');) out.push_back(char16_t(std::stoul(unit, nullptr, 16)));
+        return out;
+    };
     AnsiText ansi;
-    EXPECT_EQ(ansi.decode(bytesOf("ab\xa5"), fontOf(2, u"Symbol"), false).text, u"\u03B1\u03B2\u221E");
-    // Other symbol fonts keep their bytes; their pictures are not letters of any page.
-    EXPECT_EQ(ansi.decode(bytesOf("ab"), fontOf(2, u"Wingdings"), false).text, u"ab");
-    EXPECT_EQ(detail::symbolCharacter(u'\uF061'), u'\u03B1');
-    EXPECT_EQ(detail::symbolCharacter(u'\u4E2D'), u'\u4E2D');
+    int checked = 0, wrong = 0;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        int page = 0;
+        unsigned first = 0;
+        fields >> std::dec >> page >> std::hex >> first;
+        const gdi::LOGFONTW font = fontOf(charSets.at(page));
+        std::vector<std::string> cells;
+        for (std::string cell; fields >> cell;) cells.push_back(cell);
+        for (size_t k = 0; k < cells.size(); ++k) {
+            const std::vector<uint8_t> bytes = first < 0x80 ? std::vector<uint8_t>{uint8_t(first), 'A', 'B'}
+                                                            : std::vector<uint8_t>{uint8_t(first), trails.at(k), 'A'};
+            const std::u16string got = ansi.decode(bytes, font, false).text;
+            ++checked;
+            if (got != units(cells[k]) && ++wrong <= 20)
+                ADD_FAILURE() << "code page " << page << ": " << std::hex << first << " " << int(bytes[1])
+                              << " " << int(bytes[2]) << " decodes to " << hexUnits(got) << ", not " << cells[k];
+        }
+    }
+    EXPECT_GT(checked, 5 * 1000);
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(AnsiText, TheSymbolSetKeepsItsBytesForTheFaceToName) {
+    AnsiText ansi;
+    // Mapped once, where the text is drawn: 0xD2 is the Symbol font's registered sign, and
+    // mapping it twice made an arrow of it.
+    EXPECT_EQ(ansi.decode(bytesOf("ab\xd2"), fontOf(2, u"Symbol"), false).text, u"ab\u00D2");
+    EXPECT_EQ(ansi.decode(bytesOf("l\xa7"), fontOf(2, u"Wingdings"), false).text, u"l\u00A7");
 }
 
 }  // namespace

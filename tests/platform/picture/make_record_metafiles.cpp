@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <tuple>
@@ -62,11 +63,14 @@ void font(EmfBuilder& b, int slot, int32_t height, const std::u16string& face, u
     b.record(emf::kSelectObject, {slot});
 }
 
+// The graphics mode a text record was made in.
+constexpr int32_t kCompatible = 1, kAdvanced = 2;
+
 // EMR_EXTTEXTOUTA / W: the fixed fields, then the string and the advances.
 void text(EmfBuilder& b, bool ansi, int32_t x, int32_t y, const Bytes& chars, uint32_t count, uint32_t options,
-          gdi::RECT rect = {}, const Fields& dx = {}) {
+          gdi::RECT rect = {}, const Fields& dx = {}, int32_t mode = kCompatible) {
     const uint32_t padded = uint32_t((chars.size() + 3) & ~size_t(3));
-    Fields f = {0, 0, -1, -1, 1, 0, 0, x, y, int32_t(count), 76, int32_t(options), rect.left, rect.top,
+    Fields f = {0, 0, -1, -1, mode, 0, 0, x, y, int32_t(count), 76, int32_t(options), rect.left, rect.top,
                 rect.right, rect.bottom, dx.empty() ? 0 : int32_t(76 + padded)};
     Bytes trailing = chars;
     trailing.resize(padded);
@@ -80,10 +84,29 @@ void textA(EmfBuilder& b, int32_t x, int32_t y, const std::string& s, uint32_t o
 }
 
 void textW(EmfBuilder& b, int32_t x, int32_t y, const std::u16string& s, uint32_t options = 0, gdi::RECT rect = {},
-           const Fields& dx = {}) {
+           const Fields& dx = {}, int32_t mode = kCompatible) {
     Bytes bytes;
     for (char16_t c : s) put16(bytes, c);
-    text(b, false, x, y, bytes, uint32_t(s.size()), options, rect, dx);
+    text(b, false, x, y, bytes, uint32_t(s.size()), options, rect, dx, mode);
+}
+
+int32_t floatBits(double v) {
+    const float f = float(v);
+    int32_t i;
+    std::memcpy(&i, &f, 4);
+    return i;
+}
+
+// EMR_SETWORLDTRANSFORM: x' = m11 x + m21 y + dx, y' = m12 x + m22 y + dy.
+void world(EmfBuilder& b, double m11, double m12, double m21, double m22, double dx, double dy) {
+    b.record(emf::kSetWorldTransform,
+             {floatBits(m11), floatBits(m12), floatBits(m21), floatBits(m22), floatBits(dx), floatBits(dy)});
+}
+
+// Turned counter-clockwise on the page by `degrees` about (x, y), which becomes the origin.
+void turned(EmfBuilder& b, double degrees, double x, double y) {
+    const double r = degrees * M_PI / 180, c = std::cos(r), s = std::sin(r);
+    world(b, c, -s, s, c, x, y);
 }
 
 void rectangle(EmfBuilder& b, int l, int t, int r, int bottom) { b.record(emf::kRectangle, {l, t, r, bottom}); }
@@ -273,6 +296,24 @@ std::vector<Case> emfCases() {
     add("emf_text_a_big5", [] { return ansiText(136, u"MingLiU", "\xa4\xa4\xa4\xe5 abc", "\xa5\x78\xa5\x5f"); });
     add("emf_text_a_hangul", [] { return ansiText(129, u"Gulim", "\xc7\xd1\xb1\xdb abc", "\xbc\xad\xbf\xef"); });
     add("emf_text_a_symbol", [] { return ansiText(2, u"Symbol", "abgdp S W", "\xa5 \xb3 \xb9 \xd6"); });
+    // Double-byte pages at their edges: a lead byte whose pair makes no character, a byte
+    // that leads no pair, a lead byte at the end.
+    add("emf_text_a_double_byte_edges", [] {
+        EmfBuilder b(W, H, 4);
+        b.record(emf::kSetBkMode, {1});
+        const std::tuple<uint8_t, int32_t, std::string> lines[] = {
+            {128, 10, "\x81 EF \x85\x40GH"},           // Shift-JIS
+            {129, 45, "\xc7\xd1IJ \xc7IJ"},            // Hangul
+            {130, 80, "\xd4" "AB \x88\x61"},           // Johab
+            {136, 115, "MN \xa4\xa4\xa4" "A \xa4"},   // Big5
+        };
+        for (size_t k = 0; k < std::size(lines); ++k) {
+            const auto& [charSet, y, bytes] = lines[k];
+            font(b, int(1 + k % 2), -22, u"Arial", charSet);
+            textA(b, 10, y, bytes);
+        }
+        return b.bytes();
+    });
     add("emf_text_a_advances", [] {
         EmfBuilder b(W, H, 4);
         font(b, 1, -22, u"Arial");
@@ -363,6 +404,134 @@ std::vector<Case> emfCases() {
         text(b, false, 10, 20, bytes, uint32_t(glyphs.size()), gdi::ETO_GLYPH_INDEX);
         Fields dx(size_t(glyphs.size()), 16);
         text(b, false, 10, 80, bytes, uint32_t(glyphs.size()), gdi::ETO_GLYPH_INDEX, {}, dx);
+        return b.bytes();
+    });
+
+    // Faces office files name, which the renderers draw in their stand-ins: a line each.
+    add("emf_text_office_faces", [] {
+        EmfBuilder b(W, H, 8);
+        b.record(emf::kSetBkMode, {1});
+        const char16_t* faces[] = {u"Calibri", u"Cambria", u"Century Gothic", u"Book Antiqua", u"Arial Narrow",
+                                   u"Courier New"};
+        for (int k = 0; k < 6; ++k) {
+            font(b, 1 + k, -18, faces[k]);
+            textW(b, 5, 3 + 24 * k, u"Widths of the line " + std::u16string(1, char16_t(u'1' + k)));
+        }
+        return b.bytes();
+    });
+    add("emf_text_wingdings_webdings", [] {
+        EmfBuilder b(W, H, 4);
+        b.record(emf::kSetBkMode, {1});
+        // Bytes of the symbol set and characters of the private area, each 45 units apart.
+        font(b, 1, -36, u"Wingdings", 2);
+        textA(b, 10, 10, "ln\xfc", 0, {}, {45, 45, 45});
+        textW(b, 10, 60, u"\uF0A7\uF0D8\uF0FE", 0, {}, {45, 45, 45});
+        font(b, 2, -36, u"Webdings", 2);
+        textW(b, 10, 105, u"a\uF063", 0, {}, {45, 45});
+        return b.bytes();
+    });
+
+    // ---- text under a world transform, in the graphics mode each record names
+    add("emf_text_world_fan", [] {
+        EmfBuilder b(W, H, 4);
+        font(b, 1, -22, u"Arial");
+        b.record(emf::kSetBkMode, {1});
+        b.record(emf::kSetTextAlign, {int32_t(gdi::TA_BASELINE)});
+        for (int k = 0; k < 8; ++k) {
+            turned(b, 45 * k, 100, 75);
+            textW(b, 12, 0, k < 4 ? u"Fan" : u"Turn", 0, {}, {}, kAdvanced);
+        }
+        return b.bytes();
+    });
+    add("emf_text_world_stretched", [] {
+        EmfBuilder b(W, H, 4);
+        font(b, 1, -20, u"Arial");
+        b.record(emf::kSetBkMode, {1});
+        b.record(emf::kSetTextAlign, {int32_t(gdi::TA_BASELINE)});
+        // Twice as wide as high, and then half as wide: the glyphs stretch with the page.
+        world(b, 2, 0, 0, 1, 0, 0);
+        textW(b, 5, 40, u"Wide", 0, {}, {}, kAdvanced);
+        world(b, 0.5, 0, 0, 1.5, 0, 0);
+        textW(b, 20, 90, u"Narrow and tall", 0, {}, {}, kAdvanced);
+        return b.bytes();
+    });
+    add("emf_text_world_sheared", [] {
+        EmfBuilder b(W, H, 4);
+        font(b, 1, -20, u"Arial");
+        b.record(emf::kSetBkColor, {int32_t(rgb(255, 230, 0))});
+        b.record(emf::kSetTextColor, {int32_t(rgb(0, 0, 160))});
+        world(b, 1.2, 0.15, -0.6, 1.5, 40, 10);
+        textW(b, 0, 0, u"Sheared", gdi::ETO_OPAQUE, {-5, -3, 110, 27}, {}, kAdvanced);
+        textW(b, 0, 40, u"Clipped text", gdi::ETO_CLIPPED, {10, 40, 90, 60}, {}, kAdvanced);
+        textW(b, 0, 65, u"Spaced", 0, {}, {18, 18, 18, 18, 18, 18}, kAdvanced);
+        return b.bytes();
+    });
+    add("emf_text_world_aligned", [] {
+        EmfBuilder b(W, H, 4);
+        font(b, 1, -18, u"Arial");
+        b.record(emf::kSetBkMode, {1});
+        turned(b, 25, 100, 75);
+        pen(b, 2, 0, 1, rgb(200, 0, 0));
+        b.record(emf::kMoveToEx, {-90, 0});
+        b.record(emf::kLineTo, {90, 0});
+        b.record(emf::kSetTextAlign, {int32_t(gdi::TA_RIGHT | gdi::TA_BASELINE)});
+        textW(b, 0, 0, u"Right", 0, {}, {}, kAdvanced);
+        b.record(emf::kSetTextAlign, {int32_t(gdi::TA_CENTER | gdi::TA_BASELINE)});
+        textW(b, 0, 30, u"Centre", 0, {}, {}, kAdvanced);
+        b.record(emf::kSetTextAlign, {int32_t(gdi::TA_LEFT | gdi::TA_BASELINE)});
+        textW(b, 10, 0, u"Left", 0, {}, {}, kAdvanced);
+        return b.bytes();
+    });
+    add("emf_text_world_top_bottom_and_position", [] {
+        EmfBuilder b(W, H, 4);
+        font(b, 1, -20, u"Arial");
+        b.record(emf::kSetBkMode, {1});
+        // Each turned a quarter counter-clockwise: the text runs up the page.
+        turned(b, 90, 30, 140);
+        textW(b, 0, 0, u"Top", 0, {}, {}, kAdvanced);
+        turned(b, 90, 90, 140);
+        b.record(emf::kSetTextAlign, {int32_t(gdi::TA_BOTTOM)});
+        textW(b, 0, 0, u"Bottom", 0, {}, {}, kAdvanced);
+        turned(b, 90, 150, 140);
+        b.record(emf::kSetTextAlign, {int32_t(gdi::TA_UPDATECP | gdi::TA_BASELINE)});
+        pen(b, 2, 0, 1, rgb(255, 0, 0));
+        b.record(emf::kMoveToEx, {0, 0});
+        textW(b, 0, 0, u"HH", 0, {}, {}, kAdvanced);
+        b.record(emf::kLineTo, {60, 0});
+        return b.bytes();
+    });
+    add("emf_text_world_flipped", [] {
+        EmfBuilder b(W, H, 4);
+        font(b, 1, -22, u"Arial");
+        b.record(emf::kSetBkMode, {1});
+        b.record(emf::kSetTextAlign, {int32_t(gdi::TA_BASELINE)});
+        // A page whose y grows upwards, by the mapping, and one mirrored by the world transform.
+        b.record(emf::kSetMapMode, {8});
+        b.record(emf::kSetWindowExtEx, {W, H});
+        b.record(emf::kSetViewportExtEx, {W, -H});
+        b.record(emf::kSetViewportOrgEx, {0, H});
+        textW(b, 10, 140, u"Upwards page", 0, {}, {}, kAdvanced);
+        world(b, -1, 0, 0, 1, W, 0);
+        textW(b, 10, 50, u"Mirrored", 0, {}, {}, kAdvanced);
+        return b.bytes();
+    });
+    add("emf_text_world_escapement", [] {
+        EmfBuilder b(W, H, 4);
+        font(b, 1, -18, u"Arial", 0, 300);
+        b.record(emf::kSetBkMode, {1});
+        b.record(emf::kSetTextAlign, {int32_t(gdi::TA_BASELINE)});
+        turned(b, 30, 30, 130);
+        textW(b, 0, 0, u"Escaped and turned", 0, {}, {}, kAdvanced);
+        return b.bytes();
+    });
+    add("emf_text_world_larger_than_the_page", [] {
+        EmfBuilder b(W, H, 4);
+        font(b, 1, -560, u"Arial");
+        b.record(emf::kSetTextColor, {int32_t(rgb(0, 120, 0))});
+        b.record(emf::kSetBkMode, {1});
+        b.record(emf::kSetTextAlign, {int32_t(gdi::TA_BASELINE)});
+        turned(b, 20, 20, 200);
+        textW(b, -200, 0, u"AW", 0, {}, {}, kAdvanced);
         return b.bytes();
     });
 
@@ -943,6 +1112,30 @@ void wmfBrush(WmfBuilder& b, uint32_t colour, int style = 0, int hatch = 0) {
 
 void wmfSelect(WmfBuilder& b, int slot) { b.record(wmf::kSelectObject, {slot}); }
 
+// Lines of META_EXTTEXTOUT at x 10, each in an Arial font of its character set.
+Bytes wmfTextLines(int16_t height, bool transparent, const std::vector<std::tuple<int, int, std::string>>& lines) {
+    WmfBuilder b = page();
+    if (transparent) b.record(wmf::kSetBkMode, {1});
+    for (const auto& [charSet, y, s] : lines) {
+        Fields f = {height, 0, 0, 0, 400, 0, charSet << 8, 0, 0};
+        Bytes name = {'A', 'r', 'i', 'a', 'l'};
+        name.resize(32, 0);
+        const Fields n = words(name);
+        f.insert(f.end(), n.begin(), n.end());
+        b.record(wmf::kCreateFontIndirect, f);
+        wmfSelect(b, 0);
+        // ExtTextOut: y, x, count, options, characters
+        Bytes chars(s.begin(), s.end());
+        if (chars.size() % 2) chars.push_back(0);
+        Fields t = {y, 10, int32_t(s.size()), 0};
+        const Fields w = words(chars);
+        t.insert(t.end(), w.begin(), w.end());
+        b.record(wmf::kExtTextOut, t);
+        b.record(wmf::kDeleteObject, {0});
+    }
+    return b.bytes();
+}
+
 // A WMF region: the chain link, type, count, size, scans, longest scan, box, scans.
 Fields wmfRegion(const std::vector<gdi::RECT>& rects) {
     Fields scans;
@@ -1055,28 +1248,13 @@ std::vector<Case> wmfCases() {
         textOut(10, 90, "Justified a b");
         return b.bytes();
     });
+    add("wmf_text_double_byte_edges", [] {
+        return wmfTextLines(-22, true, {{128, 10, "\x81 EF \x85\x40GH"}, {134, 55, "\xd6\xd0" "CD \x81 GH"},
+                                        {129, 100, "\xc7" "IJ \xc7\xd1"}});
+    });
     add("wmf_text_code_pages", [] {
-        WmfBuilder b = page();
-        for (const auto& [charSet, y, s] : {std::tuple{0, 5, std::string("M\x92sila d\xe9j\xe0")},
-                                             std::tuple{204, 50, std::string("\xcc\xee\xf1\xea\xe2\xe0")},
-                                             std::tuple{238, 95, std::string("\xa3\xf3\x9f\xbc")}}) {
-            Fields f = {-24, 0, 0, 0, 400, 0, charSet << 8, 0, 0};
-            Bytes name = {'A', 'r', 'i', 'a', 'l'};
-            name.resize(32, 0);
-            const Fields n = words(name);
-            f.insert(f.end(), n.begin(), n.end());
-            b.record(wmf::kCreateFontIndirect, f);
-            wmfSelect(b, 0);
-            // ExtTextOut: y, x, count, options, characters, advances
-            Bytes chars(s.begin(), s.end());
-            if (chars.size() % 2) chars.push_back(0);
-            Fields t = {y, 10, int32_t(s.size()), 0};
-            const Fields w = words(chars);
-            t.insert(t.end(), w.begin(), w.end());
-            b.record(wmf::kExtTextOut, t);
-            b.record(wmf::kDeleteObject, {0});
-        }
-        return b.bytes();
+        return wmfTextLines(-24, false, {{0, 5, "M\x92sila d\xe9j\xe0"}, {204, 50, "\xcc\xee\xf1\xea\xe2\xe0"},
+                                         {238, 95, "\xa3\xf3\x9f\xbc"}});
     });
     add("wmf_flood_fill", [] {
         WmfBuilder b = page();

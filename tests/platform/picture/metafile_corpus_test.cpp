@@ -15,11 +15,16 @@
 #include <filesystem>
 #include <map>
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <gtest/gtest.h>
 
 #include "image_difference.h"
 #include "oracles.h"
 #include "platform/gdi/dib_surface.h"
+#include "platform/gdi/qt_fonts.h"
+#include "platform/picture/metafile_builder.h"
+#include "platform/picture/record_types.h"
 #include "platform/picture/picture.h"
 #include "platform/picture/picture_object.h"
 #include "png_files.h"
@@ -56,6 +61,8 @@ constexpr const char* kInterpolatedHalftone =
 constexpr const char* kDroppedPixelsOpen =
     "which pixel of a shrunk block COLORONCOLOR keeps is left open: the reference keeps the last across and the "
     "first down, ours the middle, and a scan's one-pixel lines fall between";
+constexpr const char* kLeadByteTakesItsTrail =
+    "the reference reads the byte after a lead byte as its trail even where the pair makes no character of the code page's table";
 
 const std::vector<ReferenceWrong> kReferenceWrong = {
     {"real/charts/donut.libreoffice.wmf", kRestoredObject},
@@ -102,6 +109,14 @@ const std::vector<ReferenceWrong> kReferenceWrong = {
     {"records/wmf_stretch_mode_halftone.wmf", kInterpolatedHalftone},
     {"records/emf_stretch_mode_coloroncolor.emf", kDroppedPixelsOpen},
     {"records/wmf_stretch_mode_coloroncolor.wmf", kDroppedPixelsOpen},
+    {"records/emf_text_a_double_byte_edges.emf", kLeadByteTakesItsTrail},
+    {"records/wmf_text_double_byte_edges.wmf", kLeadByteTakesItsTrail},
+    {"records/emf_text_office_faces.emf", "the reference draws every face it lacks, Courier New too, in one sans face"},
+    {"records/emf_text_wingdings_webdings.emf", "the reference has no Wingdings or Webdings face and draws boxes for their characters"},
+    {"records/emf_text_world_sheared.emf",
+     "the reference fills and clips to the box of the rectangle's two mapped corners, not to the parallelogram the world transform makes of it"},
+    {"records/emf_text_world_top_bottom_and_position.emf",
+     "the reference moves turned text to its top or bottom down the page, not across its own baseline, and leaves the current position at the text's start"},
 };
 
 const char* referenceWrong(const std::string& relative) {
@@ -427,6 +442,9 @@ TEST(MetafileCorpus, RecordsWhoseReferenceIsWrongDrawAsTheFormatsSay) {
           {97, 65, 0x00FF00}, {100, 65, 0x10EF50}, {145, 65, 0x00FF00}, {150, 65, 0x10EF50}}},
         // A filled T and the inside of a framed one.
         {"wmf_regions.wmf", {{50, 20, 0x0080FF}, {15, 65, kWhite}, {150, 25, kWhite}}},
+        // Wingdings' round, square and small square bullets, solid where letters would be
+        // thin strokes, and the inside of Webdings' white square.
+        {"emf_text_wingdings_webdings.emf", {{24, 32, 0}, {68, 32, 0}, {17, 81, 0}, {72, 127, kWhite}}},
     };
     for (const OwnCheck& c : checks) {
         ASSERT_TRUE(referenceWrong(std::string("records/") + c.file)) << c.file;
@@ -456,6 +474,64 @@ TEST(MetafileCorpus, RecordsWhoseReferenceIsWrongDrawAsTheFormatsSay) {
         EXPECT_GT(droppedInk, 50) << format;
         EXPECT_LT(2 * droppedInk, andedInk) << format;
     }
+    const Rgba symbols = renderRecordFile("emf_text_wingdings_webdings.emf");
+    EXPECT_GT(othersIn(symbols, 100, 62, 135, 100, {kWhite}), 50) << "the ballot box, beyond the first plane";
+    EXPECT_GT(othersIn(symbols, 55, 105, 95, 148, {kWhite}), 40) << "the white square's edges";
+
+    // Text kept as bytes in a double-byte page draws as its decoding by the pages' tables,
+    // written as UTF-16 text: a lead byte whose pair makes no character stands alone for the
+    // page's default character, and the byte after it is read on its own.
+    const auto decoded = [](const std::vector<std::pair<int32_t, std::u16string>>& lines) {
+        testing::EmfBuilder b(200, 150, 4);
+        b.record(detail::emf::kSetBkMode, {1});
+        for (const auto& [y, text] : lines) {
+            testing::emfFont(b, -22);
+            testing::emfText(b, 10, y, text);
+        }
+        std::string trouble;
+        return render(TryLoadPictureFromBytes(b.bytes()), 200, 150, trouble);
+    };
+    EXPECT_EQ(renderRecordFile("emf_text_a_double_byte_edges.emf").pixels,
+              decoded({{10, u"\u30FB EF \u30FB@GH"}, {45, u"\uD55CIJ ?IJ"}, {80, u"?AB \uAC00"},
+                       {115, u"MN \u4E2D\u4E59 ?"}})
+                  .pixels);
+    EXPECT_EQ(renderRecordFile("wmf_text_double_byte_edges.wmf").pixels,
+              decoded({{10, u"\u30FB EF \u30FB@GH"}, {55, u"\u4E2DCD ? GH"}, {100, u"?IJ \uD55C"}}).pixels);
+
+    // Faces the platform lacks are drawn in their metric twins: each line ends where its
+    // twin's advance ends it, as the system's face ends it.
+    ASSERT_TRUE(gdi::detail::fontSystemReady());
+    const Rgba faces = renderRecordFile("emf_text_office_faces.emf");
+    const char* twins[] = {"Carlito", "Caladea", "URW Gothic", "P052", "Liberation Sans Narrow"};
+    for (int k = 0; k < 5; ++k) {
+        QFont twin(QString::fromLatin1(twins[k]));
+        twin.setPixelSize(18);
+        const double advance = QFontMetricsF(twin).horizontalAdvance(QStringLiteral("Widths of the line %1").arg(k + 1));
+        int right = 0;
+        for (int y = 3 + 24 * k; y < 3 + 24 * k + 22; ++y)
+            for (int x = 0; x < faces.width; ++x)
+                if (rgbAt(faces, x, y) != kWhite) right = std::max(right, x);
+        EXPECT_NEAR(right, 5 + advance, 3) << twins[k];
+    }
+
+    // Turned text: its opaque box and clip are the parallelogram the transform makes of the
+    // rectangle; its top, bottom and current position go with the turned baseline.
+    const Rgba sheared = renderRecordFile("emf_text_world_sheared.emf");
+    for (const Probe& p : {Probe{165, 25, 0xFFE600}, Probe{112, 98, 0xFFE600}, Probe{40, 60, kWhite},
+                           Probe{140, 8, kWhite}, Probe{118, 99, kWhite}})
+        EXPECT_EQ(rgbAt(sheared, p.x, p.y), p.rgb) << "emf_text_world_sheared.emf at " << p.x << "," << p.y;
+    const Rgba turned = renderRecordFile("emf_text_world_top_bottom_and_position.emf");
+    const auto count = [&](int l, int t, int r, int b, uint32_t colour) {
+        return othersIn(turned, l, t, r, b, {}) - othersIn(turned, l, t, r, b, {colour});
+    };
+    const auto ink = [&](int l, int t, int r, int b) { return othersIn(turned, l, t, r, b, {kWhite}); };
+    EXPECT_GT(ink(31, 95, 56, 140), 20) << "a turned top-aligned text hangs to the right of its point";
+    EXPECT_EQ(ink(5, 95, 29, 140), 0);
+    EXPECT_GT(ink(66, 75, 90, 140), 20) << "a turned bottom-aligned text stands to the left of its point";
+    EXPECT_EQ(ink(92, 75, 116, 140), 0);
+    EXPECT_GE(count(149, 85, 152, 106, 0xFF0000), 15) << "the line starts where the turned text ended";
+    EXPECT_EQ(count(148, 115, 153, 140, 0xFF0000), 0);
+
     // Justification spreads the line's 60 extra units over its two spaces.
     const Rgba spacing = renderRecordFile("wmf_text_spacing.wmf");
     EXPECT_LT(othersIn(spacing, 150, 88, 200, 120, {kWhite}), othersIn(spacing, 150, 88, 200, 120, {}));

@@ -301,6 +301,31 @@ TEST(Metafile, TextThatUpdatesThePositionStartsWhereTheLastEnded) {
     EXPECT_EQ(moved.bottom, whole.bottom);
 }
 
+TEST(Metafile, SymbolFontTextIsMappedOnceWhetherKeptAsBytesOrUtf16) {
+    // The Symbol font's registered sign (0xD2) and alpha ('a'), as ANSI bytes of the symbol
+    // set and as UTF-16 in the private area, draw alike: bytes were once mapped twice,
+    // which made the sign an arrow.
+    const auto played = [](bool bytes) {
+        EmfBuilder e(96, 48, 2);
+        std::vector<int32_t> font = {1, -30, 0, 0, 0, 400, 2 << 24, 0};  // slot, height, ..., symbol set
+        const std::vector<int32_t> face = EmfBuilder::text(u"Symbol");
+        font.insert(font.end(), face.begin(), face.end());
+        font.resize(8 + 16, 0);
+        e.record(82, font);                                          // EMR_EXTCREATEFONTINDIRECTW
+        e.record(37, {1});                                           // select it
+        e.record(18, {1});                                           // transparent
+        // bounds, graphics mode, scales; point, count, string offset, options, rectangle, advances
+        const std::vector<int32_t> fixed = {0, 0, 0, 0, 1, 0, 0, 10, 5, 2, 76, 0, 0, 0, 0, 0, 0};
+        const std::vector<uint8_t> chars = bytes ? std::vector<uint8_t>{0xD2, 'a', 0, 0}
+                                                 : std::vector<uint8_t>{0xD2, 0xF0, 0x61, 0xF0};
+        e.record(bytes ? 83 : 84, fixed, chars);                     // EMR_EXTTEXTOUTA / W
+        return play(TryLoadPictureFromBytes(e.bytes()));
+    };
+    const Played a = played(true), w = played(false);
+    EXPECT_GT(std::count_if(a.pixels.begin(), a.pixels.end(), [](uint32_t p) { return p != kUntouched; }), 50);
+    EXPECT_EQ(a.pixels, w.pixels);
+}
+
 TEST(Metafile, PlaybackStopsWhenItsWorkBudgetIsSpent) {
     // Full-size red rectangles, then a blue one: a few hundred fit the budget of a 64 x 64
     // target, twenty thousand do not, and playback stops with the red ones drawn.
