@@ -214,7 +214,11 @@ public:
     void polygons(const std::vector<gdi::Figure>& figures);
     void polylines(const std::vector<gdi::Figure>& figures);
     void polyBezier(const gdi::Figure& points, bool continueFromPosition);
-    void rectangle(double l, double t, double r, double b);
+    // Whether a box's right and bottom edges belong to the shape: EMR_RECTANGLE's do (the
+    // format documents say so, and a compatible-mode recording takes one off the call's
+    // box); the other records' boxes and every WMF box end before them.
+    enum class BoxEdges { Exclusive, Inclusive };
+    void rectangle(double l, double t, double r, double b, BoxEdges edges = BoxEdges::Exclusive);
     void roundRect(double l, double t, double r, double b, double w, double h);
     void ellipse(double l, double t, double r, double b);
     void arc(double l, double t, double r, double b, gdi::PointD start, gdi::PointD end, gdi::ArcKind kind);
@@ -361,7 +365,8 @@ private:
     int pathFillMode() const;
     // The selected pen's width in device pixels, as drawn.
     int penWidth();
-    std::optional<std::array<double, 4>> axisAlignedBox(double l, double t, double r, double b);
+    std::optional<std::array<double, 4>> axisAlignedBox(double l, double t, double r, double b,
+                                                        BoxEdges edges = BoxEdges::Exclusive);
     // A plain blit copies its source or a solid brush: the cheap kind (playback_budget.h).
     void blit(const gdi::RECT& bounds, const std::function<void()>& draw, bool clearAlpha = true, bool plain = false);
     // Whether the selected brush fills with one colour, and a fill with it copies that.

@@ -110,14 +110,18 @@ TEST_P(Family, PensAndLines) {
 
 TEST_P(Family, ShapesWithEachBrush) {
     const Played p = played("shapes");
-    expectBox(p, 10, 10, 60, 11, kBlack, "solid rectangle's top edge");
-    expectBox(p, 59, 10, 60, 50, kBlack, "solid rectangle's right edge");
-    expectBox(p, 11, 11, 59, 49, kRed, "solid brush");
-    EXPECT_EQ(p.at(60, 30), kUntouched);
-    EXPECT_EQ(p.at(30, 50), kUntouched);
-    // Hatch: 8 x 8 cells anchored at the surface origin, lines at x % 8 == 0 and y % 8 == 0.
-    EXPECT_EQ(p.at(80, 30), kBlue);
-    EXPECT_EQ(p.at(81, 32), kBlue);
+    // Rectangle(10, 10, 60, 50): EMR_RECTANGLE's box holds its right and bottom edges, so
+    // the EMF's box reaches one pixel further than the WMF's call.
+    const int right = std::string(GetParam()) == "emf" ? 60 : 59, bottom = right - 10;
+    expectBox(p, 10, 10, right + 1, 11, kBlack, "solid rectangle's top edge");
+    expectBox(p, right, 10, right + 1, bottom + 1, kBlack, "solid rectangle's right edge");
+    expectBox(p, 10, bottom, right + 1, bottom + 1, kBlack, "solid rectangle's bottom edge");
+    expectBox(p, 11, 11, right, bottom, kRed, "solid brush");
+    EXPECT_EQ(p.at(right + 1, 30), kUntouched);
+    EXPECT_EQ(p.at(30, bottom + 1), kUntouched);
+    // Hatch: 8 x 8 cells anchored at the surface origin, lines at x % 8 == 4 and y % 8 == 3.
+    EXPECT_EQ(p.at(84, 30), kBlue);
+    EXPECT_EQ(p.at(81, 35), kBlue);
     EXPECT_EQ(p.at(81, 31), kUntouched);  // transparent hatch gap
     expectBox(p, 131, 11, 179, 49, kUntouched, "null brush");
     EXPECT_EQ(p.at(140, 95), 0xFFDC00u);  // the ellipse's centre
@@ -236,15 +240,15 @@ TEST(Metafile, EmfExtentsChangeOnlyInTheScalableModes) {
     e.record(9, {1000, 1000}).record(11, {7, 7});            // extents in MM_TEXT: ignored
     e.record(37, {int32_t(0x80000008)});                     // the null pen
     e.record(39, {1, 0, 0x0000FF, 0}).record(37, {1});       // a red brush
-    e.record(43, {10, 10, 50, 50});                          // pixels 10..48
+    e.record(43, {10, 10, 50, 50});                          // pixels 10..49
     e.record(17, {8});                                       // MM_ANISOTROPIC
     e.record(9, {2, 2}).record(11, {1, 1});                  // half size
-    e.record(43, {200, 200, 280, 280});                      // pixels 100..138
+    e.record(43, {200, 200, 280, 280});                      // pixels 100..139
     const Played p = play(TryLoadPictureFromBytes(e.bytes()));
-    expectBox(p, 10, 10, 49, 49, kRed, "1:1 in MM_TEXT");
-    EXPECT_EQ(p.at(49, 30), kUntouched);
-    expectBox(p, 100, 100, 139, 139, kRed, "halved in MM_ANISOTROPIC");
-    EXPECT_EQ(p.at(139, 120), kUntouched);
+    expectBox(p, 10, 10, 50, 50, kRed, "1:1 in MM_TEXT");
+    EXPECT_EQ(p.at(50, 30), kUntouched);
+    expectBox(p, 100, 100, 140, 140, kRed, "halved in MM_ANISOTROPIC");
+    EXPECT_EQ(p.at(140, 120), kUntouched);
 }
 
 TEST(Metafile, ArcToDrawsFromThePositionAndMovesItToTheArcsEnd) {
