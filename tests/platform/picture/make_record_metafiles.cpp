@@ -25,6 +25,7 @@ namespace {
 using namespace picture::detail;
 using picture::testing::EmfBuilder;
 using picture::testing::WmfBuilder;
+using picture::testing::wmfRegion;
 using Fields = std::vector<int32_t>;
 using Bytes = std::vector<uint8_t>;
 
@@ -681,20 +682,6 @@ void wmfBrush(WmfBuilder& b, uint32_t colour, int style = 0, int hatch = 0) {
 
 void wmfSelect(WmfBuilder& b, int slot) { b.record(wmf::kSelectObject, {slot}); }
 
-// A WMF region: the chain link, type, count, size, scans, longest scan, box, scans.
-Fields wmfRegion(const std::vector<gdi::RECT>& rects) {
-    Fields scans;
-    int16_t l = 32767, t = 32767, r = -32768, bt = -32768;
-    for (const gdi::RECT& q : rects) {
-        scans.insert(scans.end(), {2, q.top, q.bottom, q.left, q.right, 2});
-        l = std::min<int16_t>(l, int16_t(q.left)), t = std::min<int16_t>(t, int16_t(q.top));
-        r = std::max<int16_t>(r, int16_t(q.right)), bt = std::max<int16_t>(bt, int16_t(q.bottom));
-    }
-    Fields f = {0, 6, 0, 0, int32_t(22 + 2 * scans.size()), int32_t(rects.size()), 2, l, t, r, bt};
-    f.insert(f.end(), scans.begin(), scans.end());
-    return f;
-}
-
 std::vector<Case> wmfCases() {
     std::vector<Case> c;
     const auto add = [&](std::string name, std::function<Bytes()> f) { c.push_back({std::move(name), std::move(f)}); };
@@ -706,8 +693,9 @@ std::vector<Case> wmfCases() {
         b.record(wmf::kCreateRegion, wmfRegion({{110, 10, 190, 40}, {130, 40, 170, 70}}));  // 3
         b.record(wmf::kCreateRegion, wmfRegion({{10, 80, 90, 110}, {30, 110, 70, 140}}));   // 4
         b.record(wmf::kCreateRegion, wmfRegion({{110, 90, 190, 120}, {130, 120, 170, 140}}));  // 5
-        b.record(wmf::kFillRegion, {2, 0});
-        b.record(wmf::kFrameRegion, {3, 1, 3, 4});
+        // The system's field order: brush, region; height, width, brush, region.
+        b.record(wmf::kFillRegion, {0, 2});
+        b.record(wmf::kFrameRegion, {3, 4, 1, 3});
         wmfBrush(b, rgb(255, 200, 0));  // 6
         wmfSelect(b, 6);
         b.record(wmf::kPaintRegion, {4});

@@ -87,7 +87,6 @@ const std::vector<ReferenceWrong> kReferenceWrong = {
     {"records/wmf_old_bitmap_blits.wmf", "the reference plays no META_BITBLT or META_STRETCHBLT with a device-dependent bitmap"},
     {"records/wmf_pattern_brushes.wmf", "the reference plays no META_CREATEPATTERNBRUSH, so the ellipse keeps the DIB brush"},
     {"records/wmf_region_clip_and_offset.wmf", "the reference plays no META_SELECTCLIPREGION"},
-    {"records/wmf_regions.wmf", "the reference plays no META_FILLREGION or META_FRAMEREGION"},
     {"records/wmf_text_spacing.wmf", "the reference plays no META_SETTEXTJUSTIFICATION"},
 };
 
@@ -393,8 +392,6 @@ TEST(MetafileCorpus, RecordsWhoseReferenceIsWrongDrawAsTheFormatsSay) {
         {"wmf_old_bitmap_blits.wmf", {{12, 22, 0xFFFF00}, {16, 22, 0x0000C0}}},
         // The region clips the ellipse; moved by (30, -5) it clips the rectangle.
         {"wmf_region_clip_and_offset.wmf", {{50, 30, 0x009650}, {150, 20, kWhite}, {150, 80, 0xC800C8}, {140, 20, kWhite}}},
-        // A filled T and the inside of a framed one.
-        {"wmf_regions.wmf", {{50, 20, 0x0080FF}, {15, 65, kWhite}, {150, 25, kWhite}}},
     };
     for (const OwnCheck& c : checks) {
         ASSERT_TRUE(referenceWrong(std::string("records/") + c.file)) << c.file;

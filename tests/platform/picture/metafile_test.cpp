@@ -20,6 +20,7 @@
 #include "platform/picture/picture.h"
 #include "platform/picture/picture_object.h"
 #include "platform/picture/playback_state.h"
+#include "platform/picture/record_types.h"
 
 namespace picture::test {
 namespace {
@@ -29,6 +30,7 @@ using picture::testing::EmfBuilder;
 using picture::testing::emfFont;
 using picture::testing::emfText;
 using picture::testing::WmfBuilder;
+using picture::testing::wmfRegion;
 
 constexpr uint32_t kUntouched = 0xFFFFFFFF;  // white with alpha 255: playback never writes it
 
@@ -249,6 +251,37 @@ TEST(Metafile, EmfExtentsChangeOnlyInTheScalableModes) {
     EXPECT_EQ(p.at(50, 30), kUntouched);
     expectBox(p, 100, 100, 140, 140, kRed, "halved in MM_ANISOTROPIC");
     EXPECT_EQ(p.at(140, 120), kUntouched);
+}
+
+// META_FILLREGION and META_FRAMEREGION as the system writes them (the call's parameters
+// last first) and in the order the format documents list them, which some writers follow:
+// both draw the same.
+TEST(Metafile, RegionRecordsDrawInTheSystemsFieldOrderAndTheDocumentedOne) {
+    const auto file = [](bool documented) {
+        WmfBuilder b(0, 0, 100, 60, 96, 4);
+        b.record(detail::wmf::kCreateBrushIndirect, {0, 0x00FF, 0, 0});  // 0: red
+        b.record(detail::wmf::kCreateBrushIndirect, {0, 0, 0x00FF, 0});  // 1: blue
+        b.record(detail::wmf::kCreateRegion, wmfRegion({{10, 10, 40, 50}}));  // 2
+        b.record(detail::wmf::kCreateRegion, wmfRegion({{60, 10, 90, 50}}));  // 3
+        // Region 2 filled red; region 3 framed blue, 2 wide and 3 high.
+        if (documented) {
+            b.record(detail::wmf::kFillRegion, {2, 0});         // region, brush
+            b.record(detail::wmf::kFrameRegion, {3, 1, 3, 2});  // region, brush, height, width
+        } else {
+            b.record(detail::wmf::kFillRegion, {0, 2});         // brush, region
+            b.record(detail::wmf::kFrameRegion, {3, 2, 1, 3});  // height, width, brush, region
+        }
+        return play(TryLoadPictureFromBytes(b.bytes()));
+    };
+    const Played system = file(false), documented = file(true);
+    expectBox(system, 10, 10, 40, 50, kRed, "filled region");
+    EXPECT_EQ(system.at(40, 30), kUntouched);
+    expectBox(system, 60, 10, 62, 50, kBlue, "frame's left side, 2 wide");
+    expectBox(system, 62, 10, 88, 13, kBlue, "frame's top, 3 high");
+    expectBox(system, 62, 13, 88, 47, kUntouched, "inside the frame");
+    expectBox(system, 88, 10, 90, 50, kBlue, "frame's right side");
+    EXPECT_EQ(system.at(90, 30), kUntouched);
+    EXPECT_EQ(system.pixels, documented.pixels);
 }
 
 TEST(Metafile, ArcToDrawsFromThePositionAndMovesItToTheArcsEnd) {
