@@ -103,14 +103,16 @@ public:
                                 ? r.span(kParams + 32, r.size() - (kParams + 32)) : std::span<const uint8_t>{});
             break;
         case kDibCreatePatternBrush: {
-            // style, usage, then a DIB, or an old bitmap for BS_PATTERN
+            // style, usage, then a DIB. BS_PATTERN is how the brush of a monochrome bitmap is
+            // recorded, as a 1-bpp DIB whose table is RGB colours whatever the usage says.
             const auto data = r.span(kParams + 4, r.size() - std::min(r.size(), kParams + 4));
-            if (uw(0) == BS_PATTERN) {
+            const bool pattern = uw(0) == BS_PATTERN;
+            if (dibKnown(data)) {
+                addOrNullBrush([&] { return p_.patternBrush(data, bitsAfterInfo(data), !pattern && uw(1) == DIB_PAL_COLORS); });
+            } else if (pattern) {
+                // Quirk: a BS_PATTERN brush that holds an old bitmap instead of a DIB.
                 oldPatternBrush(data.first(std::min<size_t>(10, data.size())), data.subspan(std::min<size_t>(10, data.size())));
-                break;
             }
-            if (!dibKnown(data)) break;
-            addOrNullBrush([&] { return p_.patternBrush(data, bitsAfterInfo(data), uw(1) == DIB_PAL_COLORS); });
             break;
         }
         case kCreateRegion: add(region(r)); break;

@@ -568,6 +568,68 @@ std::vector<Case> emfCases() {
         }
         return b.bytes();
     });
+    // Which boxes hold their right and bottom edges: EMR_RECTANGLE's do, 1:1, doubled and
+    // halved (its odd coordinates land on halves), with null, thin and 2-pixel pens (wider
+    // ones round their corners); the clip rectangles and the region beside them do not.
+    add("emf_box_edges", [] {
+        EmfBuilder b(W, H, 8);
+        brush(b, 1, rgb(230, 40, 40));
+        const struct {
+            int window, viewport, top;
+        } rows[] = {{1, 1, 8}, {1, 2, 50}, {2, 1, 93}};
+        for (const auto& row : rows) {
+            b.record(emf::kSetMapMode, {8});  // MM_ANISOTROPIC
+            b.record(emf::kSetWindowExtEx, {row.window, row.window});
+            b.record(emf::kSetViewportExtEx, {row.viewport, row.viewport});
+            const auto logical = [&](int device) { return device * row.window / row.viewport + (row.window > 1); };
+            for (int k = 0; k < 3; ++k) {
+                if (k == 0) b.record(emf::kSelectObject, {kNullPen});
+                else pen(b, 2, 0, k == 1 ? 1 : 2 * row.window / row.viewport, rgb(0, 0, 200));
+                const int x = 8 + 40 * k;
+                rectangle(b, logical(x), logical(row.top), logical(x + 30), logical(row.top + 30));
+            }
+        }
+        b.record(emf::kSetMapMode, {1});
+        b.record(emf::kSelectObject, {kNullPen});
+        brush(b, 3, rgb(0, 170, 60));
+        b.record(emf::kSaveDc, {});
+        b.record(emf::kIntersectClipRect, {130, 8, 160, 38});
+        rectangle(b, 125, 3, 165, 43);
+        b.record(emf::kRestoreDc, {-1});
+        b.record(emf::kSaveDc, {});
+        b.record(emf::kExcludeClipRect, {140, 60, 150, 70});
+        rectangle(b, 130, 50, 160, 80);
+        b.record(emf::kRestoreDc, {-1});
+        // EMR_FILLRGN of one rectangle: bounds, data size, brush, then the region's header
+        // (size, type, count, bytes, box) and its rectangle.
+        const Fields region = {32, 1, 1, 16, 130, 93, 160, 123, 130, 93, 160, 123};
+        Fields f = {130, 93, 159, 122, int32_t(4 * region.size()), 1};
+        f.insert(f.end(), region.begin(), region.end());
+        b.record(emf::kFillRgn, f);
+        return b.bytes();
+    });
+    // Each hatch's 8 x 8 cell, from brush origins (0, 0) and (3, 5), opaque, then transparent
+    // over a grey band.
+    add("emf_hatch_cells", [] {
+        EmfBuilder b(W, H, 8);
+        b.record(emf::kSelectObject, {kNullPen});
+        brush(b, 1, rgb(200, 200, 200));
+        rectangle(b, 0, 104, W, 146);
+        b.record(emf::kSetBkColor, {int32_t(rgb(255, 250, 200))});
+        const struct {
+            int x, y, top, mode;
+        } rows[] = {{0, 0, 4, 2}, {3, 5, 54, 2}, {0, 0, 108, 1}};
+        for (const auto& row : rows) {
+            b.record(emf::kSetBrushOrgEx, {row.x, row.y});
+            b.record(emf::kSetBkMode, {row.mode});
+            for (int hatch = 0; hatch < 6; ++hatch) {
+                brush(b, 2, rgb(0, 0, 160), 2, hatch);
+                const int x = 4 + 33 * hatch;
+                rectangle(b, x, row.top, x + 28, row.top + 34);
+            }
+        }
+        return b.bytes();
+    });
     for (const uint32_t type : {uint32_t(emf::kBitBlt), uint32_t(emf::kStretchBlt), uint32_t(emf::kStretchDiBits)}) {
         const std::string name = type == emf::kBitBlt ? "bitblt" : type == emf::kStretchBlt ? "stretchblt" : "stretchdibits";
         add("emf_rop3_" + name, [type] {
@@ -736,6 +798,24 @@ std::vector<Case> wmfCases() {
         wmfSelect(b, 1);
         b.record(wmf::kEllipse, {145, 195, 80, 105});
         b.record(wmf::kPatBlt, {0x0021, 0x00F0, 60, 90, 10, 5});
+        return b.bytes();
+    });
+    // META_DIBCREATEPATTERNBRUSH with BS_PATTERN: the brush of a monochrome bitmap, held as a
+    // 1-bpp DIB. Its table gives the colours, not the text and background colours.
+    add("wmf_mono_pattern_brush", [] {
+        WmfBuilder b = page();
+        const Bytes bricks = dib(8, 8, 1, {0x00A03010, 0x00F0E0C0}, [](int x, int y) {
+            return uint32_t(y == 0 || y == 4 || (y < 4 ? x == 0 : x == 4) ? 0 : 1);
+        });
+        Fields f = {3, 0};  // BS_PATTERN, DIB_RGB_COLORS
+        const Fields d = words(bricks);
+        f.insert(f.end(), d.begin(), d.end());
+        b.record(wmf::kDibCreatePatternBrush, f);  // 0
+        b.record(wmf::kSetTextColor, {0x00FF, 0});
+        b.record(wmf::kSetBkColor, {0xFF00, 0x0000});
+        wmfSelect(b, 0);
+        b.record(wmf::kRectangle, {140, 95, 10, 5});
+        b.record(wmf::kEllipse, {140, 195, 10, 105});
         return b.bytes();
     });
     add("wmf_old_bitmap_blits", [] {

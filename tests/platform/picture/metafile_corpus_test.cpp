@@ -412,6 +412,23 @@ TEST(MetafileCorpus, RecordsWhoseReferenceIsWrongDrawAsTheFormatsSay) {
     EXPECT_GT(othersIn(spacing, 180, 88, 200, 120, {kWhite}), 0);
 }
 
+// Files of rectangles, clip rectangles, regions and hatches, which the reference and we
+// must draw alike to the pixel: the comparison above forgives an edge one pixel off.
+TEST(MetafileCorpus, RecordFilesOfRectanglesMatchTheReferencePixelForPixel) {
+    for (const char* file : {"emf_box_edges.emf", "emf_hatch_cells.emf"}) {
+        const std::optional<Rgba> reference = readPng(corpusFolder() + "/records/" + file + ".png");
+        ASSERT_TRUE(reference) << file;
+        const Rgba ours = renderRecordFile(file);
+        int differing = 0;
+        for (int y = 0; y < reference->height; ++y)
+            for (int x = 0; x < reference->width; ++x)
+                if (rgbAt(ours, x, y) != rgbAt(*reference, x, y) && differing++ < 3)
+                    ADD_FAILURE() << file << " at " << x << "," << y << ": ours " << std::hex << rgbAt(ours, x, y)
+                                  << ", the reference's " << rgbAt(*reference, x, y);
+        EXPECT_EQ(differing, 0) << file;
+    }
+}
+
 // The comparison itself: what it must forgive and what it must count.
 struct DifferenceCase {
     const char* what;
