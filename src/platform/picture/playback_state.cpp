@@ -362,7 +362,9 @@ void Playback::draw(std::vector<Figure> figures, bool closed, bool filled) {
     }
     spendOnFigures(figures, closed, filled, true);
     apply();
-    if (filled) FillFigures(dc_, onPixels(figures), state_.polyFillMode == WINDING ? WINDING : ALTERNATE);
+    const int fillMode = state_.polyFillMode == WINDING ? WINDING : ALTERNATE;
+    if (filled && penBandHidesFill()) fillOutsidePenBand(onPixels(figures), fillMode, figures, closed);
+    else if (filled) FillFigures(dc_, onPixels(figures), fillMode);
     stroke(figures, closed);
     release();
 }

@@ -359,6 +359,14 @@ private:
     std::optional<gdi::GeometricPen> extendedPen();
     // Whether the selected pen draws lines one pixel wide.
     bool strokesOnePixel();
+    // Whether a fill stops short of the selected pen's pixels: a pen wider than a pixel in
+    // a draw mode that reads the destination (playback_pen_band.cpp).
+    bool penBandHidesFill();
+    // The pixels a stroke of the figures with the selected pen takes, within the target.
+    gdi::detail::Bands penBand(const std::vector<gdi::Figure>& figures, bool closed);
+    // Fills `area` except where the stroke of `figures` will lie.
+    void fillOutsidePenBand(const std::vector<gdi::Figure>& area, int fillMode,
+                            const std::vector<gdi::Figure>& figures, bool closed);
     // The one-pixel edge of the figures' union, in the pen's colour.
     void strokeEdgeOf(const std::vector<gdi::Figure>& figures);
     // The fill mode of the path: a widened path's outlines overlap and fill by winding.

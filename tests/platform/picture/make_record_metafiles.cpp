@@ -42,6 +42,12 @@ constexpr uint32_t rops[] = {gdi::SRCCOPY,   gdi::SRCPAINT,    gdi::SRCAND,     
 
 // ---- EMF pieces ---------------------------------------------------------------------------
 
+// Draw modes that read the destination, and the bands of colour they are drawn over.
+constexpr int32_t kRop2Modes[] = {7, 6, 15, 9, 10, 3};  // XOR, NOT, MERGE, MASK, NOTXOR, MASKNOTPEN
+constexpr uint32_t kRop2Bands[] = {0x00FFFFFF, 0x00000000, 0x00FFA03C};
+
+
+
 void pen(EmfBuilder& b, int slot, int style, int width, uint32_t colour) {
     b.record(emf::kCreatePen, {slot, style, width, 0, int32_t(colour)});
     b.record(emf::kSelectObject, {slot});
@@ -87,6 +93,18 @@ void textW(EmfBuilder& b, int32_t x, int32_t y, const std::u16string& s, uint32_
 }
 
 void rectangle(EmfBuilder& b, int l, int t, int r, int bottom) { b.record(emf::kRectangle, {l, t, r, bottom}); }
+
+// A page of bands of colour for draw modes to combine with, and a green brush selected.
+EmfBuilder rop2Page() {
+    EmfBuilder b(W, H, 8);
+    b.record(emf::kSelectObject, {kNullPen});
+    for (int band = 0; band < 6; ++band) {
+        brush(b, 1, kRop2Bands[band % 3]);
+        rectangle(b, 0, band * 25, W, band * 25 + 24);
+    }
+    brush(b, 1, rgb(0, 200, 100));
+    return b;
+}
 
 // A record of a bounds rectangle, a count and points.
 void points(EmfBuilder& b, uint32_t type, const std::vector<gdi::POINT>& p, const Bytes& after = {}) {
@@ -568,6 +586,35 @@ std::vector<Case> emfCases() {
         }
         return b.bytes();
     });
+    // Filled rectangles whose pen reads the destination: a one-pixel pen over the fill, a
+    // wider one over what lay under the shape, as the fill stops where the pen begins.
+    add("emf_rop2_wide_pens", [] {
+        EmfBuilder b = rop2Page();
+        for (size_t m = 0; m < std::size(kRop2Modes); ++m) {
+            b.record(emf::kSetRop2, {kRop2Modes[m]});
+            for (int k = 0; k < 3; ++k) {
+                pen(b, 2, 0, 1 << k, rgb(200, 100, 0));  // 1, 2 and 4 pixels
+                const int x = 6 + int(m) * 32, y = 6 + k * 48;
+                rectangle(b, x, y, x + 24, y + 38);
+            }
+        }
+        return b.bytes();
+    });
+    // The same with curves, chords, pies and a polygon.
+    add("emf_rop2_wide_pen_shapes", [] {
+        EmfBuilder b = rop2Page();
+        pen(b, 2, 0, 5, rgb(200, 100, 0));
+        for (int row = 0; row < 2; ++row) {
+            b.record(emf::kSetRop2, {row == 0 ? 7 : 6});  // R2_XORPEN, R2_NOT
+            const int y0 = 8 + row * 72, y1 = y0 + 60, ym = (y0 + y1) / 2;
+            b.record(emf::kEllipse, {8, y0, 44, y1});
+            b.record(emf::kRoundRect, {48, y0, 84, y1, 16, 16});
+            b.record(emf::kPie, {88, y0, 124, y1, 124, ym, 106, y0});
+            b.record(emf::kChord, {128, y0, 164, y1, 164, y0, 128, y1});
+            points(b, emf::kPolygon, {{168, y0}, {195, y0 + 10}, {185, y1}, {170, y1 - 15}});
+        }
+        return b.bytes();
+    });
     // Which boxes hold their right and bottom edges: EMR_RECTANGLE's do, 1:1, doubled and
     // halved (its odd coordinates land on halves), with null, thin and 2-pixel pens (wider
     // ones round their corners); the clip rectangles and the region beside them do not.
@@ -816,6 +863,28 @@ std::vector<Case> wmfCases() {
         wmfSelect(b, 0);
         b.record(wmf::kRectangle, {140, 95, 10, 5});
         b.record(wmf::kEllipse, {140, 195, 10, 105});
+        return b.bytes();
+    });
+    add("wmf_rop2_wide_pens", [] {
+        WmfBuilder b = page();
+        b.record(wmf::kCreatePenIndirect, {5, 0, 0, 0, 0});  // 0: the null pen
+        for (const uint32_t colour : kRop2Bands) wmfBrush(b, colour);  // 1 to 3
+        wmfBrush(b, rgb(0, 200, 100));  // 4
+        for (int k = 0; k < 3; ++k) b.record(wmf::kCreatePenIndirect, {0, 1 << k, 0, 100 << 8 | 200, 0});  // 5 to 7
+        wmfSelect(b, 0);
+        for (int band = 0; band < 6; ++band) {
+            wmfSelect(b, 1 + band % 3);
+            b.record(wmf::kRectangle, {band * 25 + 24, W, band * 25, 0});
+        }
+        wmfSelect(b, 4);
+        for (size_t m = 0; m < std::size(kRop2Modes); ++m) {
+            b.record(wmf::kSetRop2, {kRop2Modes[m]});
+            for (int k = 0; k < 3; ++k) {
+                wmfSelect(b, 5 + k);
+                const int x = 6 + int(m) * 32, y = 6 + k * 48;
+                b.record(wmf::kRectangle, {y + 38, x + 24, y, x});
+            }
+        }
         return b.bytes();
     });
     add("wmf_old_bitmap_blits", [] {

@@ -412,10 +412,12 @@ TEST(MetafileCorpus, RecordsWhoseReferenceIsWrongDrawAsTheFormatsSay) {
     EXPECT_GT(othersIn(spacing, 180, 88, 200, 120, {kWhite}), 0);
 }
 
-// Files of rectangles, clip rectangles, regions and hatches, which the reference and we
-// must draw alike to the pixel: the comparison above forgives an edge one pixel off.
+// Files of rectangles (their pens thin or of even widths), clip rectangles, regions and
+// hatches, which the reference and we must draw alike to the pixel: the comparison above
+// forgives an edge one pixel off.
 TEST(MetafileCorpus, RecordFilesOfRectanglesMatchTheReferencePixelForPixel) {
-    for (const char* file : {"emf_box_edges.emf", "emf_hatch_cells.emf"}) {
+    for (const char* file :
+         {"emf_box_edges.emf", "emf_hatch_cells.emf", "emf_rop2_wide_pens.emf", "wmf_rop2_wide_pens.wmf"}) {
         const std::optional<Rgba> reference = readPng(corpusFolder() + "/records/" + file + ".png");
         ASSERT_TRUE(reference) << file;
         const Rgba ours = renderRecordFile(file);
