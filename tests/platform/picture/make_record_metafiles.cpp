@@ -600,7 +600,7 @@ std::vector<Case> emfCases() {
         }
         return b.bytes();
     });
-    // The same with curves, chords, pies and a polygon.
+    // The same with curves, chords, pies and polygons.
     add("emf_rop2_wide_pen_shapes", [] {
         EmfBuilder b = rop2Page();
         pen(b, 2, 0, 5, rgb(200, 100, 0));
@@ -611,6 +611,9 @@ std::vector<Case> emfCases() {
             b.record(emf::kRoundRect, {48, y0, 84, y1, 16, 16});
             b.record(emf::kPie, {88, y0, 124, y1, 124, ym, 106, y0});
             b.record(emf::kChord, {128, y0, 164, y1, 164, y0, 128, y1});
+            // The second polygon's pen is an extended one: geometric, 6 wide, mitred joins.
+            if (row == 1) b.record(emf::kExtCreatePen, {3, 0, 0, 0, 0, 0x10000 | 0x2000, 6, 0, int32_t(rgb(200, 100, 0)), 0, 0});
+            if (row == 1) b.record(emf::kSelectObject, {3});
             points(b, emf::kPolygon, {{168, y0}, {195, y0 + 10}, {185, y1}, {170, y1 - 15}});
         }
         return b.bytes();
