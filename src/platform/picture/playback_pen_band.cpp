@@ -1,7 +1,8 @@
 // A filled shape under a pen wider than a pixel: the fill stops where the pen's pixels
 // begin, so that a draw mode that reads the destination combines the pen with what lay
 // under the shape, not with the shape's own fill. The format documents are silent; the
-// reference draws every filled shape so, and draws a one-pixel pen over the fill.
+// reference draws every filled shape and EMR_STROKEANDFILLPATH so, and draws a one-pixel
+// pen over the fill.
 
 #include <cmath>
 

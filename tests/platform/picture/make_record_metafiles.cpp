@@ -600,6 +600,29 @@ std::vector<Case> emfCases() {
         }
         return b.bytes();
     });
+    // The same in paths: EMR_STROKEANDFILLPATH of rectangles with 1-, 2- and 4-pixel pens in
+    // each mode, and EMR_FILLPATH of one with the null pen (its box holds its edges there too).
+    add("emf_rop2_wide_pen_paths", [] {
+        EmfBuilder b = rop2Page();
+        for (size_t m = 0; m < std::size(kRop2Modes); ++m) {
+            b.record(emf::kSetRop2, {kRop2Modes[m]});
+            for (int k = 0; k < 3; ++k) {
+                pen(b, 2, 0, 1 << k, rgb(200, 100, 0));
+                const int x = 6 + int(m) * 32, y = 6 + k * 48;
+                b.record(emf::kBeginPath, {});
+                rectangle(b, x, y, x + 24, y + 38);
+                b.record(emf::kEndPath, {});
+                b.record(emf::kStrokeAndFillPath, {0, 0, W, H});
+            }
+        }
+        b.record(emf::kSetRop2, {13});
+        b.record(emf::kSelectObject, {kNullPen});
+        b.record(emf::kBeginPath, {});
+        rectangle(b, 190, 40, 196, 110);
+        b.record(emf::kEndPath, {});
+        b.record(emf::kFillPath, {0, 0, W, H});
+        return b.bytes();
+    });
     // The same with curves, chords, pies and polygons.
     add("emf_rop2_wide_pen_shapes", [] {
         EmfBuilder b = rop2Page();
