@@ -641,27 +641,32 @@ std::vector<Case> emfCases() {
         }
         return b.bytes();
     });
-    // Which boxes hold their right and bottom edges: EMR_RECTANGLE's do, 1:1, doubled and
-    // halved (its odd coordinates land on halves), with null, thin and 2-pixel pens (wider
-    // ones round their corners); the clip rectangles and the region beside them do not.
+    // Which boxes hold their right and bottom edges: EMR_RECTANGLE's do, 1:1, doubled,
+    // halved (its odd coordinates land on halves) and flipped, with null, thin and 2-pixel
+    // pens (wider ones round their corners); the clip rectangles and the region beside them
+    // do not.
     add("emf_box_edges", [] {
         EmfBuilder b(W, H, 8);
         brush(b, 1, rgb(230, 40, 40));
+        // The last row's mapping turns y upside down (y' = 274 - y), so its boxes' corners
+        // come out in the other order.
         const struct {
-            int window, viewport, top;
-        } rows[] = {{1, 1, 8}, {1, 2, 50}, {2, 1, 93}};
+            int window, viewport, top, height, flip;
+        } rows[] = {{1, 1, 8, 30, 0}, {1, 2, 50, 30, 0}, {2, 1, 93, 30, 0}, {1, 1, 127, 20, 274}};
         for (const auto& row : rows) {
             b.record(emf::kSetMapMode, {8});  // MM_ANISOTROPIC
             b.record(emf::kSetWindowExtEx, {row.window, row.window});
-            b.record(emf::kSetViewportExtEx, {row.viewport, row.viewport});
+            b.record(emf::kSetViewportExtEx, {row.viewport, row.flip ? -row.viewport : row.viewport});
+            b.record(emf::kSetViewportOrgEx, {0, row.flip});
             const auto logical = [&](int device) { return device * row.window / row.viewport + (row.window > 1); };
             for (int k = 0; k < 3; ++k) {
                 if (k == 0) b.record(emf::kSelectObject, {kNullPen});
                 else pen(b, 2, 0, k == 1 ? 1 : 2 * row.window / row.viewport, rgb(0, 0, 200));
                 const int x = 8 + 40 * k;
-                rectangle(b, logical(x), logical(row.top), logical(x + 30), logical(row.top + 30));
+                rectangle(b, logical(x), logical(row.top), logical(x + 30), logical(row.top + row.height));
             }
         }
+        b.record(emf::kSetViewportOrgEx, {0, 0});
         b.record(emf::kSetMapMode, {1});
         b.record(emf::kSelectObject, {kNullPen});
         brush(b, 3, rgb(0, 170, 60));
