@@ -284,6 +284,30 @@ TEST(Metafile, RegionRecordsDrawInTheSystemsFieldOrderAndTheDocumentedOne) {
     EXPECT_EQ(system.pixels, documented.pixels);
 }
 
+// META_DIBCREATEPATTERNBRUSH with BS_PATTERN: a monochrome bitmap's brush, held as a 1-bpp
+// DIB whose table gives its colours as RGB values, whatever the usage field says; the text
+// and background colours play no part.
+TEST(Metafile, WmfMonochromePatternBrushTakesItsTablesColours) {
+    for (const int32_t usage : {0, 1}) {  // DIB_RGB_COLORS, DIB_PAL_COLORS
+        WmfBuilder b(0, 0, 32, 16, 96, 2);
+        // style, usage; the header (40 bytes: 8 x 8, one plane, 1 bpp, BI_RGB); red, blue;
+        // rows of four 0 bits then four 1 bits.
+        std::vector<int32_t> brush = {3, usage, 40, 0, 8, 0, 8, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                      0, 0x00FF, 0x00FF, 0};
+        for (int row = 0; row < 8; ++row) brush.insert(brush.end(), {0x0F, 0});
+        b.record(detail::wmf::kDibCreatePatternBrush, brush);  // 0
+        b.record(detail::wmf::kSelectObject, {0});
+        b.record(detail::wmf::kSetTextColor, {0xFF00, 0});  // green
+        b.record(detail::wmf::kSetBkColor, {0xFFFF, 0});    // yellow
+        b.record(detail::wmf::kCreatePenIndirect, {5, 0, 0, 0, 0});  // 1: the null pen
+        b.record(detail::wmf::kSelectObject, {1});
+        b.record(detail::wmf::kRectangle, {16, 32, 0, 0});
+        const Played p = play(TryLoadPictureFromBytes(b.bytes()));
+        for (int x = 0; x < 31; ++x)
+            ASSERT_EQ(p.at(x, 7), x % 8 < 4 ? kRed : kBlue) << "usage " << usage << " at " << x;
+    }
+}
+
 TEST(Metafile, ArcToDrawsFromThePositionAndMovesItToTheArcsEnd) {
     // From (10, 80), ArcTo on the circle in (40, 40)-(120, 120), counter-clockwise from its
     // rightmost point to its top, then LineTo(80, 10): drawn directly and as a stroked path.
