@@ -116,15 +116,17 @@ void sourceToBgra(const Surface& src, const ColorRules& rules, const uint32_t* i
     rawRowToBgra(src, in, n, out);
 }
 
-// Each style is one-pixel lines in cells of 8 x 8 from the brush origin.
+// Each style is one-pixel lines in cells of 8 x 8 from the brush origin. The documents do
+// not place the lines within the cell; these are the cells the reference renderer draws
+// (the horizontal line on row 3, the vertical one on column 4).
 bool hatchBit(uintptr_t hatch, int64_t x, int64_t y) {
     const int64_t u = x & 7, v = y & 7;
     switch (hatch) {
-    case HS_HORIZONTAL: return v == 0;
-    case HS_VERTICAL: return u == 0;
+    case HS_HORIZONTAL: return v == 3;
+    case HS_VERTICAL: return u == 4;
     case HS_FDIAGONAL: return u == v;
     case HS_BDIAGONAL: return u + v == 7;
-    case HS_CROSS: return u == 0 || v == 0;
+    case HS_CROSS: return u == 4 || v == 3;
     case HS_DIAGCROSS: return u == v || u + v == 7;
     default: return true;
     }

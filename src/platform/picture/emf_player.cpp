@@ -150,7 +150,7 @@ public:
         case kPolyPolyline16:
             if (const auto figures = polyPoints(r)) p_.polylines(*figures);
             break;
-        case kRectangle: p_.rectangle(i(0), i(1), i(2), i(3)); break;
+        case kRectangle: p_.rectangle(i(0), i(1), i(2), i(3), Playback::BoxEdges::Inclusive); break;
         case kEllipse: p_.ellipse(i(0), i(1), i(2), i(3)); break;
         case kRoundRect: p_.roundRect(i(0), i(1), i(2), i(3), i(4), i(5)); break;
         case kArcTo:

@@ -80,6 +80,19 @@ std::vector<uint8_t> WmfBuilder::bytes() const {
     return out;
 }
 
+std::vector<int32_t> wmfRegion(const std::vector<gdi::RECT>& rects) {
+    std::vector<int32_t> scans;
+    int16_t l = 32767, t = 32767, r = -32768, bt = -32768;
+    for (const gdi::RECT& q : rects) {
+        scans.insert(scans.end(), {2, q.top, q.bottom, q.left, q.right, 2});
+        l = std::min<int16_t>(l, int16_t(q.left)), t = std::min<int16_t>(t, int16_t(q.top));
+        r = std::max<int16_t>(r, int16_t(q.right)), bt = std::max<int16_t>(bt, int16_t(q.bottom));
+    }
+    std::vector<int32_t> f = {0, 6, 0, 0, int32_t(22 + 2 * scans.size()), int32_t(rects.size()), 2, l, t, r, bt};
+    f.insert(f.end(), scans.begin(), scans.end());
+    return f;
+}
+
 void wmfSolidFill(WmfBuilder& b, uint32_t colour) {
     // Objects take the lowest free slot: the brush 0, the pen 1. Deleting them keeps
     // them selected and frees the slots for the next pair.

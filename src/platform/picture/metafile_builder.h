@@ -62,6 +62,9 @@ private:
 void wmfSolidFill(WmfBuilder& b, uint32_t colour);
 void wmfRectangle(WmfBuilder& b, int left, int top, int right, int bottom);
 void wmfExcludeClipRect(WmfBuilder& b, int left, int top, int right, int bottom);
+// META_CREATEREGION's words for these rectangles, a scan each: the chain link, type,
+// object count, size, scans, longest scan, box, then the scans.
+std::vector<int32_t> wmfRegion(const std::vector<gdi::RECT>& rects);
 
 // EMF: a solid brush of this colour in slot 1, selected, and the stock null pen.
 void emfSolidFill(EmfBuilder& b, uint32_t colour);

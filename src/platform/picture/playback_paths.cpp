@@ -62,7 +62,9 @@ void Playback::fillPath(bool fill, bool stroked) {
     for (const PathFigure& f : path_) all.push_back(f.points);
     spendOnFigures(all, true, fill, stroked);
     apply();
-    if (fill) FillFigures(dc_, onPixels(all), pathFillMode());
+    // Filled and stroked, every figure is stroked closed in one call.
+    if (fill && stroked && penBandHidesFill()) fillOutsidePenBand(onPixels(all), pathFillMode(), all, true);
+    else if (fill) FillFigures(dc_, onPixels(all), pathFillMode());
     if (stroked && pathWidened_ && strokesOnePixel()) {
         // A widened path is one outline on the system, whose pieces overlap here: stroke the
         // edge of their union, not each piece.

@@ -366,7 +366,9 @@ void Playback::draw(std::vector<Figure> figures, bool closed, bool filled) {
     }
     spendOnFigures(figures, closed, filled, true);
     apply();
-    if (filled) FillFigures(dc_, onPixels(figures), state_.polyFillMode == WINDING ? WINDING : ALTERNATE);
+    const int fillMode = state_.polyFillMode == WINDING ? WINDING : ALTERNATE;
+    if (filled && penBandHidesFill()) fillOutsidePenBand(onPixels(figures), fillMode, figures, closed);
+    else if (filled) FillFigures(dc_, onPixels(figures), fillMode);
     stroke(figures, closed);
     release();
 }
@@ -455,18 +457,21 @@ void Playback::polylines(const std::vector<Figure>& figures) {
 
 // The device box of a logical box when the mapping keeps axes apart, rounded to pixels
 // and ordered; shapes drawn from it follow the platform's rule that the right and bottom
-// edges lie outside. None when the mapping turns or shears.
-std::optional<std::array<double, 4>> Playback::axisAlignedBox(double l, double t, double r, double b) {
+// edges lie outside, unless the box holds them. An inclusive box's edges are whole device
+// pixels: a scaled mapping does not widen them to a logical unit. None when the mapping
+// turns or shears.
+std::optional<std::array<double, 4>> Playback::axisAlignedBox(double l, double t, double r, double b, BoxEdges edges) {
     const Affine& m = transform();
     if (m.b != 0 || m.c != 0) return std::nullopt;
     const PointD p = toDevice(l, t), q = toDevice(r, b);
     const double x0 = std::round(std::min(p.x, q.x)), x1 = std::round(std::max(p.x, q.x));
     const double y0 = std::round(std::min(p.y, q.y)), y1 = std::round(std::max(p.y, q.y));
-    return std::array<double, 4>{x0, y0, x1 - 1, y1 - 1};
+    const double outside = edges == BoxEdges::Inclusive ? 0 : 1;
+    return std::array<double, 4>{x0, y0, x1 - outside, y1 - outside};
 }
 
-void Playback::rectangle(double l, double t, double r, double b) {
-    if (const auto box = axisAlignedBox(l, t, r, b)) {
+void Playback::rectangle(double l, double t, double r, double b, BoxEdges edges) {
+    if (const auto box = axisAlignedBox(l, t, r, b, edges)) {
         const auto [x0, y0, x1, y1] = *box;
         draw({{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}}, true, true);
         return;

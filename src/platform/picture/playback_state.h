@@ -218,7 +218,11 @@ public:
     void polygons(const std::vector<gdi::Figure>& figures);
     void polylines(const std::vector<gdi::Figure>& figures);
     void polyBezier(const gdi::Figure& points, bool continueFromPosition);
-    void rectangle(double l, double t, double r, double b);
+    // Whether a box's right and bottom edges belong to the shape: EMR_RECTANGLE's do (the
+    // format documents say so, and a compatible-mode recording takes one off the call's
+    // box); the other records' boxes and every WMF box end before them.
+    enum class BoxEdges { Exclusive, Inclusive };
+    void rectangle(double l, double t, double r, double b, BoxEdges edges = BoxEdges::Exclusive);
     void roundRect(double l, double t, double r, double b, double w, double h);
     void ellipse(double l, double t, double r, double b);
     void arc(double l, double t, double r, double b, gdi::PointD start, gdi::PointD end, gdi::ArcKind kind);
@@ -365,13 +369,22 @@ private:
     std::optional<gdi::GeometricPen> extendedPen();
     // Whether the selected pen draws lines one pixel wide.
     bool strokesOnePixel();
+    // Whether a fill stops short of the selected pen's pixels: a pen wider than a pixel in
+    // a draw mode that reads the destination (playback_pen_band.cpp).
+    bool penBandHidesFill();
+    // The pixels a stroke of the figures with the selected pen takes, within the target.
+    gdi::detail::Bands penBand(const std::vector<gdi::Figure>& figures, bool closed);
+    // Fills `area` except where the stroke of `figures` will lie.
+    void fillOutsidePenBand(const std::vector<gdi::Figure>& area, int fillMode,
+                            const std::vector<gdi::Figure>& figures, bool closed);
     // The one-pixel edge of the figures' union, in the pen's colour.
     void strokeEdgeOf(const std::vector<gdi::Figure>& figures);
     // The fill mode of the path: a widened path's outlines overlap and fill by winding.
     int pathFillMode() const;
     // The selected pen's width in device pixels, as drawn.
     int penWidth();
-    std::optional<std::array<double, 4>> axisAlignedBox(double l, double t, double r, double b);
+    std::optional<std::array<double, 4>> axisAlignedBox(double l, double t, double r, double b,
+                                                        BoxEdges edges = BoxEdges::Exclusive);
     // A plain blit copies its source or a solid brush: the cheap kind (playback_budget.h).
     void blit(const gdi::RECT& bounds, const std::function<void()>& draw, bool clearAlpha = true, bool plain = false);
     // Whether the selected brush fills with one colour, and a fill with it copies that.

@@ -104,14 +104,17 @@ public:
                                 ? r.span(kParams + 32, r.size() - (kParams + 32)) : std::span<const uint8_t>{});
             break;
         case kDibCreatePatternBrush: {
-            // style, usage, then a DIB, or an old bitmap for BS_PATTERN
+            // style, usage, then a DIB. BS_PATTERN is how the brush of a monochrome bitmap is
+            // recorded, as a 1-bpp DIB whose table is RGB colours whatever the usage says.
             const auto data = r.span(kParams + 4, r.size() - std::min(r.size(), kParams + 4));
-            if (uw(0) == BS_PATTERN) {
+            const bool pattern = uw(0) == BS_PATTERN;
+            if (dibKnown(data)) {
+                const UINT usage = pattern ? DIB_RGB_COLORS : uw(1);
+                addOrNullBrush([&] { return p_.patternBrush(data, dibBits(data, usage), usage, false); });
+            } else if (pattern) {
+                // Quirk: a BS_PATTERN brush that holds an old bitmap instead of a DIB.
                 oldPatternBrush(data.first(std::min<size_t>(10, data.size())), data.subspan(std::min<size_t>(10, data.size())));
-                break;
             }
-            if (!dibKnown(data)) break;
-            addOrNullBrush([&] { return p_.patternBrush(data, dibBits(data, uw(1)), uw(1), false); });
             break;
         }
         case kCreateRegion: add(region(r)); break;
@@ -312,25 +315,52 @@ private:
         return o;
     }
 
-    // META_FILLREGION (region, brush), META_FRAMEREGION (region, brush, height, width),
-    // META_PAINTREGION and META_INVERTREGION (region).
+    // Where META_FILLREGION and META_FRAMEREGION keep their fields (words after the
+    // function). The system writes the call's parameters last first, as in every other
+    // record: FILLREGION (brush, region), FRAMEREGION (height, width, brush, region). The
+    // format documents list them the other way round (region, brush; region, brush,
+    // height, width), and writers that follow the documents exist.
+    struct RegionFields {
+        size_t region, brush, height, width;
+    };
+    static constexpr RegionFields kSystemFill{1, 0, 0, 0}, kDocumentedFill{0, 1, 0, 0};
+    static constexpr RegionFields kSystemFrame{3, 2, 0, 1}, kDocumentedFrame{0, 1, 2, 3};
+
+    const LogicalObject* regionAt(const MetafileRecord& r, size_t word) const {
+        const LogicalObject* o = p_.object(r.u16(kParams + 2 * word));
+        return o && o->region ? o : nullptr;
+    }
+    const LogicalObject* brushAt(const MetafileRecord& r, size_t word) const {
+        const LogicalObject* o = p_.object(r.u16(kParams + 2 * word));
+        return o && o->kind == LogicalObject::Kind::Brush ? o : nullptr;
+    }
+
+    // Quirk: the system's order is read first; when its fields do not name a region and a
+    // brush but the documented order's do, the file follows the documents.
+    RegionFields regionFields(const MetafileRecord& r) const {
+        const bool fill = r.type() == kFillRegion;
+        const RegionFields system = fill ? kSystemFill : kSystemFrame;
+        const RegionFields documented = fill ? kDocumentedFill : kDocumentedFrame;
+        const auto names = [&](const RegionFields& f) { return regionAt(r, f.region) && brushAt(r, f.brush); };
+        return !names(system) && names(documented) ? documented : system;
+    }
+
+    // META_FILLREGION, META_FRAMEREGION (frames `width` by `height` logical units),
+    // META_PAINTREGION and META_INVERTREGION (region alone).
     void paintRegion(const MetafileRecord& r) {
-        const LogicalObject* region = p_.object(r.u16(kParams));
-        if (!region || !region->region) return;
         using How = Playback::RegionPaint;
-        const Playback::RegionRects rects{region->region.get(), true};
-        switch (r.type()) {
-        case kFillRegion:
-        case kFrameRegion: {
-            const LogicalObject* brush = p_.object(r.u16(kParams + 2));
-            if (!brush || brush->kind != LogicalObject::Kind::Brush) return;
+        if (r.type() == kFillRegion || r.type() == kFrameRegion) {
+            const RegionFields f = regionFields(r);
+            const LogicalObject *region = regionAt(r, f.region), *brush = brushAt(r, f.brush);
+            if (!region || !brush) return;
+            const Playback::RegionRects rects{region->region.get(), true};
             if (r.type() == kFillRegion) p_.paintRegion(rects, How::Fill, brush);
-            else p_.paintRegion(rects, How::Frame, brush, SIZE{r.i16(kParams + 6), r.i16(kParams + 4)});
-            break;
+            else p_.paintRegion(rects, How::Frame, brush, SIZE{r.i16(kParams + 2 * f.width), r.i16(kParams + 2 * f.height)});
+            return;
         }
-        case kPaintRegion: p_.paintRegion(rects, How::Paint); break;
-        default: p_.paintRegion(rects, How::Invert); break;
-        }
+        const LogicalObject* region = regionAt(r, 0);
+        if (!region) return;
+        p_.paintRegion({region->region.get(), true}, r.type() == kPaintRegion ? How::Paint : How::Invert);
     }
 
     LogicalObject patternBrush(const PatternBitmap& pattern) {

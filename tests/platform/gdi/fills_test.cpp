@@ -70,12 +70,12 @@ TEST(FillRect, HatchGapsFollowTheBackgroundMode) {
     SetBkColor(c.dc(), RGB(0, 0, 255));
     c.fill(0xFF00FF00);
     FillRect(c.dc(), &r, hatch);
-    EXPECT_EQ(c.at(3, 0), 0x00FF0000u);  // the hatch line
+    EXPECT_EQ(c.at(3, 3), 0x00FF0000u);  // the hatch line
     EXPECT_EQ(c.at(3, 4), 0x000000FFu);  // gap in the background colour
     SetBkMode(c.dc(), TRANSPARENT);
     c.fill(0xFF00FF00);
     FillRect(c.dc(), &r, hatch);
-    EXPECT_EQ(c.at(3, 0), 0x00FF0000u);
+    EXPECT_EQ(c.at(3, 3), 0x00FF0000u);
     EXPECT_EQ(c.at(3, 4), 0xFF00FF00u);  // gap left alone
     DeleteObject(hatch);
 }

@@ -241,10 +241,42 @@ TEST(BrushOrigin, IsKeptPerDcAndAnchorsHatches) {
     FillRect(c.dc(), &r, cross);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
-            const bool line = (x - 3) % 8 == 0 || (y - 2) % 8 == 0;
+            const bool line = (x - 3) % 8 == 4 || (y - 2) % 8 == 3;
             ASSERT_EQ(c.at(x, y), line ? 0xFF0000u : 0x0000FFu) << x << "," << y;
         }
     DeleteObject(cross);
+}
+
+// The cell of each hatch style as the reference renderer draws it from the brush origin
+// ('#' the line). The documents leave the lines' places in the cell open.
+TEST(HatchBrushes, CellsAreTheReferenceRenderersCells) {
+    const struct {
+        int style;
+        const char* rows[8];
+    } cells[] = {
+        {HS_HORIZONTAL, {"........", "........", "........", "########", "........", "........", "........", "........"}},
+        {HS_VERTICAL, {"....#...", "....#...", "....#...", "....#...", "....#...", "....#...", "....#...", "....#..."}},
+        {HS_FDIAGONAL, {"#.......", ".#......", "..#.....", "...#....", "....#...", ".....#..", "......#.", ".......#"}},
+        {HS_BDIAGONAL, {".......#", "......#.", ".....#..", "....#...", "...#....", "..#.....", ".#......", "#......."}},
+        {HS_CROSS, {"....#...", "....#...", "....#...", "########", "....#...", "....#...", "....#...", "....#..."}},
+        {HS_DIAGCROSS, {"#......#", ".#....#.", "..#..#..", "...##...", "...##...", "..#..#..", ".#....#.", "#......#"}},
+    };
+    for (const POINT origin : {POINT{0, 0}, POINT{3, 5}})
+        for (const auto& cell : cells) {
+            Canvas c(16, 16, 32);
+            SetBrushOrgEx(c.dc(), origin.x, origin.y, nullptr);
+            SetBkColor(c.dc(), RGB(255, 255, 255));
+            const HBRUSH hatch = CreateHatchBrush(cell.style, RGB(0, 0, 0));
+            const RECT r{0, 0, 16, 16};
+            FillRect(c.dc(), &r, hatch);
+            DeleteObject(hatch);
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x) {
+                    const bool line = cell.rows[(y - origin.y + 8) % 8][(x - origin.x + 8) % 8] == '#';
+                    ASSERT_EQ(c.at(x, y), line ? 0u : 0xFFFFFFu)
+                        << "style " << cell.style << " origin " << origin.x << "," << origin.y << " at " << x << "," << y;
+                }
+        }
 }
 
 // Each fill paints the brush's pattern, anchored at the brush origin, with alpha 0, on
@@ -349,7 +381,7 @@ TEST(HatchBrushes, TransparentBackgroundLeavesTheGapsInBlitsToo) {
             ASSERT_TRUE(PatBlt(c.dc(), 0, 0, 4, 9, rop));
             const auto drawn = [&](uint32_t p) { return rop == PATCOPY ? p : (p ^ kUntouched) & 0x00FFFFFF; };
             for (int y = 0; y < 9; ++y) {
-                const bool line = y % 8 == 0;
+                const bool line = y % 8 == 3;
                 const uint32_t want = line ? drawn(0xFF0000) : mode == OPAQUE ? drawn(0x0000FF) : kUntouched;
                 EXPECT_EQ(c.at(2, y), want) << "mode " << mode << " rop " << std::hex << rop << " row " << y;
             }

@@ -45,7 +45,7 @@ struct BrushCase {
 const BrushCase kBrushes[] = {
     {"solid", [] { return CreateSolidBrush(RGB(0x3C, 0xA5, 0x0F)); }, [](int, int) { return kBrushColour; }},
     {"hatched", [] { return CreateHatchBrush(HS_HORIZONTAL, RGB(0x3C, 0xA5, 0x0F)); },
-     [](int, int y) { return wrap(y - kOrigin.y, 8) == 0 ? kBrushColour : kBackground; }},
+     [](int, int y) { return wrap(y - kOrigin.y, 8) == 3 ? kBrushColour : kBackground; }},
     {"pattern",
      [] {
          const PackedDib dib = packedDib(3, 2, 8, false, kPatternTable, [](int x, int y) { return uint32_t(y * 3 + x); });

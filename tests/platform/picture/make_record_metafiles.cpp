@@ -27,6 +27,7 @@ namespace {
 using namespace picture::detail;
 using picture::testing::EmfBuilder;
 using picture::testing::WmfBuilder;
+using picture::testing::wmfRegion;
 using Fields = std::vector<int32_t>;
 using Bytes = std::vector<uint8_t>;
 
@@ -42,6 +43,12 @@ constexpr uint32_t rops[] = {gdi::SRCCOPY,   gdi::SRCPAINT,    gdi::SRCAND,     
                              gdi::PATPAINT,  gdi::PATINVERT,   gdi::DSTINVERT,  gdi::BLACKNESS,  gdi::WHITENESS};
 
 // ---- EMF pieces ---------------------------------------------------------------------------
+
+// Draw modes that read the destination, and the bands of colour they are drawn over.
+constexpr int32_t kRop2Modes[] = {7, 6, 15, 9, 10, 3};  // XOR, NOT, MERGE, MASK, NOTXOR, MASKNOTPEN
+constexpr uint32_t kRop2Bands[] = {0x00FFFFFF, 0x00000000, 0x00FFA03C};
+
+
 
 void pen(EmfBuilder& b, int slot, int style, int width, uint32_t colour) {
     b.record(emf::kCreatePen, {slot, style, width, 0, int32_t(colour)});
@@ -110,6 +117,18 @@ void turned(EmfBuilder& b, double degrees, double x, double y) {
 }
 
 void rectangle(EmfBuilder& b, int l, int t, int r, int bottom) { b.record(emf::kRectangle, {l, t, r, bottom}); }
+
+// A page of bands of colour for draw modes to combine with, and a green brush selected.
+EmfBuilder rop2Page() {
+    EmfBuilder b(W, H, 8);
+    b.record(emf::kSelectObject, {kNullPen});
+    for (int band = 0; band < 6; ++band) {
+        brush(b, 1, kRop2Bands[band % 3]);
+        rectangle(b, 0, band * 25, W, band * 25 + 24);
+    }
+    brush(b, 1, rgb(0, 200, 100));
+    return b;
+}
 
 // A record of a bounds rectangle, a count and points.
 void points(EmfBuilder& b, uint32_t type, const std::vector<gdi::POINT>& p, const Bytes& after = {}) {
@@ -840,6 +859,128 @@ std::vector<Case> emfCases() {
         }
         return b.bytes();
     });
+    // Filled rectangles whose pen reads the destination: a one-pixel pen over the fill, a
+    // wider one over what lay under the shape, as the fill stops where the pen begins.
+    add("emf_rop2_wide_pens", [] {
+        EmfBuilder b = rop2Page();
+        for (size_t m = 0; m < std::size(kRop2Modes); ++m) {
+            b.record(emf::kSetRop2, {kRop2Modes[m]});
+            for (int k = 0; k < 3; ++k) {
+                pen(b, 2, 0, 1 << k, rgb(200, 100, 0));  // 1, 2 and 4 pixels
+                const int x = 6 + int(m) * 32, y = 6 + k * 48;
+                rectangle(b, x, y, x + 24, y + 38);
+            }
+        }
+        return b.bytes();
+    });
+    // The same in paths: EMR_STROKEANDFILLPATH of rectangles with 1-, 2- and 4-pixel pens in
+    // each mode, and EMR_FILLPATH of one with the null pen (its box holds its edges there too).
+    add("emf_rop2_wide_pen_paths", [] {
+        EmfBuilder b = rop2Page();
+        for (size_t m = 0; m < std::size(kRop2Modes); ++m) {
+            b.record(emf::kSetRop2, {kRop2Modes[m]});
+            for (int k = 0; k < 3; ++k) {
+                pen(b, 2, 0, 1 << k, rgb(200, 100, 0));
+                const int x = 6 + int(m) * 32, y = 6 + k * 48;
+                b.record(emf::kBeginPath, {});
+                rectangle(b, x, y, x + 24, y + 38);
+                b.record(emf::kEndPath, {});
+                b.record(emf::kStrokeAndFillPath, {0, 0, W, H});
+            }
+        }
+        b.record(emf::kSetRop2, {13});
+        b.record(emf::kSelectObject, {kNullPen});
+        b.record(emf::kBeginPath, {});
+        rectangle(b, 190, 40, 196, 110);
+        b.record(emf::kEndPath, {});
+        b.record(emf::kFillPath, {0, 0, W, H});
+        return b.bytes();
+    });
+    // The same with curves, chords, pies and polygons.
+    add("emf_rop2_wide_pen_shapes", [] {
+        EmfBuilder b = rop2Page();
+        pen(b, 2, 0, 5, rgb(200, 100, 0));
+        for (int row = 0; row < 2; ++row) {
+            b.record(emf::kSetRop2, {row == 0 ? 7 : 6});  // R2_XORPEN, R2_NOT
+            const int y0 = 8 + row * 72, y1 = y0 + 60, ym = (y0 + y1) / 2;
+            b.record(emf::kEllipse, {8, y0, 44, y1});
+            b.record(emf::kRoundRect, {48, y0, 84, y1, 16, 16});
+            b.record(emf::kPie, {88, y0, 124, y1, 124, ym, 106, y0});
+            b.record(emf::kChord, {128, y0, 164, y1, 164, y0, 128, y1});
+            // The second polygon's pen is an extended one: geometric, 6 wide, mitred joins.
+            if (row == 1) b.record(emf::kExtCreatePen, {3, 0, 0, 0, 0, 0x10000 | 0x2000, 6, 0, int32_t(rgb(200, 100, 0)), 0, 0});
+            if (row == 1) b.record(emf::kSelectObject, {3});
+            points(b, emf::kPolygon, {{168, y0}, {195, y0 + 10}, {185, y1}, {170, y1 - 15}});
+        }
+        return b.bytes();
+    });
+    // Which boxes hold their right and bottom edges: EMR_RECTANGLE's do, 1:1, doubled,
+    // halved (its odd coordinates land on halves) and flipped, with null, thin and 2-pixel
+    // pens (wider ones round their corners); the clip rectangles and the region beside them
+    // do not.
+    add("emf_box_edges", [] {
+        EmfBuilder b(W, H, 8);
+        brush(b, 1, rgb(230, 40, 40));
+        // The last row's mapping turns y upside down (y' = 274 - y), so its boxes' corners
+        // come out in the other order.
+        const struct {
+            int window, viewport, top, height, flip;
+        } rows[] = {{1, 1, 8, 30, 0}, {1, 2, 50, 30, 0}, {2, 1, 93, 30, 0}, {1, 1, 127, 20, 274}};
+        for (const auto& row : rows) {
+            b.record(emf::kSetMapMode, {8});  // MM_ANISOTROPIC
+            b.record(emf::kSetWindowExtEx, {row.window, row.window});
+            b.record(emf::kSetViewportExtEx, {row.viewport, row.flip ? -row.viewport : row.viewport});
+            b.record(emf::kSetViewportOrgEx, {0, row.flip});
+            const auto logical = [&](int device) { return device * row.window / row.viewport + (row.window > 1); };
+            for (int k = 0; k < 3; ++k) {
+                if (k == 0) b.record(emf::kSelectObject, {kNullPen});
+                else pen(b, 2, 0, k == 1 ? 1 : 2 * row.window / row.viewport, rgb(0, 0, 200));
+                const int x = 8 + 40 * k;
+                rectangle(b, logical(x), logical(row.top), logical(x + 30), logical(row.top + row.height));
+            }
+        }
+        b.record(emf::kSetViewportOrgEx, {0, 0});
+        b.record(emf::kSetMapMode, {1});
+        b.record(emf::kSelectObject, {kNullPen});
+        brush(b, 3, rgb(0, 170, 60));
+        b.record(emf::kSaveDc, {});
+        b.record(emf::kIntersectClipRect, {130, 8, 160, 38});
+        rectangle(b, 125, 3, 165, 43);
+        b.record(emf::kRestoreDc, {-1});
+        b.record(emf::kSaveDc, {});
+        b.record(emf::kExcludeClipRect, {140, 60, 150, 70});
+        rectangle(b, 130, 50, 160, 80);
+        b.record(emf::kRestoreDc, {-1});
+        // EMR_FILLRGN of one rectangle: bounds, data size, brush, then the region's header
+        // (size, type, count, bytes, box) and its rectangle.
+        const Fields region = {32, 1, 1, 16, 130, 93, 160, 123, 130, 93, 160, 123};
+        Fields f = {130, 93, 159, 122, int32_t(4 * region.size()), 1};
+        f.insert(f.end(), region.begin(), region.end());
+        b.record(emf::kFillRgn, f);
+        return b.bytes();
+    });
+    // Each hatch's 8 x 8 cell, from brush origins (0, 0) and (3, 5), opaque, then transparent
+    // over a grey band.
+    add("emf_hatch_cells", [] {
+        EmfBuilder b(W, H, 8);
+        b.record(emf::kSelectObject, {kNullPen});
+        brush(b, 1, rgb(200, 200, 200));
+        rectangle(b, 0, 104, W, 146);
+        b.record(emf::kSetBkColor, {int32_t(rgb(255, 250, 200))});
+        const struct {
+            int x, y, top, mode;
+        } rows[] = {{0, 0, 4, 2}, {3, 5, 54, 2}, {0, 0, 108, 1}};
+        for (const auto& row : rows) {
+            b.record(emf::kSetBrushOrgEx, {row.x, row.y});
+            b.record(emf::kSetBkMode, {row.mode});
+            for (int hatch = 0; hatch < 6; ++hatch) {
+                brush(b, 2, rgb(0, 0, 160), 2, hatch);
+                const int x = 4 + 33 * hatch;
+                rectangle(b, x, row.top, x + 28, row.top + 34);
+            }
+        }
+        return b.bytes();
+    });
     for (const uint32_t type : {uint32_t(emf::kBitBlt), uint32_t(emf::kStretchBlt), uint32_t(emf::kStretchDiBits)}) {
         const std::string name = type == emf::kBitBlt ? "bitblt" : type == emf::kStretchBlt ? "stretchblt" : "stretchdibits";
         add("emf_rop3_" + name, [type] {
@@ -1136,20 +1277,6 @@ Bytes wmfTextLines(int16_t height, bool transparent, const std::vector<std::tupl
     return b.bytes();
 }
 
-// A WMF region: the chain link, type, count, size, scans, longest scan, box, scans.
-Fields wmfRegion(const std::vector<gdi::RECT>& rects) {
-    Fields scans;
-    int16_t l = 32767, t = 32767, r = -32768, bt = -32768;
-    for (const gdi::RECT& q : rects) {
-        scans.insert(scans.end(), {2, q.top, q.bottom, q.left, q.right, 2});
-        l = std::min<int16_t>(l, int16_t(q.left)), t = std::min<int16_t>(t, int16_t(q.top));
-        r = std::max<int16_t>(r, int16_t(q.right)), bt = std::max<int16_t>(bt, int16_t(q.bottom));
-    }
-    Fields f = {0, 6, 0, 0, int32_t(22 + 2 * scans.size()), int32_t(rects.size()), 2, l, t, r, bt};
-    f.insert(f.end(), scans.begin(), scans.end());
-    return f;
-}
-
 std::vector<Case> wmfCases() {
     std::vector<Case> c;
     const auto add = [&](std::string name, std::function<Bytes()> f) { c.push_back({std::move(name), std::move(f)}); };
@@ -1161,8 +1288,9 @@ std::vector<Case> wmfCases() {
         b.record(wmf::kCreateRegion, wmfRegion({{110, 10, 190, 40}, {130, 40, 170, 70}}));  // 3
         b.record(wmf::kCreateRegion, wmfRegion({{10, 80, 90, 110}, {30, 110, 70, 140}}));   // 4
         b.record(wmf::kCreateRegion, wmfRegion({{110, 90, 190, 120}, {130, 120, 170, 140}}));  // 5
-        b.record(wmf::kFillRegion, {2, 0});
-        b.record(wmf::kFrameRegion, {3, 1, 3, 4});
+        // The system's field order: brush, region; height, width, brush, region.
+        b.record(wmf::kFillRegion, {0, 2});
+        b.record(wmf::kFrameRegion, {3, 4, 1, 3});
         wmfBrush(b, rgb(255, 200, 0));  // 6
         wmfSelect(b, 6);
         b.record(wmf::kPaintRegion, {4});
@@ -1203,6 +1331,46 @@ std::vector<Case> wmfCases() {
         wmfSelect(b, 1);
         b.record(wmf::kEllipse, {145, 195, 80, 105});
         b.record(wmf::kPatBlt, {0x0021, 0x00F0, 60, 90, 10, 5});
+        return b.bytes();
+    });
+    // META_DIBCREATEPATTERNBRUSH with BS_PATTERN: the brush of a monochrome bitmap, held as a
+    // 1-bpp DIB. Its table gives the colours, not the text and background colours.
+    add("wmf_mono_pattern_brush", [] {
+        WmfBuilder b = page();
+        const Bytes bricks = dib(8, 8, 1, {0x00A03010, 0x00F0E0C0}, [](int x, int y) {
+            return uint32_t(y == 0 || y == 4 || (y < 4 ? x == 0 : x == 4) ? 0 : 1);
+        });
+        Fields f = {3, 0};  // BS_PATTERN, DIB_RGB_COLORS
+        const Fields d = words(bricks);
+        f.insert(f.end(), d.begin(), d.end());
+        b.record(wmf::kDibCreatePatternBrush, f);  // 0
+        b.record(wmf::kSetTextColor, {0x00FF, 0});
+        b.record(wmf::kSetBkColor, {0xFF00, 0x0000});
+        wmfSelect(b, 0);
+        b.record(wmf::kRectangle, {140, 95, 10, 5});
+        b.record(wmf::kEllipse, {140, 195, 10, 105});
+        return b.bytes();
+    });
+    add("wmf_rop2_wide_pens", [] {
+        WmfBuilder b = page();
+        b.record(wmf::kCreatePenIndirect, {5, 0, 0, 0, 0});  // 0: the null pen
+        for (const uint32_t colour : kRop2Bands) wmfBrush(b, colour);  // 1 to 3
+        wmfBrush(b, rgb(0, 200, 100));  // 4
+        for (int k = 0; k < 3; ++k) b.record(wmf::kCreatePenIndirect, {0, 1 << k, 0, 100 << 8 | 200, 0});  // 5 to 7
+        wmfSelect(b, 0);
+        for (int band = 0; band < 6; ++band) {
+            wmfSelect(b, 1 + band % 3);
+            b.record(wmf::kRectangle, {band * 25 + 24, W, band * 25, 0});
+        }
+        wmfSelect(b, 4);
+        for (size_t m = 0; m < std::size(kRop2Modes); ++m) {
+            b.record(wmf::kSetRop2, {kRop2Modes[m]});
+            for (int k = 0; k < 3; ++k) {
+                wmfSelect(b, 5 + k);
+                const int x = 6 + int(m) * 32, y = 6 + k * 48;
+                b.record(wmf::kRectangle, {y + 38, x + 24, y, x});
+            }
+        }
         return b.bytes();
     });
     add("wmf_old_bitmap_blits", [] {

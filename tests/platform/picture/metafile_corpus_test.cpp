@@ -101,7 +101,6 @@ const std::vector<ReferenceWrong> kReferenceWrong = {
     {"records/wmf_old_bitmap_blits.wmf", "the reference plays no META_BITBLT or META_STRETCHBLT with a device-dependent bitmap"},
     {"records/wmf_pattern_brushes.wmf", "the reference plays no META_CREATEPATTERNBRUSH, so the ellipse keeps the DIB brush"},
     {"records/wmf_region_clip_and_offset.wmf", "the reference plays no META_SELECTCLIPREGION"},
-    {"records/wmf_regions.wmf", "the reference plays no META_FILLREGION or META_FRAMEREGION"},
     {"records/wmf_text_spacing.wmf", "the reference plays no META_SETTEXTJUSTIFICATION"},
     {"records/wmf_blits_without_bitmap.wmf", "the reference plays no META_BITBLT or META_DIBSTRETCHBLT without a bitmap"},
     {"records/wmf_palette_indices.wmf", "the reference keeps the default palette after META_SELECTPALETTE"},
@@ -440,8 +439,6 @@ TEST(MetafileCorpus, RecordsWhoseReferenceIsWrongDrawAsTheFormatsSay) {
         {"wmf_palette_indices.wmf",
          {{10, 10, 0x000000}, {25, 10, 0x008000}, {10, 65, 0x00FF00}, {55, 65, 0x00FF00}, {65, 65, 0x10EF50},
           {97, 65, 0x00FF00}, {100, 65, 0x10EF50}, {145, 65, 0x00FF00}, {150, 65, 0x10EF50}}},
-        // A filled T and the inside of a framed one.
-        {"wmf_regions.wmf", {{50, 20, 0x0080FF}, {15, 65, kWhite}, {150, 25, kWhite}}},
         // Wingdings' round, square and small square bullets, solid where letters would be
         // thin strokes, and the inside of Webdings' white square.
         {"emf_text_wingdings_webdings.emf", {{24, 32, 0}, {68, 32, 0}, {17, 81, 0}, {72, 127, kWhite}}},
@@ -536,6 +533,26 @@ TEST(MetafileCorpus, RecordsWhoseReferenceIsWrongDrawAsTheFormatsSay) {
     const Rgba spacing = renderRecordFile("wmf_text_spacing.wmf");
     EXPECT_LT(othersIn(spacing, 150, 88, 200, 120, {kWhite}), othersIn(spacing, 150, 88, 200, 120, {}));
     EXPECT_GT(othersIn(spacing, 180, 88, 200, 120, {kWhite}), 0);
+}
+
+// Files of rectangles (their pens thin or of even widths), clip rectangles, regions and
+// hatches, which the reference and we must draw alike to the pixel: the comparison above
+// forgives an edge one pixel off.
+TEST(MetafileCorpus, RecordFilesOfRectanglesMatchTheReferencePixelForPixel) {
+    for (const char* file :
+         {"emf_box_edges.emf", "emf_hatch_cells.emf", "emf_rop2_wide_pens.emf", "emf_rop2_wide_pen_paths.emf",
+          "wmf_rop2_wide_pens.wmf"}) {
+        const std::optional<Rgba> reference = readPng(corpusFolder() + "/records/" + file + ".png");
+        ASSERT_TRUE(reference) << file;
+        const Rgba ours = renderRecordFile(file);
+        int differing = 0;
+        for (int y = 0; y < reference->height; ++y)
+            for (int x = 0; x < reference->width; ++x)
+                if (rgbAt(ours, x, y) != rgbAt(*reference, x, y) && differing++ < 3)
+                    ADD_FAILURE() << file << " at " << x << "," << y << ": ours " << std::hex << rgbAt(ours, x, y)
+                                  << ", the reference's " << rgbAt(*reference, x, y);
+        EXPECT_EQ(differing, 0) << file;
+    }
 }
 
 // The comparison itself: what it must forgive and what it must count.

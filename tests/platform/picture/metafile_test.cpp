@@ -20,6 +20,7 @@
 #include "platform/picture/picture.h"
 #include "platform/picture/picture_object.h"
 #include "platform/picture/playback_state.h"
+#include "platform/picture/record_types.h"
 
 namespace picture::test {
 namespace {
@@ -29,6 +30,7 @@ using picture::testing::EmfBuilder;
 using picture::testing::emfFont;
 using picture::testing::emfText;
 using picture::testing::WmfBuilder;
+using picture::testing::wmfRegion;
 
 constexpr uint32_t kUntouched = 0xFFFFFFFF;  // white with alpha 255: playback never writes it
 
@@ -110,14 +112,18 @@ TEST_P(Family, PensAndLines) {
 
 TEST_P(Family, ShapesWithEachBrush) {
     const Played p = played("shapes");
-    expectBox(p, 10, 10, 60, 11, kBlack, "solid rectangle's top edge");
-    expectBox(p, 59, 10, 60, 50, kBlack, "solid rectangle's right edge");
-    expectBox(p, 11, 11, 59, 49, kRed, "solid brush");
-    EXPECT_EQ(p.at(60, 30), kUntouched);
-    EXPECT_EQ(p.at(30, 50), kUntouched);
-    // Hatch: 8 x 8 cells anchored at the surface origin, lines at x % 8 == 0 and y % 8 == 0.
-    EXPECT_EQ(p.at(80, 30), kBlue);
-    EXPECT_EQ(p.at(81, 32), kBlue);
+    // Rectangle(10, 10, 60, 50): EMR_RECTANGLE's box holds its right and bottom edges, so
+    // the EMF's box reaches one pixel further than the WMF's call.
+    const int right = std::string(GetParam()) == "emf" ? 60 : 59, bottom = right - 10;
+    expectBox(p, 10, 10, right + 1, 11, kBlack, "solid rectangle's top edge");
+    expectBox(p, right, 10, right + 1, bottom + 1, kBlack, "solid rectangle's right edge");
+    expectBox(p, 10, bottom, right + 1, bottom + 1, kBlack, "solid rectangle's bottom edge");
+    expectBox(p, 11, 11, right, bottom, kRed, "solid brush");
+    EXPECT_EQ(p.at(right + 1, 30), kUntouched);
+    EXPECT_EQ(p.at(30, bottom + 1), kUntouched);
+    // Hatch: 8 x 8 cells anchored at the surface origin, lines at x % 8 == 4 and y % 8 == 3.
+    EXPECT_EQ(p.at(84, 30), kBlue);
+    EXPECT_EQ(p.at(81, 35), kBlue);
     EXPECT_EQ(p.at(81, 31), kUntouched);  // transparent hatch gap
     expectBox(p, 131, 11, 179, 49, kUntouched, "null brush");
     EXPECT_EQ(p.at(140, 95), 0xFFDC00u);  // the ellipse's centre
@@ -236,15 +242,70 @@ TEST(Metafile, EmfExtentsChangeOnlyInTheScalableModes) {
     e.record(9, {1000, 1000}).record(11, {7, 7});            // extents in MM_TEXT: ignored
     e.record(37, {int32_t(0x80000008)});                     // the null pen
     e.record(39, {1, 0, 0x0000FF, 0}).record(37, {1});       // a red brush
-    e.record(43, {10, 10, 50, 50});                          // pixels 10..48
+    e.record(43, {10, 10, 50, 50});                          // pixels 10..49
     e.record(17, {8});                                       // MM_ANISOTROPIC
     e.record(9, {2, 2}).record(11, {1, 1});                  // half size
-    e.record(43, {200, 200, 280, 280});                      // pixels 100..138
+    e.record(43, {200, 200, 280, 280});                      // pixels 100..139
     const Played p = play(TryLoadPictureFromBytes(e.bytes()));
-    expectBox(p, 10, 10, 49, 49, kRed, "1:1 in MM_TEXT");
-    EXPECT_EQ(p.at(49, 30), kUntouched);
-    expectBox(p, 100, 100, 139, 139, kRed, "halved in MM_ANISOTROPIC");
-    EXPECT_EQ(p.at(139, 120), kUntouched);
+    expectBox(p, 10, 10, 50, 50, kRed, "1:1 in MM_TEXT");
+    EXPECT_EQ(p.at(50, 30), kUntouched);
+    expectBox(p, 100, 100, 140, 140, kRed, "halved in MM_ANISOTROPIC");
+    EXPECT_EQ(p.at(140, 120), kUntouched);
+}
+
+// META_FILLREGION and META_FRAMEREGION as the system writes them (the call's parameters
+// last first) and in the order the format documents list them, which some writers follow:
+// both draw the same.
+TEST(Metafile, RegionRecordsDrawInTheSystemsFieldOrderAndTheDocumentedOne) {
+    const auto file = [](bool documented) {
+        WmfBuilder b(0, 0, 100, 60, 96, 4);
+        b.record(detail::wmf::kCreateBrushIndirect, {0, 0x00FF, 0, 0});  // 0: red
+        b.record(detail::wmf::kCreateBrushIndirect, {0, 0, 0x00FF, 0});  // 1: blue
+        b.record(detail::wmf::kCreateRegion, wmfRegion({{10, 10, 40, 50}}));  // 2
+        b.record(detail::wmf::kCreateRegion, wmfRegion({{60, 10, 90, 50}}));  // 3
+        // Region 2 filled red; region 3 framed blue, 2 wide and 3 high.
+        if (documented) {
+            b.record(detail::wmf::kFillRegion, {2, 0});         // region, brush
+            b.record(detail::wmf::kFrameRegion, {3, 1, 3, 2});  // region, brush, height, width
+        } else {
+            b.record(detail::wmf::kFillRegion, {0, 2});         // brush, region
+            b.record(detail::wmf::kFrameRegion, {3, 2, 1, 3});  // height, width, brush, region
+        }
+        return play(TryLoadPictureFromBytes(b.bytes()));
+    };
+    const Played system = file(false), documented = file(true);
+    expectBox(system, 10, 10, 40, 50, kRed, "filled region");
+    EXPECT_EQ(system.at(40, 30), kUntouched);
+    expectBox(system, 60, 10, 62, 50, kBlue, "frame's left side, 2 wide");
+    expectBox(system, 62, 10, 88, 13, kBlue, "frame's top, 3 high");
+    expectBox(system, 62, 13, 88, 47, kUntouched, "inside the frame");
+    expectBox(system, 88, 10, 90, 50, kBlue, "frame's right side");
+    EXPECT_EQ(system.at(90, 30), kUntouched);
+    EXPECT_EQ(system.pixels, documented.pixels);
+}
+
+// META_DIBCREATEPATTERNBRUSH with BS_PATTERN: a monochrome bitmap's brush, held as a 1-bpp
+// DIB whose table gives its colours as RGB values, whatever the usage field says; the text
+// and background colours play no part.
+TEST(Metafile, WmfMonochromePatternBrushTakesItsTablesColours) {
+    for (const int32_t usage : {0, 1}) {  // DIB_RGB_COLORS, DIB_PAL_COLORS
+        WmfBuilder b(0, 0, 32, 16, 96, 2);
+        // style, usage; the header (40 bytes: 8 x 8, one plane, 1 bpp, BI_RGB); red, blue;
+        // rows of four 0 bits then four 1 bits.
+        std::vector<int32_t> brush = {3, usage, 40, 0, 8, 0, 8, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                      0, 0x00FF, 0x00FF, 0};
+        for (int row = 0; row < 8; ++row) brush.insert(brush.end(), {0x0F, 0});
+        b.record(detail::wmf::kDibCreatePatternBrush, brush);  // 0
+        b.record(detail::wmf::kSelectObject, {0});
+        b.record(detail::wmf::kSetTextColor, {0xFF00, 0});  // green
+        b.record(detail::wmf::kSetBkColor, {0xFFFF, 0});    // yellow
+        b.record(detail::wmf::kCreatePenIndirect, {5, 0, 0, 0, 0});  // 1: the null pen
+        b.record(detail::wmf::kSelectObject, {1});
+        b.record(detail::wmf::kRectangle, {16, 32, 0, 0});
+        const Played p = play(TryLoadPictureFromBytes(b.bytes()));
+        for (int x = 0; x < 31; ++x)
+            ASSERT_EQ(p.at(x, 7), x % 8 < 4 ? kRed : kBlue) << "usage " << usage << " at " << x;
+    }
 }
 
 TEST(Metafile, ArcToDrawsFromThePositionAndMovesItToTheArcsEnd) {
