@@ -105,6 +105,9 @@ private:
                 } catch (const std::exception&) {  // no thread to be had
                     break;
                 }
+                // Named here, not by the helper once it runs: as tests and a debugger see it
+                // from the moment the call that started it returns.
+                pthread_setname_np(helper.thread.native_handle(), "row bands");
             }
             ++started;
         }
@@ -169,7 +172,6 @@ private:
     }
 
     void serve(Helper& me) {
-        pthread_setname_np(pthread_self(), "row bands");  // as tests and a debugger see it
         const int thread = int(&me - helpers_.data()) + 1;
         uint32_t seen = 0;
         for (;;) {
