@@ -22,9 +22,11 @@
 // thread and on the row bands' threads in turns, 5 ms apart as a slider calls it, with 0, 4
 // and 8 busy processes started beside it (12 MP: 0 and 8). Each side's wall time and the
 // processor time of the whole process per call (the helpers' after the call included) are
-// medians of at least 5 calls. The goals: on the threads, at most 1.3x the processor time of
-// one thread at every size, and never more wall time than one thread at 640x480 and
-// 1920x1080, at any of those loads. Brightness has a table of its own (the slider), and the
+// medians of at least 5 calls, and so is each pair's own ratio, which the goals judge: on the
+// threads, at most 1.3x the processor time of one thread at every size, and never more wall
+// time than one thread at 640x480 and 1920x1080, at any of those loads; a call that woke no
+// helper, within 2 % of one thread's wall and processor time at every size (these rows say
+// so, with their ratios). Brightness has a table of its own (the slider), and the
 // 12 MP figures with no busy processes are set against the goal of 0.5 s per item and 6 s
 // for all of them together. Only these: --benchmark_filter=pair (one size: pair_640x480).
 //
@@ -57,6 +59,9 @@ constexpr int kSmallWidth = 640, kSmallHeight = 480;
 constexpr gdi::COLORREF kPicked = 0x00E0E0E0;
 constexpr double kLargeGoalMs = 500, kLargeAllGoalMs = 6000;
 constexpr double kMostProcessorRatio = 1.3;
+// A call that woke no helper ran on the calling thread alone: it may cost no more than a
+// plain call on one thread, within this.
+constexpr double kCallingThreadRatio = 1.02;
 
 FxPicture photoOf(int width, int height) {
     return corpusPhoto(std::string(QM_CORPORA_DIR) + "/photos/IMG0003.jpg", width, height);
@@ -145,7 +150,8 @@ void runReference(benchmark::State& state, const ReferenceCase& c, bool allThrea
 }
 
 // One thread against the row bands' threads, under `busy` busy processes: as many calls as
-// fit in some half a second, at least 5 on each side.
+// fit in some half a second, at least 5 on each side. The slider's effect takes some 3
+// seconds, at least 51 calls a side, so that a difference of 2 % stands out of the noise.
 void runPair(benchmark::State& state, const filterlib::EffectCall& call, int16_t v, const Pictures& pictures,
              int busy) {
     const BusyProcesses load(busy);
@@ -157,7 +163,9 @@ void runPair(benchmark::State& state, const filterlib::EffectCall& call, int16_t
     };
     for (auto _ : state) {
         const PairFigures guess = timePairs(apply, 1, 0);
-        const int samples = std::clamp(int(500 / std::max(0.01, guess.oneMs + guess.allMs + 10)), 5, 51);
+        const double perPairMs = std::max(0.01, guess.oneMs + guess.allMs + 10);
+        const int samples =
+            call.number == 1 ? std::clamp(int(3000 / perPairMs), 51, 401) : std::clamp(int(500 / perPairMs), 5, 51);
         const PairFigures f = timePairs(apply, samples);
         if (failed) {
             state.SkipWithError("the effect failed");
@@ -171,6 +179,8 @@ void runPair(benchmark::State& state, const filterlib::EffectCall& call, int16_t
         state.counters["threads"] = f.allThreads;
         state.counters["woke"] = f.usedThreads;
         state.counters["samples"] = f.samples;
+        state.counters["wall x"] = f.wallRatio;
+        state.counters["cpu x"] = f.cpuRatio;
     }
 }
 
@@ -246,12 +256,14 @@ std::string shown(double figure, int width, int decimals) {
     return text;
 }
 
-// The pair rows of the items `wanted` passes, their goals judged. "threads": one side's, then
-// the most that woke for one call on the other and the most it could use.
+// The pair rows of the items `wanted` passes, their goals judged by the medians of the
+// pairs' own ratios ("wall x", "cpu x"; "wall" and "cpu" are the ratios of the medians).
+// "threads": one side's, then the most that woke for one call on the other and the most it
+// could use. A call that woke no helper is held to one thread's cost within 2 %.
 template <class Wanted>
 void printPairs(const Collector& collector, const std::vector<const filterlib::EffectCall*>& calls, Wanted wanted) {
-    std::printf("%-20s %4s %-10s %4s %9s %8s %9s %8s %7s %6s %6s  %s\n", "effect", "no.", "size", "busy", "1t ms",
-                "1t cpu", "nt ms", "nt cpu", "threads", "wall", "cpu", "");
+    std::printf("%-20s %4s %-10s %4s %9s %8s %9s %8s %7s %6s %6s %7s %7s  %s\n", "effect", "no.", "size", "busy",
+                "1t ms", "1t cpu", "nt ms", "nt cpu", "threads", "wall", "cpu", "wall x", "cpu x", "");
     int judged = 0, met = 0;
     for (const PairSize& size : pairSizes())
         for (const int busy : size.busy)
@@ -261,26 +273,27 @@ void printPairs(const Collector& collector, const std::vector<const filterlib::E
                 auto c = [&](const char* which) { return collector.counter(name, which); };
                 const double one = c("1t ms"), oneCpu = c("1t cpu"), all = c("nt ms"), allCpu = c("nt cpu");
                 if (one < 0 && all < 0) continue;  // not run (filtered out)
-                const bool missing = one < 0 || oneCpu <= 0 || all < 0 || allCpu < 0;
+                const double pairWall = c("wall x"), pairCpu = c("cpu x");
+                const bool missing = one < 0 || oneCpu <= 0 || all < 0 || allCpu < 0 || pairWall < 0 || pairCpu < 0;
                 const double wall = missing ? -1 : all / std::max(one, 1e-6), cpu = missing ? -1 : allCpu / oneCpu;
-                // A threaded call that woke no helper ran what the one thread runs: its wall
-                // time is one thread's, and the difference is the machine's.
-                const bool samePath = c("woke") == 1;
-                const bool cpuMet = !missing && (samePath || cpu <= kMostProcessorRatio);
-                const bool wallMet = !missing && (samePath || !size.wallGoal || all <= one);
+                const bool alone = c("woke") == 1;
+                const bool cpuMet = !missing && pairCpu <= (alone ? kCallingThreadRatio : kMostProcessorRatio);
+                const bool wallMet =
+                    !missing && (alone ? pairWall <= kCallingThreadRatio : !size.wallGoal || pairWall <= 1);
                 ++judged;
                 met += cpuMet && wallMet;
                 const std::string threads = "1/" + std::to_string(int(c("woke"))) + "/" + std::to_string(int(c("threads")));
-                std::printf("%-20s %4d %-10s %4d %s %s %s %s %7s %s %s  %s\n", call->function, call->number, size.name,
-                            busy, shown(one, 9, 3).c_str(), shown(oneCpu, 8, 3).c_str(), shown(all, 9, 3).c_str(),
-                            shown(allCpu, 8, 3).c_str(), threads.c_str(), shown(wall, 6, 2).c_str(),
-                            shown(cpu, 6, 2).c_str(),
-                            missing                 ? "missing"
-                            : samePath              ? "met (one thread, the same path)"
-                            : cpuMet && wallMet     ? "met"
-                            : !cpuMet && !wallMet   ? "MISSED (cpu, wall)"
-                            : !cpuMet               ? "MISSED (cpu)"
-                                                    : "MISSED (wall)");
+                const std::string verdict = missing             ? "missing"
+                                            : cpuMet && wallMet ? "met"
+                                            : !cpuMet && !wallMet ? "MISSED (cpu, wall)"
+                                            : !cpuMet             ? "MISSED (cpu)"
+                                                                  : "MISSED (wall)";
+                std::printf("%-20s %4d %-10s %4d %s %s %s %s %7s %s %s %s %s  %s%s\n", call->function, call->number,
+                            size.name, busy, shown(one, 9, 3).c_str(), shown(oneCpu, 8, 3).c_str(),
+                            shown(all, 9, 3).c_str(), shown(allCpu, 8, 3).c_str(), threads.c_str(),
+                            shown(wall, 6, 2).c_str(), shown(cpu, 6, 2).c_str(), shown(pairWall, 7, 3).c_str(),
+                            shown(pairCpu, 7, 3).c_str(), verdict.c_str(),
+                            alone && !missing ? " (no helper woke: held to one thread within 2 %)" : "");
             }
     std::printf("%d of %d rows met\n", met, judged);
 }
@@ -402,10 +415,11 @@ int main(int argc, char** argv) {
 
     std::printf("\nOne thread against the row bands' threads (1t, nt), calls 5 ms apart, medians; load %s.\n"
                 "busy: busy processes started beside it; cpu: processor time of the process per call;\n"
-                "threads: one side's / the most that woke for a call / the most it could use (a call\n"
-                "that woke no helper ran the one thread's path: its differences are the machine's).\n"
-                "Goals: nt cpu at most %.1fx 1t cpu; nt ms at most 1t ms at 640x480 and 1920x1080.\n",
-                machineLoad().c_str(), kMostProcessorRatio);
+                "threads: one side's / the most that woke for a call / the most it could use.\n"
+                "wall x, cpu x: the medians of each pair's own ratio, threads over one thread.\n"
+                "Goals: cpu x at most %.1f; wall x at most 1 at 640x480 and 1920x1080; a call that\n"
+                "woke no helper, wall x and cpu x at most %.2f at every size.\n",
+                machineLoad().c_str(), kMostProcessorRatio, kCallingThreadRatio);
     std::printf("\nThe slider: Brightness\n");
     printPairs(collector, calls, [](const filterlib::EffectCall& call) { return call.number == 1; });
     std::printf("\nEvery item at its maximum\n");

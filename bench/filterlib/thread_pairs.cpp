@@ -75,10 +75,15 @@ PairFigures timePairs(const std::function<void()>& call, int samples, double pau
     };
     once(0, false);
     once(1, false);
+    std::vector<double> wallRatios, cpuRatios;
     for (int k = 0; k < samples; ++k) {
         once(k % 2, true);
         once(1 - k % 2, true);
+        if (wall[0].back() > 0) wallRatios.push_back(wall[1].back() / wall[0].back());
+        if (cpu[0].back() > 0) cpuRatios.push_back(cpu[1].back() / cpu[0].back());
     }
+    figures.wallRatio = median(wallRatios);
+    figures.cpuRatio = median(cpuRatios);
     sys::setRowBandThreads(0);
     figures.oneMs = median(wall[0]);
     figures.oneCpuMs = median(cpu[0]);

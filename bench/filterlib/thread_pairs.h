@@ -18,6 +18,9 @@ struct PairFigures {
     int allThreads = 0;   // the most the row bands may use
     int usedThreads = 0;  // the most that woke for one call: the caller and its helpers
     int samples = 0;      // calls on each side
+    // The median of each pair's own ratio, threads over one thread: the two calls of a pair
+    // meet the same state of the machine, so this is steadier than a ratio of medians.
+    double wallRatio = -1, cpuRatio = -1;
 };
 
 // Times call() `samples` times on each side after one call each to warm up; the sides take

@@ -266,20 +266,27 @@ TEST_F(Thumbnails, AnIdlePageDoesNotPaint) {
     Form28& view = switchAt(1);
     ASSERT_TRUE(view.Visible());
     // The page's first paints: it is on the screen, and rounds of the event loop no longer
-    // paint anything, however long a loaded machine took to get there.
+    // paint anything, however long a loaded machine took to get there. A paint that asks
+    // for another never settles.
     ASSERT_TRUE(testsupport::waitForExposure(view.window()));
     {
         PaintCounter settling;
-        for (int quietRounds = 0, seen = -1; quietRounds < 3;) {
-            QCoreApplication::processEvents();
+        int quietRounds = 0, seen = -1;
+        ASSERT_TRUE(testsupport::waitUntil([&] {
             quietRounds = settling.paints == seen ? quietRounds + 1 : 0;
             seen = settling.paints;
-        }
+            return quietRounds >= 3;
+        })) << "the page went on painting";
     }
 
-    // Nothing that repaints on its own (a timer, a paint that asks for another) may run.
+    // Nothing that repaints on its own may run: rounds in which every running timer fires
+    // as if it had come due (a repaint asked for by one is painted by the next) and the
+    // event loop runs paint nothing.
     PaintCounter counter;
-    QTest::qWait(1000);
+    for (int round = 0; round < 3; ++round) {
+        testsupport::fireRunningTimers();
+        QCoreApplication::processEvents();
+    }
     EXPECT_EQ(counter.paints, 0);
 
     // A change still shows.

@@ -1,11 +1,17 @@
 #pragma once
 // A real full disk for tests: a tmpfs of a given size mounted over a folder, in a mount
-// namespace of the test's own thread, so that no other process sees it and it goes with
-// the test program whatever happens. Mounting needs root; where it is refused, mounted()
-// is false and the test skips.
+// namespace of the test's own, so that no other process sees it and it goes with the test
+// program whatever happens. Mounting needs root; where it is refused, mounted() is false and
+// the test skips.
+//
+// The kernel gives a thread a mount namespace of its own, not the process: the disk is there
+// only for the thread that made it (each thread that makes one gets a namespace of its own).
+// Files that other threads write (the row bands' helpers, Qt's) land in the folder beneath
+// it, and from other threads freeBytes() is 0 and leaveFree() writes nothing.
 
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
 
 namespace testsupport {
 
@@ -23,7 +29,10 @@ public:
     void leaveFree(uint64_t bytes);
 
 private:
+    bool onItsThread() const;
+
     std::string folder_;
+    pid_t thread_;
     bool mounted_ = false;
     std::string why_;
 };

@@ -62,16 +62,31 @@ __attribute__((target("avx2"), always_inline)) inline __m256i alphaInEveryLane(_
     return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(channels, 0xFF), 0xFF);
 }
 
+// The loop of the vector kernels: runs of four steps that passed(i) takes care of alone (a
+// blank stretch: nothing to do, or zeros to write) are passed over, the others are done a
+// step of pixels at a time by each(i), then the whole steps left; returns the pixels done.
+// Its callers are flattened, so that it and their vector lambdas become one loop in them.
+template <int step, class Passed, class Each>
+inline int blankRunsThenSteps(int n, Passed passed, Each each) {
+    int i = 0;
+    for (; i + 4 * step <= n; i += 4 * step) {
+        if (passed(i)) continue;
+        for (int k = 0; k < 4 * step; k += step) each(i + k);
+    }
+    for (; i + step <= n; i += step) each(i);
+    return i;
+}
+
 // blendRow eight pixels at a time; returns the pixels done. No pixel needs a case of its
 // own: by the formula a transparent source pixel leaves d as it was (d x 255 / 255) and an
 // opaque one at full constant alpha gives s, so the loop does not branch on what each holds,
 // which text, half ink and half ground, makes unforeseeable. Only runs of 32 transparent
 // pixels are passed over.
 template <bool sourceAlpha, bool fullConstant>
-__attribute__((target("avx2"))) int blendRowAvx2(uint32_t* d, const uint32_t* s, int n, uint8_t sca) {
+__attribute__((target("avx2"), flatten)) int blendRowAvx2(uint32_t* d, const uint32_t* s, int n, uint8_t sca) {
     const __m256i zero = _mm256_setzero_si256(), k255 = _mm256_set1_epi16(255);
     const __m256i scaW = _mm256_set1_epi16(sca), invScaW = _mm256_set1_epi16(short(255 - sca));
-    const auto eight = [&](int i) __attribute__((target("avx2"), always_inline)) {
+    const auto eight = [&](int i) __attribute__((target("avx2"))) {
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
         __m256i sLo = _mm256_unpacklo_epi8(sv, zero), sHi = _mm256_unpackhi_epi8(sv, zero);
@@ -94,18 +109,15 @@ __attribute__((target("avx2"))) int blendRowAvx2(uint32_t* d, const uint32_t* s,
         // A sum past 255 saturates, as in the scalar loop.
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
     };
-    int i = 0;
-    for (; i + 32 <= n; i += 32) {
-        if constexpr (sourceAlpha) {
-            const __m256i* v = reinterpret_cast<const __m256i*>(s + i);
-            const __m256i any = _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(v), _mm256_loadu_si256(v + 1)),
-                                                _mm256_or_si256(_mm256_loadu_si256(v + 2), _mm256_loadu_si256(v + 3)));
-            if (_mm256_testz_si256(any, any)) continue;
-        }
-        for (int k = 0; k < 32; k += 8) eight(i + k);
-    }
-    for (; i + 8 <= n; i += 8) eight(i);
-    return i;
+    // Transparent black leaves d as it is.
+    const auto transparent = [&](int i) __attribute__((target("avx2"))) {
+        if constexpr (!sourceAlpha) return false;
+        const __m256i* v = reinterpret_cast<const __m256i*>(s + i);
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(v), _mm256_loadu_si256(v + 1)),
+                                            _mm256_or_si256(_mm256_loadu_si256(v + 2), _mm256_loadu_si256(v + 3)));
+        return bool(_mm256_testz_si256(any, any));
+    };
+    return blankRunsThenSteps<8>(n, transparent, eight);
 }
 #endif
 
@@ -214,11 +226,12 @@ void mixRow(uint32_t* d, int n, uint32_t color, FourCoverages fourCoverages, Cov
 #if defined(__x86_64__)
 // mixByCoverage by the alpha bytes of 32-bit coverage, eight pixels at a time and, as
 // blendRowAvx2, without a branch on what each pixel holds; returns the pixels done.
-__attribute__((target("avx2"))) int mixRowAvx2(uint32_t* d, const uint32_t* coverage, int n, uint32_t color) {
+__attribute__((target("avx2"), flatten)) int mixRowAvx2(uint32_t* d, const uint32_t* coverage, int n,
+                                                         uint32_t color) {
     const __m256i zero = _mm256_setzero_si256(), k255 = _mm256_set1_epi16(255);
     const __m256i colorWords = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(color & 0x00FFFFFF)), zero);
     const __m256i colorBytes = _mm256_set1_epi32(0x00FFFFFF), alphaBytes = _mm256_set1_epi32(int(0xFF000000u));
-    const auto eight = [&](int i) __attribute__((target("avx2"), always_inline)) {
+    const auto eight = [&](int i) __attribute__((target("avx2"))) {
         const __m256i cv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(coverage + i));
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
         const __m256i kLo = alphaInEveryLane(_mm256_unpacklo_epi8(cv, zero));
@@ -232,16 +245,13 @@ __attribute__((target("avx2"))) int mixRowAvx2(uint32_t* d, const uint32_t* cove
         const __m256i untouched = _mm256_cmpeq_epi32(_mm256_and_si256(cv, alphaBytes), zero);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(mixed, dv, untouched));
     };
-    int i = 0;
-    for (; i + 32 <= n; i += 32) {
+    const auto betweenGlyphs = [&](int i) __attribute__((target("avx2"))) {
         const __m256i* v = reinterpret_cast<const __m256i*>(coverage + i);
         const __m256i any = _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(v), _mm256_loadu_si256(v + 1)),
                                             _mm256_or_si256(_mm256_loadu_si256(v + 2), _mm256_loadu_si256(v + 3)));
-        if (_mm256_testz_si256(any, alphaBytes)) continue;  // between glyphs
-        for (int k = 0; k < 32; k += 8) eight(i + k);
-    }
-    for (; i + 8 <= n; i += 8) eight(i);
-    return i;
+        return bool(_mm256_testz_si256(any, alphaBytes));
+    };
+    return blankRunsThenSteps<8>(n, betweenGlyphs, eight);
 }
 #endif
 
@@ -360,37 +370,34 @@ private:
 
 // CoverageToPremultiplied eight pixels at a time; runs of 32 zero bytes become zero pixels
 // without the arithmetic. Returns the pixels done.
-__attribute__((target("avx2"))) int coverageToPremultipliedAvx2(const uint8_t* coverage, int n, uint32_t red,
-                                                                uint32_t green, uint32_t blue, uint32_t* out) {
+__attribute__((target("avx2"), flatten)) int coverageToPremultipliedAvx2(const uint8_t* coverage, int n,
+                                                                         uint32_t red, uint32_t green, uint32_t blue,
+                                                                         uint32_t* out) {
     const PremultipliedWords premultiplied(red, green, blue);
     const __m256i zero = _mm256_setzero_si256();
-    const auto eight = [&](int i) __attribute__((target("avx2"), always_inline)) {
+    const auto eight = [&](int i) __attribute__((target("avx2"))) {
         __m256i first, second;
         premultiplied.coverage(coverage + i, first, second);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
                             _mm256_packus_epi16(premultiplied.channels(first), premultiplied.channels(second)));
     };
-    int i = 0;
-    for (; i + 32 <= n; i += 32) {
+    const auto zerosWritten = [&](int i) __attribute__((target("avx2"))) {
         const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(coverage + i));
-        if (_mm256_testz_si256(c, c)) {
-            for (int k = 0; k < 32; k += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + k), zero);
-            continue;
-        }
-        for (int k = 0; k < 32; k += 8) eight(i + k);
-    }
-    for (; i + 8 <= n; i += 8) eight(i);
-    return i;
+        if (!_mm256_testz_si256(c, c)) return false;
+        for (int k = 0; k < 32; k += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + k), zero);
+        return true;
+    };
+    return blankRunsThenSteps<8>(n, zerosWritten, eight);
 }
 
 // blendRow at constant alpha 255 of the pixels CoverageToPremultiplied makes, straight from
 // the coverage, eight at a time: s + d x (255 - c) / 255 per channel. Runs of 32 pixels
 // without coverage leave d as it is. Returns the pixels done.
-__attribute__((target("avx2"))) int blendCoverageRowAvx2(uint32_t* d, const uint8_t* coverage, int n, uint32_t red,
-                                                         uint32_t green, uint32_t blue) {
+__attribute__((target("avx2"), flatten)) int blendCoverageRowAvx2(uint32_t* d, const uint8_t* coverage, int n,
+                                                                  uint32_t red, uint32_t green, uint32_t blue) {
     const PremultipliedWords premultiplied(red, green, blue);
     const __m256i zero = _mm256_setzero_si256(), k255 = _mm256_set1_epi16(255);
-    const auto eight = [&](int i) __attribute__((target("avx2"), always_inline)) {
+    const auto eight = [&](int i) __attribute__((target("avx2"))) {
         __m256i first, second;
         premultiplied.coverage(coverage + i, first, second);
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
@@ -401,20 +408,17 @@ __attribute__((target("avx2"))) int blendCoverageRowAvx2(uint32_t* d, const uint
                                             div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_xor_si256(second, k255))));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
     };
-    int i = 0;
-    for (; i + 32 <= n; i += 32) {
+    const auto uncovered = [&](int i) __attribute__((target("avx2"))) {
         const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(coverage + i));
-        if (_mm256_testz_si256(c, c)) continue;
-        for (int k = 0; k < 32; k += 8) eight(i + k);
-    }
-    for (; i + 8 <= n; i += 8) eight(i);
-    return i;
+        return bool(_mm256_testz_si256(c, c));
+    };
+    return blankRunsThenSteps<8>(n, uncovered, eight);
 }
 
 // blendCoverageRowAvx2 sixteen pixels at a time, where 512-bit registers multiply twice as
 // many channels at once; it is bound by the multiplications. Returns the pixels done.
-QM_AVX512 int blendCoverageRowAvx512(uint32_t* d, const uint8_t* coverage, int n, uint32_t red, uint32_t green,
-                                     uint32_t blue) {
+QM_AVX512 __attribute__((flatten)) int blendCoverageRowAvx512(uint32_t* d, const uint8_t* coverage, int n,
+                                                              uint32_t red, uint32_t green, uint32_t blue) {
     const __m512i factors = _mm512_set1_epi64(int64_t(blue | green << 16 | uint64_t(red) << 32 | uint64_t{255} << 48));
     // As in PremultipliedWords: each 128-bit lane picks bytes 0 and 4, then 8 and 12.
     const __m512i firstPair = _mm512_set4_epi64(int64_t(0xFF04FF04FF04FF04), int64_t(0xFF00FF00FF00FF00),
@@ -439,14 +443,11 @@ QM_AVX512 int blendCoverageRowAvx512(uint32_t* d, const uint8_t* coverage, int n
         const __m512i hi = _mm512_add_epi16(premultiplied(second), underneath(_mm512_unpackhi_epi8(dv, zero), second));
         _mm512_storeu_si512(d + i, _mm512_packus_epi16(lo, hi));
     };
-    int i = 0;
-    for (; i + 64 <= n; i += 64) {
+    const auto uncovered = [&](int i) QM_AVX512 {
         const __m512i c = _mm512_loadu_si512(coverage + i);
-        if (_mm512_test_epi64_mask(c, c) == 0) continue;
-        for (int k = 0; k < 64; k += 16) sixteen(i + k);
-    }
-    for (; i + 16 <= n; i += 16) sixteen(i);
-    return i;
+        return _mm512_test_epi64_mask(c, c) == 0;
+    };
+    return blankRunsThenSteps<16>(n, uncovered, sixteen);
 }
 #endif
 

@@ -10,6 +10,7 @@
 // pixel and draws the segments as LineTo does, with the DC's pen. Extended pens (end caps,
 // joins, miter limit, user styles) are in geometric_pen.h.
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +25,9 @@ namespace gdi {
 struct PointD {
     double x, y;
 };
+// Both coordinates are numbers, neither infinite nor NaN: a figure with any other point is
+// not drawn.
+inline bool finite(const PointD& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 using Figure = std::vector<PointD>;
 
 // Fills the figures (each closed implicitly) with the DC's brush in its draw mode and the

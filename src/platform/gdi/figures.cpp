@@ -131,11 +131,7 @@ Place place(const Cubic& q, const CurveWindow& w) {
     return Place::Across;
 }
 
-bool finite(const Cubic& q) {
-    for (const PointD& p : {q.a, q.b, q.c, q.d})
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
-    return true;
-}
+bool finite(const Cubic& q) { return finite(q.a) && finite(q.b) && finite(q.c) && finite(q.d); }
 
 PointD mid(PointD p, PointD q) { return {(p.x + q.x) / 2, (p.y + q.y) / 2}; }
 

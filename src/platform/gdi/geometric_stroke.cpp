@@ -16,8 +16,6 @@ using namespace detail;
 
 namespace {
 
-bool finite(const PointD& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
 void strokeCosmetic(Surface& s, const Ink& ink, const std::vector<Figure>& figures, bool closed, const GeometricPen& pen) {
     const DashPattern pattern = DashPattern::cosmetic(pen.style, pen.userStyle);
     for (const Figure& figure : figures) {

@@ -58,8 +58,7 @@ void scanWithin(const std::vector<Figure>& figures, bool winding, int width, int
         if (figure.size() < 3) continue;
         Figure f = clipToWindow(figure, wx0, wy0, wx1, wy1);
         // Vertices near the limits of doubles can make clipped points overflow.
-        const bool finite = std::all_of(f.begin(), f.end(), [](const PointD& p) { return std::isfinite(p.x) && std::isfinite(p.y); });
-        if (f.size() < 3 || !finite) continue;
+        if (f.size() < 3 || !std::all_of(f.begin(), f.end(), finite)) continue;
         for (const PointD& p : f) minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
         clipped.push_back(std::move(f));
     }

@@ -17,8 +17,6 @@ using namespace detail;
 
 namespace {
 
-bool finite(const PointD& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
 // Writes the brush over runs of pixels, within the DC's clip.
 class SpanPainter {
 public:

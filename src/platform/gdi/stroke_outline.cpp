@@ -31,7 +31,6 @@ double cross(PointD a, PointD b) { return a.x * b.y - a.y * b.x; }
 // The normal on the left of a direction (y growing downwards: clockwise on the screen).
 PointD normal(PointD d) { return {-d.y, d.x}; }
 bool near(PointD a, PointD b) { return std::fabs(a.x - b.x) <= kSamePoint && std::fabs(a.y - b.y) <= kSamePoint; }
-bool finite(PointD p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 double distance(PointD a, PointD b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
 PointD direction(PointD a, PointD b) {

@@ -36,7 +36,8 @@ void setMinimumBandPixels(int64_t pixels);
 // everything on the calling thread). No more bands than this run at once, and the helper
 // threads kept between calls are one fewer at most. With the cores' number, a call wakes at
 // once only as many helpers as other processes leave cores, the others once it has run for
-// some milliseconds; a number a test set is used as it is.
+// a while (row_band_policy.h says how long); a number a test set is used as it is. Work that
+// wakes no helper at once runs on the calling thread as a plain loop over its bands.
 int rowBandThreads();
 void setRowBandThreads(int threads);
 

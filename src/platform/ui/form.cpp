@@ -28,23 +28,23 @@ constexpr int kSizableFrame = 4;
 constexpr int kCaption = 22;
 constexpr int kToolCaption = 16;
 constexpr int kMenuBar = 20;
-constexpr int kExposureWaitMs = 500;
 
 Form* g_active = nullptr;
 
 // A window just shown reaches the screen when the platform exposes it; a paint before
 // that has nowhere to go. Lets the platform's window events through until then, for a
-// short while at most (a minimised window is never exposed). Timers, input and sockets
-// stay held, and so does the program's own queued work: a slide show's tick, a click or a
-// slider's waiting notice must not run inside the code that waits, which goes on straight
-// through as if nothing had happened meanwhile. Qt's own queued events (layouts, repaints)
-// still run: the platform offers no way to take the window events alone.
+// short while at most (a minimised window is never exposed; testing.h has the bound).
+// Timers, input and sockets stay held, and so does the program's own queued work: a slide
+// show's tick, a click or a slider's waiting notice must not run inside the code that waits,
+// which goes on straight through as if nothing had happened meanwhile. Qt's own queued
+// events (layouts, repaints) still run: the platform offers no way to take the window events
+// alone.
 void waitForExposure(QWidget* window) {
     constexpr QEventLoop::ProcessEventsFlags kWindowEventsOnly =
         QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
         QEventLoop::X11ExcludeTimers;
     QPointer<QWindow> handle = window ? window->windowHandle() : nullptr;
-    QDeadlineTimer deadline(kExposureWaitMs);
+    QDeadlineTimer deadline(testing::exposureWaitMs());
     const detail::ScreenWait programWorkHeld;
     while (handle && !handle->isExposed() && handle->isVisible() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(kWindowEventsOnly);

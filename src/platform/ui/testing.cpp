@@ -1,5 +1,7 @@
 #include "platform/ui/testing.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QEvent>
 
@@ -12,6 +14,8 @@ namespace ui::testing {
 namespace {
 std::function<void(Form&)> g_handler;
 std::function<void(const QString&)> g_reporter;
+constexpr int kExposureWaitMs = 500;
+int g_exposureWaitMs = 0;  // 0: kExposureWaitMs
 }  // namespace
 
 void setModalHandler(std::function<void(Form&)> handler) { g_handler = std::move(handler); }
@@ -22,6 +26,10 @@ void setModalFailureReporter(std::function<void(const QString&)> reporter) {
 
 bool modalHandlingActive() { return static_cast<bool>(g_reporter); }
 
+void setExposureWaitMs(int milliseconds) { g_exposureWaitMs = std::max(0, milliseconds); }
+
+int exposureWaitMs() { return g_exposureWaitMs > 0 ? g_exposureWaitMs : kExposureWaitMs; }
+
 void destroyRetiredWidgets() {
     ui::detail::destroyRetired();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -29,6 +37,7 @@ void destroyRetiredWidgets() {
 
 void reset() {
     g_handler = nullptr;
+    g_exposureWaitMs = 0;
     formsDiscardAll();
     ui::detail::resetForTests();
     destroyRetiredWidgets();

@@ -25,6 +25,13 @@ void reset();
 // Destroys the widgets retired so far (Qt's deferred deletion), as the event loop would.
 void destroyRetiredWidgets();
 
+// How long a window just shown is waited for until the platform puts it on the screen:
+// the program's half a second (a minimised window never gets there), unless a test sets a
+// bound of its own (0 returns to the program's, as reset() does), so that on a loaded
+// machine the wait a test checks is never given up.
+void setExposureWaitMs(int milliseconds);
+int exposureWaitMs();
+
 namespace detail {
 // Runs the modal handler for a form shown modally under test.
 void runModal(Form& form);

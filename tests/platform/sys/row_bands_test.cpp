@@ -4,19 +4,26 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/sys/row_band_policy.h"
+
 namespace {
 
+using std::chrono::microseconds;
+
 // Counts how often each row was given to a band.
-std::vector<int> rowsVisited(int64_t rows, int64_t minimumBandRows) {
+std::vector<int> rowsVisited(int64_t rows, int64_t minimumBandRows, int bandsPerThread = 1) {
     std::vector<std::atomic<int>> visits(size_t(std::max<int64_t>(rows, 0)));
-    sys::forEachRowBand(rows, minimumBandRows, [&](int64_t first, int64_t count) {
+    sys::forEachRowBand(rows, minimumBandRows, bandsPerThread, [&](int64_t first, int64_t count) {
         EXPECT_GE(count, 1);
         for (int64_t row = first; row < first + count; ++row) ++visits.at(size_t(row));
     });
@@ -53,60 +60,124 @@ private:
     std::atomic<int> running_{0}, most_{0};
 };
 
+// The threads that ran bands of a call, and a place where bands wait for each other: a band
+// that waits there until some number of threads have come, or until the other bands are
+// done, returns only if the pool brings those threads. The bound turns a hang into a
+// failure; no test expects anything within it.
+class Meeting {
+public:
+    void arrive() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        threads_.insert(std::this_thread::get_id());
+        changed_.notify_all();
+    }
+    void finish(int64_t rows) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        rows_ += rows;
+        changed_.notify_all();
+    }
+    bool awaitThreads(size_t threads) { return await([&] { return threads_.size() >= threads; }); }
+    bool awaitRows(int64_t rows) { return await([&] { return rows_ >= rows; }); }
+    size_t threads() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return threads_.size();
+    }
+
+private:
+    template <class Ready>
+    bool await(Ready ready) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::minutes(2), ready);
+    }
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::set<std::thread::id> threads_;
+    int64_t rows_ = 0;
+};
+
+// The program's policy with a late ring and spare cores of the test's own.
+sys::RowBandPolicy policyWith(microseconds lateRing, int (*spareCores)() = nullptr) {
+    sys::RowBandPolicy policy = sys::defaultRowBandPolicy();
+    policy.lateRing = lateRing;
+    if (spareCores) policy.spareCores = spareCores;
+    return policy;
+}
+
 class RowBands : public ::testing::Test {
 protected:
     void TearDown() override {
         sys::setRowBandThreads(0);
         sys::setMinimumBandPixels(0);
+        sys::setRowBandPolicy(sys::defaultRowBandPolicy());
     }
 };
 
-TEST_F(RowBands, SeveralBandsForEachThreadWhenAsked) {
-    struct Case {
-        int threads, bandsPerThread;
-        int64_t rows, minimumBandRows, bands;
-    };
-    // minimumBandRows rows are worth a thread, and a quarter of them a band when the bands are
-    // four a thread: at least four a thread, more where the rows make more, even where the
-    // rows are worth one thread only (helpers may join it later).
-    for (const Case c : {Case{2, 4, 100, 50, 8}, Case{2, 4, 100, 30, 14}, Case{8, 4, 100, 30, 14},
-                         Case{2, 4, 1000, 100, 40}, Case{2, 4, 100, 1, 100}, Case{8, 4, 100, 51, 8},
-                         Case{3, 1, 100, 1, 3}, Case{8, 1, 1000, 10, 8}, Case{1, 4, 100, 1, 1}, Case{4, 0, 100, 1, 4},
-                         Case{8, 4, 5, 1, 5}}) {
-        sys::setRowBandThreads(c.threads);
-        std::atomic<int64_t> bands{0}, rows{0};
-        sys::forEachRowBand(c.rows, c.minimumBandRows, c.bandsPerThread, [&](int64_t, int64_t count) {
-            ++bands;
-            rows += count;
-        });
-        EXPECT_EQ(bands.load(), c.bands) << c.threads << " threads, " << c.bandsPerThread << " bands each";
-        EXPECT_EQ(rows.load(), c.rows);
-    }
-}
-
-TEST_F(RowBands, AThreadIsWorthSome1MPixelsUnlessATestAsksForLess) {
-    struct Case {
-        int64_t bandPixels, rowPixels, rows;
-    };
-    for (const Case c : {Case{0, 1000, 1048}, Case{0, 1 << 21, 1}, Case{0, 0, 1048576}, Case{1, 1000, 1},
-                         Case{5000, 1000, 5}, Case{0, 1000, 1048}}) {
-        sys::setMinimumBandPixels(c.bandPixels);
-        EXPECT_EQ(sys::minimumBandRows(c.rowPixels), c.rows) << c.bandPixels << " pixels, rows of " << c.rowPixels;
-    }
-}
-
+// Every row once, in bands of at least a row, however the rows are cut and whether the
+// helpers come at once, late (rung after the first band) or never.
 TEST_F(RowBands, EveryRowOnceWhateverTheThreadsAndBandSizes) {
     struct Case {
         int64_t rows, minimumBandRows;
     };
-    for (int threads : {1, 2, 3, 8}) {
-        sys::setRowBandThreads(threads);
-        for (const Case c : {Case{0, 1}, Case{1, 1}, Case{7, 1}, Case{7, 0}, Case{100, 30}, Case{1001, 1},
-                             Case{5, 100}}) {
-            SCOPED_TRACE(testing::Message() << threads << " threads, " << c.rows << " rows, bands of "
-                                            << c.minimumBandRows);
-            EXPECT_EQ(rowsVisited(c.rows, c.minimumBandRows), std::vector<int>(size_t(c.rows), 1));
-        }
+    for (const microseconds lateRing : {microseconds(0), sys::kNeverRing})
+        for (int threads : {1, 2, 3, 8})
+            for (int bandsPerThread : {1, 4, 50}) {
+                sys::setRowBandPolicy(policyWith(lateRing));
+                sys::setRowBandThreads(threads);
+                for (const Case c : {Case{0, 1}, Case{1, 1}, Case{7, 1}, Case{7, 0}, Case{100, 30}, Case{100, 51},
+                                     Case{1001, 1}, Case{5, 100}, Case{200000, 1}}) {
+                    SCOPED_TRACE(testing::Message() << threads << " threads, " << bandsPerThread << " bands each, "
+                                                    << c.rows << " rows, bands of " << c.minimumBandRows
+                                                    << (lateRing == sys::kNeverRing ? ", no late ring" : ""));
+                    EXPECT_EQ(rowsVisited(c.rows, c.minimumBandRows, bandsPerThread),
+                              std::vector<int>(size_t(c.rows), 1));
+                }
+            }
+}
+
+// Work worth n threads' rows runs on n threads (no more than the threads there are), however
+// wide its rows, and a test may make a thread worth fewer pixels: each band waits until the
+// threads expected have come.
+TEST_F(RowBands, WorkWorthSeveralThreadsRunsOnThatMany) {
+    sys::setRowBandPolicy(policyWith(sys::kNeverRing));
+    sys::setRowBandThreads(3);
+    struct Case {
+        int64_t threadPixels, rowPixels, rowsPerThread;
+        size_t threads;
+    };
+    for (const Case c : {Case{0, 1000, 2, 2}, Case{0, 1000, 3, 3}, Case{0, 1000, 5, 3}, Case{0, int64_t{1} << 32, 2, 2},
+                         Case{5000, 1000, 3, 3}}) {
+        sys::setMinimumBandPixels(c.threadPixels);
+        const int64_t threadRows = sys::minimumBandRows(c.rowPixels);
+        SCOPED_TRACE(testing::Message() << c.rowsPerThread << " threads' worth of rows of " << c.rowPixels
+                                        << " pixels, " << c.threadPixels << " pixels a thread");
+        Meeting meeting;
+        std::atomic<int> bands{0}, met{0};
+        sys::forEachRowBand(threadRows * c.rowsPerThread, threadRows, [&](int64_t, int64_t) {
+            ++bands;
+            meeting.arrive();
+            met += meeting.awaitThreads(c.threads);
+        });
+        EXPECT_EQ(met.load(), bands.load()) << "a band waited in vain for the threads";
+        EXPECT_EQ(meeting.threads(), c.threads);
+    }
+}
+
+// Bands are taken by the threads as they come free: while one thread is held up in its band,
+// the other takes all the others.
+TEST_F(RowBands, AThreadHeldUpInABandLeavesTheOtherBandsToTheOthers) {
+    sys::setRowBandPolicy(policyWith(sys::kNeverRing));
+    sys::setRowBandThreads(2);
+    for (const int bandsPerThread : {4, 50}) {
+        SCOPED_TRACE(testing::Message() << bandsPerThread << " bands each");
+        Meeting meeting;
+        std::atomic<bool> heldUpInVain{false};
+        sys::forEachRowBand(400, 200, bandsPerThread, [&](int64_t first, int64_t count) {
+            if (first == 0 && !meeting.awaitRows(400 - count)) heldUpInVain = true;
+            meeting.arrive();
+            meeting.finish(count);
+        });
+        EXPECT_FALSE(heldUpInVain.load()) << "the other bands waited for the one held up";
+        EXPECT_EQ(meeting.threads(), 2u);
     }
 }
 
@@ -186,8 +257,10 @@ TEST_F(RowBands, NoMoreBandsRunAtOnceThanThereAreThreads) {
     expectThreadsWithin();
 }
 
-// Work smaller than a thread's worth is not handed to a helper.
+// Work smaller than a thread's worth wakes no helper, however long the calling thread is held
+// up in it: with no late ring, its bands stay on the calling thread.
 TEST_F(RowBands, WorkTooSmallForASecondThreadStaysOnTheCallingThread) {
+    sys::setRowBandPolicy(policyWith(sys::kNeverRing));
     sys::setRowBandThreads(8);
     const std::thread::id caller = std::this_thread::get_id();
     for (const int bandsPerThread : {1, 4}) {
@@ -196,23 +269,69 @@ TEST_F(RowBands, WorkTooSmallForASecondThreadStaysOnTheCallingThread) {
                             [&](int64_t, int64_t) {
                                 ++bands;
                                 elsewhere += std::this_thread::get_id() != caller;
+                                // Longer than the program's late ring: as if the caller lost its core.
+                                std::this_thread::sleep_for(std::chrono::milliseconds(3));
                             });
-        if (bandsPerThread == 1) EXPECT_EQ(bands.load(), 1);
-        EXPECT_EQ(elsewhere.load(), 0);
+        if (bandsPerThread == 1) {
+            EXPECT_EQ(bands.load(), 1);
+        }
+        EXPECT_EQ(elsewhere.load(), 0) << bandsPerThread << " bands each";
+    }
+}
+
+// Small work cut into several bands a thread is joined by the helpers once the late ring is
+// due (here after its first band): each later band waits until another thread has come.
+TEST_F(RowBands, TheLateRingBringsHelpersToSmallWorkThatRunsLong) {
+    sys::setRowBandPolicy(policyWith(microseconds(0)));
+    sys::setRowBandThreads(4);
+    Meeting meeting;
+    std::atomic<int> later{0}, met{0};
+    sys::forEachRowBand(sys::minimumBandRows(1000), sys::minimumBandRows(1000), 8, [&](int64_t first, int64_t) {
+        meeting.arrive();
+        if (first == 0) return;
+        ++later;
+        met += meeting.awaitThreads(2);
+    });
+    EXPECT_GT(later.load(), 0);
+    EXPECT_EQ(met.load(), later.load()) << "no helper came";
+    EXPECT_LE(meeting.threads(), 4u);
+}
+
+// Where other processes keep cores busy, a call wakes at once only as many helpers as the
+// cores left, and with no late ring no more come.
+TEST_F(RowBands, HelpersWokenAtOnceAreAsManyAsTheSpareCores) {
+    if (sys::rowBandThreads() < 3) GTEST_SKIP() << "fewer than three cores: nothing to hold back";
+    sys::setRowBandPolicy(policyWith(sys::kNeverRing, [] { return 2; }));
+    const int threads = sys::rowBandThreads();
+    for (const int bandsPerThread : {1, 4}) {
+        SCOPED_TRACE(testing::Message() << bandsPerThread << " bands each");
+        Meeting meeting;
+        std::atomic<int> bands{0}, met{0};
+        sys::forEachRowBand(threads * 100, 100, bandsPerThread, [&](int64_t, int64_t) {
+            ++bands;
+            meeting.arrive();
+            met += meeting.awaitThreads(2);
+        });
+        EXPECT_EQ(met.load(), bands.load());
+        EXPECT_EQ(meeting.threads(), 2u);
     }
 }
 
 TEST_F(RowBands, AnExceptionInABandReachesTheCallerAfterEveryBandIsDone) {
     sys::setRowBandThreads(4);
-    std::atomic<int64_t> done{0};
-    EXPECT_THROW(sys::forEachRowBand(400, 1,
-                                     [&](int64_t first, int64_t count) {
-                                         if (first == 0) throw std::runtime_error("band");
-                                         done += count;
-                                     }),
-                 std::runtime_error);
-    EXPECT_EQ(done.load(), 300);
-    EXPECT_EQ(rowsVisited(400, 1), std::vector<int>(400, 1)) << "the helpers serve the next call";
+    // 400 rows worth four threads, and worth less than one cut into four bands on this thread.
+    for (const int64_t threadRows : {100, 1000}) {
+        SCOPED_TRACE(testing::Message() << "a thread worth " << threadRows << " rows");
+        std::atomic<int64_t> done{0};
+        EXPECT_THROW(sys::forEachRowBand(400, threadRows, threadRows == 100 ? 1 : 4,
+                                         [&](int64_t first, int64_t count) {
+                                             if (first == 0) throw std::runtime_error("band");
+                                             done += count;
+                                         }),
+                     std::runtime_error);
+        EXPECT_EQ(done.load(), 300);
+        EXPECT_EQ(rowsVisited(400, threadRows), std::vector<int>(400, 1)) << "the helpers serve the next call";
+    }
 }
 
 }  // namespace

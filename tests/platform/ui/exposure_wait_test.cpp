@@ -12,6 +12,7 @@
 
 #include "platform/ui/forms.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/testing.h"
 #include "support/event_waits.h"
 
 namespace {
@@ -42,6 +43,8 @@ struct WaitingCall {
 };
 
 TEST(ExposureWait, ATimerDueBeforeTheCallFiresOnlyAfterIt) {
+    // The wait lasts until the window is on the screen, however long a loaded machine takes.
+    ui::testing::setExposureWaitMs(testsupport::kHangGuardMs);
     const WaitingCall calls[] = {
         {"Refresh", [](Shown& f) { f.Refresh(); }},
         {"Move", [](Shown& f) { f.Move(1500, 1200); }},
