@@ -92,6 +92,17 @@ struct Dib {
     }
 };
 
+// StretchDIBits of the whole DIB onto a logical rectangle, as the blit records play it.
+void stretch(Playback& p, double x, double y, double cx, double cy, int32_t xSrc, int32_t ySrc, int32_t cxSrc,
+             int32_t cySrc, const std::vector<uint8_t>& info, const std::vector<uint8_t>& bits, UINT usage, DWORD rop) {
+    Playback::BitmapBlit b;
+    b.x = x, b.y = y, b.cx = cx, b.cy = cy;
+    b.xSrc = xSrc, b.ySrc = ySrc, b.cxSrc = cxSrc, b.cySrc = cySrc;
+    b.source = {info, bits, usage};
+    b.operation = rop;
+    p.bitmapBlit(Playback::BlitKind::Stretch, b);
+}
+
 struct ChargeCase {
     const char* name;
     int calls;
@@ -145,7 +156,7 @@ const std::vector<ChargeCase>& cases() {
         {"fill_pixel_dib_pattern_whole_target", 1000,
          [](Playback& p) {
              const Dib& d = smallDib();
-             p.put(1, p.patternBrush(d.info, d.bits, false));
+             p.put(1, p.patternBrush(d.info, d.bits, DIB_RGB_COLORS, false));
              p.select(1);
              use(p, 2, pen(0, PS_NULL));
          },
@@ -197,12 +208,12 @@ const std::vector<ChargeCase>& cases() {
         {"blit_200px_onto_whole_target", 300, [](Playback&) {},
          [](Playback& p, int) {
              const Dib& d = largeDib();
-             p.stretchDib(0, 0, kSide, kSide, 0, 0, 200, 200, d.info, d.bits, DIB_RGB_COLORS, SRCCOPY);
+             stretch(p, 0, 0, kSide, kSide, 0, 0, 200, 200, d.info, d.bits, DIB_RGB_COLORS, SRCCOPY);
          }},
         {"blit_200px_onto_whole_target_rop3_dspdxax", 100, [](Playback& p) { use(p, 1, brush(RGB(0, 0, 200))); },
          [](Playback& p, int) {
              const Dib& d = largeDib();
-             p.stretchDib(0, 0, kSide, kSide, 0, 0, 200, 200, d.info, d.bits, DIB_RGB_COLORS, 0x00E20746);
+             stretch(p, 0, 0, kSide, kSide, 0, 0, 200, 200, d.info, d.bits, DIB_RGB_COLORS, 0x00E20746);
          }},
         {"blit_patblt_hatched_whole_target", 300,
          [](Playback& p) {
@@ -222,7 +233,7 @@ const std::vector<ChargeCase>& cases() {
         {"blit_8px_at_1to1", 100000, [](Playback&) {},
          [](Playback& p, int i) {
              const Dib& d = smallDib();
-             p.stretchDib(i % 990, i % 980, 8, 8, 0, 0, 8, 8, d.info, d.bits, DIB_RGB_COLORS, SRCCOPY);
+             stretch(p, i % 990, i % 980, 8, 8, 0, 0, 8, 8, d.info, d.bits, DIB_RGB_COLORS, SRCCOPY);
          }},
         {"clip_region_of_200_rectangles", 5000, [](Playback&) {},
          [](Playback& p, int i) {
