@@ -60,6 +60,10 @@ Bands Playback::penBand(const std::vector<Figure>& figures, bool closed) {
         SelectObject(scratch.dc(), old);
         DeleteObject(pen);
     }
+    return markedPixels(scratch, box.left, box.top);
+}
+
+Bands Playback::markedPixels(const DibSurface& scratch, LONG left, LONG top) {
     const Bands marked = Bands::fromRows(0, scratch.height(), [&](LONG y, std::vector<Bands::Span>& out) {
         const uint8_t* row = scratch.row(int(y));
         for (int x = 0; x < scratch.width();) {
@@ -72,7 +76,7 @@ Bands Playback::penBand(const std::vector<Figure>& figures, bool closed) {
             out.push_back({start, x});
         }
     });
-    return marked.offset(box.left, box.top).value_or(Bands{});
+    return marked.offset(left, top).value_or(Bands{});
 }
 
 void Playback::fillOutsidePenBand(const std::vector<Figure>& area, int fillMode, const std::vector<Figure>& figures,
