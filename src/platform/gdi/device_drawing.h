@@ -92,6 +92,14 @@ struct TextTransform {
 BOOL TransformedTextOut(HDC dc, double x, double y, const TextTransform& m, UINT options, const PointD* box,
                         const char16_t* text, UINT count, const INT* dx);
 
+// What text between BeginPath and EndPath adds to the path: the outlines of the glyphs that
+// ExtTextOutW (or, with `m`, TransformedTextOut) would draw at the same place, and the
+// underline and strike-out bars, as closed device figures with their curves flattened.
+// Nothing is drawn, the opaque rectangle and background neither; TA_UPDATECP moves the
+// current position as drawing would.
+std::vector<Figure> TextOutlines(HDC dc, double x, double y, const TextTransform* m, UINT options,
+                                 const char16_t* text, UINT count, const INT* dx);
+
 // The pixels of the DC's surface, (0, 0, width, height); empty when it has none.
 RECT SurfaceBounds(HDC dc);
 

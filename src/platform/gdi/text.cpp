@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -293,31 +294,70 @@ bool drawnAsOutlines(const QFont& font) {
     return font.pixelSize() * widening > kLargestGlyphImage;
 }
 
-// The glyphs of the font itself at the layout's origins, or one after another by their
-// kerned advances.
-void drawOutlines(QPainter& p, const Layout& l, bool placed) {
-    const QRawFont raw = QRawFont::fromFont(l.font);
-    if (!raw.isValid()) return;
-    const QList<quint32> glyphs = l.glyphs.isEmpty() ? raw.glyphIndexesForString(l.text) : l.glyphs;
-    const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
+// The outlines of the glyphs in text space, the baseline at y = 0: as the text was shaped
+// (`shaped`, where it was), or the font's own glyphs at the layout's origins or one after
+// another by their kerned advances.
+QPainterPath glyphPath(const Layout& l, bool placed, bool shaped) {
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
+    if (shaped && l.shaped && !placed) {
+        const QTextLine line = l.shaped->lineAt(0);
+        for (const QGlyphRun& run : line.glyphRuns()) {
+            const QRawFont raw = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> at = run.positions();
+            for (qsizetype i = 0; i < glyphs.size() && i < at.size(); ++i)
+                path.addPath(raw.pathForGlyph(glyphs[i]).translated(at[i] - QPointF(0, line.ascent())));
+        }
+        return path;
+    }
+    const QRawFont raw = QRawFont::fromFont(l.font);
+    if (!raw.isValid()) return path;
+    const QList<quint32> glyphs = l.glyphs.isEmpty() ? raw.glyphIndexesForString(l.text) : l.glyphs;
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
     QPointF pen(0, 0);
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
         const QPointF origin = placed && size_t(i) < l.origins.size() ? l.origins[size_t(i)] : pen;
         path.addPath(raw.pathForGlyph(glyphs[i]).translated(origin));
         pen += advances[i];
     }
-    p.fillPath(path, Qt::black);
-    // Underline and strike-out run along the whole text, centred where Qt's own text puts
-    // them; filled apart so that they add to the glyphs whichever way the outlines wind.
+    return path;
+}
+
+// The underline and strike-out bars along the whole text, centred where Qt's own text puts
+// them.
+std::vector<QRectF> bars(const Layout& l) {
+    std::vector<QRectF> out;
     const QFontMetricsF fm(l.font);
     const double from = std::min(0.0, l.advance.x()), to = std::max(0.0, l.advance.x());
-    const auto line = [&](double centre) {
-        p.fillRect(QRectF(from, centre - fm.lineWidth() / 2, to - from, fm.lineWidth()), Qt::black);
-    };
+    const auto line = [&](double centre) { out.emplace_back(from, centre - fm.lineWidth() / 2, to - from, fm.lineWidth()); };
     if (l.font.underline()) line(std::ceil(fm.underlinePos()) + 0.5);
     if (l.font.strikeOut()) line(-fm.strikeOutPos());
+    return out;
+}
+
+// The glyphs filled from their outlines; the bars filled apart, so that they add to the
+// glyphs whichever way the outlines wind.
+void drawOutlines(QPainter& p, const Layout& l, bool placed) {
+    p.fillPath(glyphPath(l, placed, false), Qt::black);
+    for (const QRectF& bar : bars(l)) p.fillRect(bar, Qt::black);
+}
+
+// The outlines of the glyphs drawText would draw, and the bars, as closed device figures,
+// the curves flattened.
+std::vector<Figure> outlineFigures(const Layout& l, bool placed, const QTransform& toDevice) {
+    QPainterPath path = glyphPath(l, placed, !drawnAsOutlines(l.font));
+    for (const QRectF& bar : bars(l)) path.addRect(bar);
+    std::vector<Figure> out;
+    for (const QPolygonF& polygon : path.toSubpathPolygons(toDevice)) {
+        Figure f;
+        f.reserve(size_t(polygon.size()));
+        for (const QPointF& q : polygon) f.push_back({q.x(), q.y()});
+        // Qt closes each subpath by repeating its first point; the figure is closed anyway.
+        if (f.size() > 1 && f.front().x == f.back().x && f.front().y == f.back().y) f.pop_back();
+        if (f.size() >= 3) out.push_back(std::move(f));
+    }
+    return out;
 }
 
 // Where a text stands: its reference point, the linear map that turns it about that point
@@ -330,7 +370,10 @@ struct Placement {
     const QPolygonF* box = nullptr;
 };
 
-BOOL drawText(HDC dc, Placement at, UINT options, const char16_t* text, int count, const INT* dx) {
+// Draws the text or, with `outlines`, gives the outlines of the glyphs it would draw and
+// draws nothing (text between BeginPath and EndPath).
+BOOL drawText(HDC dc, Placement at, UINT options, const char16_t* text, int count, const INT* dx,
+              std::vector<Figure>* outlines = nullptr) {
     Dc* d = registry().get<Dc>(dc);
     if (!d || count < 0 || (count > 0 && !text)) return FALSE;
     count = std::min(count, kMaxTextLength);
@@ -360,7 +403,8 @@ BOOL drawText(HDC dc, Placement at, UINT options, const char16_t* text, int coun
     toDevice.translate(shift.x(), shift.y());
     toDevice = toDevice * at.turn * QTransform::fromTranslate(at.x, at.y);
 
-    Surface* s = dcSurface(*d);
+    Surface* s = outlines ? nullptr : dcSurface(*d);
+    if (outlines && count > 0) *outlines = outlineFigures(l, dx != nullptr || glyphIndex, toDevice);
     if (s) {
         if (at.rect && (options & ETO_OPAQUE)) {
             const QRectF r(QPointF(at.rect->left, at.rect->top), QPointF(at.rect->right, at.rect->bottom));
@@ -439,21 +483,42 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, const cha
     return drawText(dc, {double(x), double(y), {}, rect}, options, text, int(count), dx);
 }
 
-BOOL TransformedTextOut(HDC dc, double x, double y, const TextTransform& m, UINT options, const PointD* box,
-                        const char16_t* text, UINT count, const INT* dx) {
-    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e9 || std::fabs(y) > 1e9) return FALSE;
-    // A turn that stretches text ten thousand times is no drawing's; its glyphs' outlines
-    // would leave the rasteriser's range.
+namespace {
+
+// The linear map of a turned text, or none for one that draws nothing: a map without area,
+// or one that stretches text ten thousand times, which no drawing's is and whose glyphs'
+// outlines would leave the rasteriser's range.
+std::optional<QTransform> checkedTurn(double x, double y, const TextTransform& m) {
+    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e9 || std::fabs(y) > 1e9) return std::nullopt;
     constexpr double kMostStretch = 1e4;
     for (const double v : {m.m11, m.m12, m.m21, m.m22})
-        if (!std::isfinite(v) || std::fabs(v) > kMostStretch) return FALSE;
+        if (!std::isfinite(v) || std::fabs(v) > kMostStretch) return std::nullopt;
     const QTransform turn(m.m11, m.m12, m.m21, m.m22, 0, 0);
-    if (!turn.isInvertible()) return FALSE;
+    if (!turn.isInvertible()) return std::nullopt;
+    return turn;
+}
+
+}  // namespace
+
+BOOL TransformedTextOut(HDC dc, double x, double y, const TextTransform& m, UINT options, const PointD* box,
+                        const char16_t* text, UINT count, const INT* dx) {
+    const std::optional<QTransform> turn = checkedTurn(x, y, m);
+    if (!turn) return FALSE;
     QPolygonF corners;
     if (box)
         for (int i = 0; i < 4; ++i) corners << QPointF(box[i].x, box[i].y);
     if (count > UINT(kMaxTextLength)) count = UINT(kMaxTextLength);
-    return drawText(dc, {x, y, turn, nullptr, box ? &corners : nullptr}, options, text, int(count), dx);
+    return drawText(dc, {x, y, *turn, nullptr, box ? &corners : nullptr}, options, text, int(count), dx);
+}
+
+std::vector<Figure> TextOutlines(HDC dc, double x, double y, const TextTransform* m, UINT options,
+                                 const char16_t* text, UINT count, const INT* dx) {
+    std::vector<Figure> out;
+    const std::optional<QTransform> turn = checkedTurn(x, y, m ? *m : TextTransform{});
+    if (!turn) return out;
+    if (count > UINT(kMaxTextLength)) count = UINT(kMaxTextLength);
+    drawText(dc, {x, y, *turn}, options, text, int(count), dx, &out);
+    return out;
 }
 
 }  // namespace gdi

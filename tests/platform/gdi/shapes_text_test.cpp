@@ -4,9 +4,11 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -547,6 +549,86 @@ TEST(Text, LargeTextIsFilledFromItsOutlines) {
             EXPECT_EQ(c.at((box.left + box.right) / 2, (box.top + box.bottom) / 2), kUntouched) << "hollow";
         }
         log.lfHeight = -3000;
+    }
+}
+
+// Text in a path: the outlines of the glyphs the same call draws, at the same place,
+// upright or turned, placed by advances or not, with the underline's bar; nothing drawn.
+TEST(Text, OutlinesAreThoseOfTheGlyphsTheCallDraws) {
+    struct Case {
+        const char* what;
+        std::optional<TextTransform> turn;
+        bool placed;
+        BYTE underline;
+        UINT align;
+    };
+    const double c30 = std::cos(M_PI / 6), s30 = std::sin(M_PI / 6);
+    const Case cases[] = {
+        {"upright", std::nullopt, false, 0, TA_TOP},
+        {"placed, on the baseline", std::nullopt, true, 0, TA_BASELINE | TA_CENTER},
+        {"underlined, at the right", std::nullopt, false, 1, TA_BOTTOM | TA_RIGHT},
+        {"turned and sheared", TextTransform{c30, -s30, s30 + 0.3 * c30, c30 - 0.3 * s30}, false, 0, TA_TOP},
+    };
+    constexpr int kW = 200, kH = 140;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        LOGFONTW log{};
+        log.lfHeight = -40, log.lfUnderline = k.underline;
+        std::memcpy(log.lfFaceName, u"Arial", 12);
+        const std::u16string text = u"Sign";
+        const std::vector<INT> dx(text.size(), 30);
+        const INT* advances = k.placed ? dx.data() : nullptr;
+        Canvas drawn(kW, kH, 32), outlined(kW, kH, 32);
+        drawn.fill(0xFFFFFFFF);
+        outlined.fill(kUntouched);
+        for (Canvas* c : {&drawn, &outlined}) {
+            SelectObject(c->dc(), CreateFontIndirectW(&log));
+            SetTextAlign(c->dc(), k.align | TA_UPDATECP);
+            SetBkMode(c->dc(), OPAQUE);
+            MoveToEx(c->dc(), 100, 60, nullptr);
+        }
+        if (k.turn)
+            ASSERT_TRUE(TransformedTextOut(drawn.dc(), 100, 60, *k.turn, 0, nullptr, text.data(), UINT(text.size()), advances));
+        else
+            ASSERT_TRUE(ExtTextOutW(drawn.dc(), 100, 60, 0, nullptr, text.data(), UINT(text.size()), advances));
+        const std::vector<Figure> outlines =
+            TextOutlines(outlined.dc(), 100, 60, k.turn ? &*k.turn : nullptr, 0, text.data(), UINT(text.size()), advances);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) ASSERT_EQ(outlined.at(x, y), kUntouched) << "drawn at " << x << "," << y;
+        POINT afterDrawing{}, afterOutlines{};
+        GetCurrentPositionEx(drawn.dc(), &afterDrawing);
+        GetCurrentPositionEx(outlined.dc(), &afterOutlines);
+        EXPECT_EQ(afterOutlines.x, afterDrawing.x);
+        EXPECT_EQ(afterOutlines.y, afterDrawing.y);
+        // The outlines filled by Qt's own antialiasing cover what the drawn glyphs cover.
+        QImage filled(kW, kH, QImage::Format_Alpha8);
+        filled.fill(0);
+        {
+            QPainter p(&filled);
+            p.setRenderHint(QPainter::Antialiasing);
+            QPainterPath path;
+            for (const Figure& f : outlines) {
+                QPolygonF polygon;
+                for (const PointD& q : f) polygon << QPointF(q.x, q.y);
+                path.addPolygon(polygon);
+                path.closeSubpath();
+            }
+            path.setFillRule(Qt::OddEvenFill);
+            p.fillPath(path, Qt::black);
+        }
+        // Rasterisers differ at the edges: the ink and its centre are compared.
+        double ink = 0, inkX = 0, inkY = 0, fill = 0, fillX = 0, fillY = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const double d = (255 - (drawn.at(x, y) & 0xFF)) / 255.0, f = filled.constScanLine(y)[x] / 255.0;
+                ink += d, inkX += d * x, inkY += d * y;
+                fill += f, fillX += f * x, fillY += f * y;
+            }
+        ASSERT_GT(ink, 500);
+        EXPECT_NEAR(fill / ink, 1.0, 0.05);
+        EXPECT_NEAR(fillX / fill, inkX / ink, 0.25);
+        // Qt's own underline stands half a pixel off its outline's bar.
+        EXPECT_NEAR(fillY / fill, inkY / ink, k.underline ? 0.6 : 0.25);
     }
 }
 

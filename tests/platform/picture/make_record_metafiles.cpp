@@ -654,6 +654,55 @@ std::vector<Case> emfCases() {
             return b.bytes();
         });
     }
+    // Text between BeginPath and EndPath adds its glyphs' outlines to the path and paints
+    // nothing, its opaque cell and rectangle neither: filled, stroked, made the clip, turned
+    // by the world transform, and with underline and strike-out bars.
+    add("emf_text_in_path", [] {
+        EmfBuilder b(300, 200, 4);
+        b.record(emf::kSetBkColor, {int32_t(rgb(255, 230, 0))});
+        font(b, 1, -48, u"Arial");
+        brush(b, 2, rgb(30, 90, 220));
+        pen(b, 3, 0, 1, rgb(200, 0, 0));
+        b.record(emf::kBeginPath, {});
+        textW(b, 5, 5, u"Ag");  // opaque background mode
+        b.record(emf::kEndPath, {});
+        b.record(emf::kFillPath, {0, 0, -1, -1});
+        b.record(emf::kBeginPath, {});
+        textW(b, 100, 5, u"Ox", gdi::ETO_OPAQUE, {95, 2, 190, 60});
+        b.record(emf::kEndPath, {});
+        b.record(emf::kStrokeAndFillPath, {0, 0, -1, -1});
+        b.record(emf::kSetBkMode, {1});
+        b.record(emf::kSaveDc, {});
+        b.record(emf::kBeginPath, {});
+        textW(b, 5, 80, u"Clip");
+        b.record(emf::kEndPath, {});
+        b.record(emf::kSelectClipPath, {gdi::RGN_COPY});
+        b.record(emf::kSelectObject, {kNullPen});
+        for (int y = 70; y < 140; y += 8) {
+            brush(b, 2, (y - 70) % 16 ? rgb(230, 80, 60) : rgb(60, 120, 230));
+            rectangle(b, 0, y, 130, y + 9);
+        }
+        b.record(emf::kRestoreDc, {-1});
+        // underline and strike-out
+        Fields f = {1, -44, 0, 0, 0, 700, 1 << 8 | 1 << 16, 0};
+        const Fields name = EmfBuilder::text(u"Arial");
+        f.insert(f.end(), name.begin(), name.end());
+        f.resize(8 + 16, 0);
+        b.record(emf::kExtCreateFontIndirectW, f);
+        b.record(emf::kSelectObject, {1});
+        b.record(emf::kBeginPath, {});
+        textW(b, 150, 75, u"Bar");
+        b.record(emf::kEndPath, {});
+        b.record(emf::kFillPath, {0, 0, -1, -1});
+        font(b, 1, -30, u"Times New Roman");
+        b.record(emf::kSetTextAlign, {int32_t(gdi::TA_BASELINE)});
+        turned(b, 20, 160, 190);
+        b.record(emf::kBeginPath, {});
+        textW(b, 0, -10, u"Turned", 0, {}, {}, kAdvanced);
+        b.record(emf::kEndPath, {});
+        b.record(emf::kStrokePath, {0, 0, -1, -1});
+        return b.bytes();
+    });
     add("emf_arc_direction_in_path", [] {
         EmfBuilder b(W, H, 4);
         brush(b, 1, rgb(0, 150, 0));
