@@ -58,9 +58,6 @@ constexpr const char* kRestoredObject = "the reference drops a brush or pen that
 
 constexpr const char* kInterpolatedHalftone =
     "the reference interpolates two source pixels where HALFTONE averages the block it shrinks";
-constexpr const char* kDroppedPixelsOpen =
-    "which pixel of a shrunk block COLORONCOLOR keeps is left open: the reference keeps the last across and the "
-    "first down, ours the middle, and a scan's one-pixel lines fall between";
 constexpr const char* kLeadByteTakesItsTrail =
     "the reference reads the byte after a lead byte as its trail even where the pair makes no character of the code page's table";
 
@@ -106,8 +103,6 @@ const std::vector<ReferenceWrong> kReferenceWrong = {
     {"records/wmf_palette_indices.wmf", "the reference keeps the default palette after META_SELECTPALETTE"},
     {"records/emf_stretch_mode_halftone.emf", kInterpolatedHalftone},
     {"records/wmf_stretch_mode_halftone.wmf", kInterpolatedHalftone},
-    {"records/emf_stretch_mode_coloroncolor.emf", kDroppedPixelsOpen},
-    {"records/wmf_stretch_mode_coloroncolor.wmf", kDroppedPixelsOpen},
     {"records/emf_text_a_double_byte_edges.emf", kLeadByteTakesItsTrail},
     {"records/wmf_text_double_byte_edges.wmf", kLeadByteTakesItsTrail},
     {"records/emf_text_office_faces.emf", "the reference draws every face it lacks, Courier New too, in one sans face"},
@@ -457,19 +452,11 @@ TEST(MetafileCorpus, RecordsWhoseReferenceIsWrongDrawAsTheFormatsSay) {
     EXPECT_EQ(othersIn(wmfPatterns, 130, 100, 170, 125, {0xC80000, 0xFFFFA0}), 0);
     EXPECT_GT(othersIn(wmfPatterns, 130, 100, 170, 125, {0xC80000}), 300);
     // The scans shrunk to 23 x 23 (1 bpp above, 24 bpp below): HALFTONE keeps their mean
-    // grey, the ink (black or 0x202020) covering 2419 of 9216 pixels; COLORONCOLOR keeps
-    // ink or paper, and much less ink than BLACKONWHITE, which ANDs the block.
+    // grey, the ink (black or 0x202020) covering 2419 of 9216 pixels.
     for (const char* format : {"emf", "wmf"}) {
-        const auto file = [&](const char* mode) { return std::string(format) + "_stretch_mode_" + mode + "." + format; };
-        const Rgba averaged = renderRecordFile(file("halftone"));
+        const Rgba averaged = renderRecordFile(std::string(format) + "_stretch_mode_halftone." + format);
         EXPECT_NEAR(meanGreen(averaged, 5, 5, 28, 28), 255 - 255 * 2419 / 9216.0, 1.0) << format;
         EXPECT_NEAR(meanGreen(averaged, 5, 80, 28, 103), 255 - (255 - 32) * 2419 / 9216.0, 1.0) << format;
-        const Rgba dropped = renderRecordFile(file("coloroncolor")), anded = renderRecordFile(file("blackonwhite"));
-        EXPECT_EQ(othersIn(dropped, 5, 5, 28, 28, {0x000000, kWhite}), 0) << format;
-        EXPECT_EQ(othersIn(dropped, 5, 80, 28, 103, {0x202020, kWhite}), 0) << format;
-        const int droppedInk = othersIn(dropped, 5, 5, 28, 28, {kWhite}), andedInk = othersIn(anded, 5, 5, 28, 28, {kWhite});
-        EXPECT_GT(droppedInk, 50) << format;
-        EXPECT_LT(2 * droppedInk, andedInk) << format;
     }
     const Rgba symbols = renderRecordFile("emf_text_wingdings_webdings.emf");
     EXPECT_GT(othersIn(symbols, 100, 62, 135, 100, {kWhite}), 50) << "the ballot box, beyond the first plane";
