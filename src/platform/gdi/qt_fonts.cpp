@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QRawFont>
 #include <QTextLayout>
 #include <QThread>
 #include <algorithm>
@@ -163,8 +164,47 @@ bool drawnAlikeByLayout(const QFont& font, const QString& text) {
     return true;
 }
 
+// Scripts whose letters the system's text output joins, reorders or stacks through its
+// shaping engine, and characters outside the basic plane, are left to Qt's shaping.
+bool setGlyphByGlyph(QChar c) {
+    if (c.isSurrogate()) return false;
+    switch (c.script()) {
+    case QChar::Script_Arabic: case QChar::Script_Hebrew: case QChar::Script_Syriac: case QChar::Script_Thaana:
+    case QChar::Script_Devanagari: case QChar::Script_Bengali: case QChar::Script_Gurmukhi: case QChar::Script_Gujarati:
+    case QChar::Script_Oriya: case QChar::Script_Tamil: case QChar::Script_Telugu: case QChar::Script_Kannada:
+    case QChar::Script_Malayalam: case QChar::Script_Sinhala: case QChar::Script_Thai: case QChar::Script_Lao:
+    case QChar::Script_Tibetan: case QChar::Script_Myanmar: case QChar::Script_Khmer: case QChar::Script_Mongolian:
+        return false;
+    default: return true;
+    }
+}
+
+// Each character's advance as the system sets it, or nothing when Qt must shape the text.
+std::vector<int> wholePixelAdvances(const QFont& font, const QString& text) {
+    if (text.isEmpty() || (font.stretch() != QFont::AnyStretch && font.stretch() != QFont::Unstretched)) return {};
+    for (const QChar c : text)
+        if (!setGlyphByGlyph(c) || c.unicode() < 0x20 || c.unicode() == 0x2028 || c.unicode() == 0x2029) return {};
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid()) return {};
+    const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+    if (glyphs.size() != text.size()) return {};
+    for (const quint32 g : glyphs)
+        if (g == 0) return {};  // a character the font lacks: Qt finds it in another
+    const QList<QPointF> linear = raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+    std::vector<int> out;
+    out.reserve(size_t(linear.size()));
+    for (const QPointF& a : linear) out.push_back(int(std::lround(a.x())));
+    return out;
+}
+
 ShapedText shape(const QFont& font, const QString& text) {
-    if (!drawnAlikeByLayout(font, text)) return {QFontMetricsF(font).horizontalAdvance(text), nullptr};
+    if (std::vector<int> advances = wholePixelAdvances(font, text); !advances.empty()) {
+        ShapedText set;
+        for (const int a : advances) set.advance += a;
+        set.advances = std::move(advances);
+        return set;
+    }
+    if (!drawnAlikeByLayout(font, text)) return {QFontMetricsF(font).horizontalAdvance(text), nullptr, {}};
     auto layout = std::make_shared<QTextLayout>(text, font);
     layout->setCacheEnabled(true);  // keeps the glyphs for drawing
     QTextOption option;
@@ -173,8 +213,8 @@ ShapedText shape(const QFont& font, const QString& text) {
     layout->beginLayout();
     const QTextLine line = layout->createLine();
     layout->endLayout();
-    if (!line.isValid() || layout->lineCount() != 1) return {QFontMetricsF(font).horizontalAdvance(text), nullptr};
-    return {line.horizontalAdvance(), std::move(layout)};
+    if (!line.isValid() || layout->lineCount() != 1) return {QFontMetricsF(font).horizontalAdvance(text), nullptr, {}};
+    return {line.horizontalAdvance(), std::move(layout), {}};
 }
 
 }  // namespace
@@ -203,6 +243,24 @@ bool fontSystemReady() {
 
 namespace {
 
+// usWinAscent and usWinDescent of the font at its size, in pixels; none without an OS/2
+// table that holds them.
+std::optional<std::pair<double, double>> winMetrics(const QRawFont& raw) {
+    if (!raw.isValid() || raw.unitsPerEm() <= 0) return std::nullopt;
+    const QByteArray os2 = raw.fontTable("OS/2");
+    constexpr qsizetype kWinAscentAt = 74;  // then usWinDescent, both 16-bit big-endian
+    if (os2.size() < kWinAscentAt + 4) return std::nullopt;
+    const auto u16 = [&](qsizetype at) { return double(uint8_t(os2[at]) << 8 | uint8_t(os2[at + 1])); };
+    const double scale = raw.pixelSize() / raw.unitsPerEm();
+    return std::pair{u16(kWinAscentAt) * scale, u16(kWinAscentAt + 2) * scale};
+}
+
+std::optional<double> winCell(const QRawFont& raw) {
+    const auto m = winMetrics(raw);
+    if (!m || m->first + m->second <= 0) return std::nullopt;
+    return m->first + m->second;
+}
+
 QFont resolvedFont(const LOGFONTW& log) {
     QFont font(mappedFamily(log));
     font.setStyleHint(styleHint(log));
@@ -211,16 +269,18 @@ QFont resolvedFont(const LOGFONTW& log) {
     font.setUnderline(log.lfUnderline != 0);
     font.setStrikeOut(log.lfStrikeOut != 0);
     font.setStyleStrategy(QFont::PreferAntialias);
-    font.setHintingPreference(QFont::PreferNoHinting);
+    // The system draws a face's outlines as its hints fit them to the pixels: stems whole
+    // pixels wide, the baseline and the heights of capitals and small letters on pixel rows.
+    font.setHintingPreference(QFont::PreferFullHinting);
     const double height = std::fabs(double(log.lfHeight));
     if (log.lfHeight == 0) {
         font.setPixelSize(kDefaultPixelSize);
     } else if (log.lfHeight < 0) {
         font.setPixelSize(clampedPixels(height));
     } else {
-        // A cell height: scale the em so that ascent + descent come to it.
+        // A cell height: the em scaled so that the system's ascent and descent come to it.
         font.setPixelSize(clampedPixels(height));
-        const double cell = QFontMetricsF(font).height();
+        const double cell = winCell(QRawFont::fromFont(font)).value_or(QFontMetricsF(font).height());
         if (cell > 0) font.setPixelSize(clampedPixels(height * height / cell));
     }
     if (log.lfWidth != 0) {
@@ -232,6 +292,12 @@ QFont resolvedFont(const LOGFONTW& log) {
 }
 
 }  // namespace
+
+CellMetrics cellMetrics(const QFont& font) {
+    if (const auto m = winMetrics(QRawFont::fromFont(font))) return {int(std::lround(m->first)), int(std::lround(m->second))};
+    const QFontMetricsF fm(font);
+    return {int(std::lround(fm.ascent())), int(std::lround(fm.descent()))};
+}
 
 QFont qtFont(const LOGFONTW& log) {
     // Text is measured and drawn line by line in one font: the last one is kept.

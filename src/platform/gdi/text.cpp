@@ -39,6 +39,7 @@ struct Layout {
     std::shared_ptr<const QTextLayout> shaped;  // the text's own layout, where it draws as drawText
     QList<quint32> glyphs;         // with ETO_GLYPH_INDEX: the font's glyphs, not characters
     std::vector<QPointF> origins;  // glyph origins in text space (x along the baseline)
+    bool placed = false;           // origins hold every character's (or glyph's)
     QPointF advance;               // where the next text would start
     double ascent = 0, descent = 0;
 };
@@ -47,9 +48,10 @@ Layout layout(const Dc& d, const char16_t* text, int count, const INT* dx, bool 
     Layout l;
     const LOGFONTW& log = dcFont(d);
     l.font = qtFont(log);
-    const QFontMetricsF fm(l.font);
-    l.ascent = fm.ascent();
-    l.descent = fm.descent();
+    const CellMetrics cell = cellMetrics(l.font);
+    l.ascent = cell.ascent;
+    l.descent = cell.descent;
+    l.placed = dx || glyphIndex;
     if (glyphIndex) {
         for (int i = 0; i < count; ++i) l.glyphs.push_back(text[i]);
         if (!dx) {
@@ -68,9 +70,15 @@ Layout layout(const Dc& d, const char16_t* text, int count, const INT* dx, bool 
         l.text = QString::fromUtf16(text, count);
     }
     if (!dx) {
-        l.origins.push_back({0, 0});
         ShapedText shaped = shapedText(log, l.font, l.text);
         l.advance = {shaped.advance, 0};
+        if (!shaped.advances.empty()) {
+            double x = 0;
+            for (const int a : shaped.advances) l.origins.push_back({x, 0}), x += a;
+            l.placed = true;
+            return l;
+        }
+        l.origins.push_back({0, 0});
         l.shaped = std::move(shaped.layout);
         return l;
     }
@@ -246,32 +254,43 @@ void paintCoverage(Surface& s, const Dc& d, QRectF bounds, COLORREF color, const
         blend(s, d, coverage.bits(), stride, box.width(), box.height(), box.left(), box.top(), color, within, false);
 }
 
-// Characters at their own origins (explicit advances), each as drawText would draw it
-// alone. One run of the font's glyphs at those origins does that without shaping every
-// character apart; a font that stretches or lines its text, or lacks a character, draws
-// them one by one.
+// The underline and strike-out bars along the whole text, centred where Qt's own text puts
+// them.
+std::vector<QRectF> bars(const Layout& l) {
+    std::vector<QRectF> out;
+    const QFontMetricsF fm(l.font);
+    const double from = std::min(0.0, l.advance.x()), to = std::max(0.0, l.advance.x());
+    const auto line = [&](double centre) { out.emplace_back(from, centre - fm.lineWidth() / 2, to - from, fm.lineWidth()); };
+    if (l.font.underline()) line(std::ceil(fm.underlinePos()) + 0.5);
+    if (l.font.strikeOut()) line(-fm.strikeOutPos());
+    return out;
+}
+
+// Characters at their own origins (explicit advances, or the whole-pixel advances of text
+// set glyph by glyph). One run of the font's glyphs at those origins draws them without
+// shaping, the underline and strike-out along the whole text as the system rules them; a
+// font that stretches its text, or lacks a character, draws them one by one as drawText
+// would draw each alone.
 void drawPlaced(QPainter& p, const Layout& l) {
     const QRawFont raw = QRawFont::fromFont(l.font);
-    if (!l.glyphs.isEmpty()) {
-        if (!raw.isValid() || size_t(l.glyphs.size()) != l.origins.size()) return;
-        QGlyphRun run;
-        run.setRawFont(raw);
-        run.setGlyphIndexes(l.glyphs);
-        run.setPositions(QList<QPointF>(l.origins.begin(), l.origins.end()));
-        p.drawGlyphRun(QPointF(0, 0), run);
-        return;
-    }
-    const QList<quint32> glyphs = raw.isValid() ? raw.glyphIndexesForString(l.text) : QList<quint32>{};
-    const bool plain = l.font.stretch() == QFont::AnyStretch || l.font.stretch() == QFont::Unstretched;
-    const bool lined = l.font.underline() || l.font.strikeOut() || l.font.overline();
-    bool whole = raw.isValid() && plain && !lined && glyphs.size() == l.text.size();
-    for (qsizetype i = 0; whole && i < glyphs.size(); ++i) whole = glyphs[i] != 0 || l.text[i].isNull();
-    if (whole) {
+    const auto drawRun = [&](const QList<quint32>& glyphs) {
         QGlyphRun run;
         run.setRawFont(raw);
         run.setGlyphIndexes(glyphs);
         run.setPositions(QList<QPointF>(l.origins.begin(), l.origins.end()));
         p.drawGlyphRun(QPointF(0, 0), run);
+        for (const QRectF& bar : bars(l)) p.fillRect(bar, Qt::black);
+    };
+    if (!l.glyphs.isEmpty()) {
+        if (raw.isValid() && size_t(l.glyphs.size()) == l.origins.size()) drawRun(l.glyphs);
+        return;
+    }
+    const QList<quint32> glyphs = raw.isValid() ? raw.glyphIndexesForString(l.text) : QList<quint32>{};
+    const bool plain = l.font.stretch() == QFont::AnyStretch || l.font.stretch() == QFont::Unstretched;
+    bool whole = raw.isValid() && plain && glyphs.size() == l.text.size();
+    for (qsizetype i = 0; whole && i < glyphs.size(); ++i) whole = glyphs[i] != 0 || l.text[i].isNull();
+    if (whole) {
+        drawRun(glyphs);
         return;
     }
     // A character beyond the first plane is two units, drawn as one at the first's origin.
@@ -324,17 +343,6 @@ QPainterPath glyphPath(const Layout& l, bool placed, bool shaped) {
     return path;
 }
 
-// The underline and strike-out bars along the whole text, centred where Qt's own text puts
-// them.
-std::vector<QRectF> bars(const Layout& l) {
-    std::vector<QRectF> out;
-    const QFontMetricsF fm(l.font);
-    const double from = std::min(0.0, l.advance.x()), to = std::max(0.0, l.advance.x());
-    const auto line = [&](double centre) { out.emplace_back(from, centre - fm.lineWidth() / 2, to - from, fm.lineWidth()); };
-    if (l.font.underline()) line(std::ceil(fm.underlinePos()) + 0.5);
-    if (l.font.strikeOut()) line(-fm.strikeOutPos());
-    return out;
-}
 
 // The glyphs filled from their outlines; the bars filled apart, so that they add to the
 // glyphs whichever way the outlines wind.
@@ -404,7 +412,7 @@ BOOL drawText(HDC dc, Placement at, UINT options, const char16_t* text, int coun
     toDevice = toDevice * at.turn * QTransform::fromTranslate(at.x, at.y);
 
     Surface* s = outlines ? nullptr : dcSurface(*d);
-    if (outlines && count > 0) *outlines = outlineFigures(l, dx != nullptr || glyphIndex, toDevice);
+    if (outlines && count > 0) *outlines = outlineFigures(l, l.placed, toDevice);
     if (s) {
         if (at.rect && (options & ETO_OPAQUE)) {
             const QRectF r(QPointF(at.rect->left, at.rect->top), QPointF(at.rect->right, at.rect->bottom));
@@ -447,7 +455,7 @@ BOOL drawText(HDC dc, Placement at, UINT options, const char16_t* text, int coun
                               p.setFont(l.font);
                               p.setPen(Qt::black);
                               if (drawnAsOutlines(l.font)) {
-                                  drawOutlines(p, l, dx != nullptr || glyphIndex);
+                                  drawOutlines(p, l, l.placed);
                                   return;
                               }
                               if (l.shaped) {  // shaped once, when the text was measured
@@ -455,7 +463,7 @@ BOOL drawText(HDC dc, Placement at, UINT options, const char16_t* text, int coun
                                   line.draw(&p, QPointF(0, -line.ascent()));
                                   return;
                               }
-                              if (!dx && !glyphIndex) {
+                              if (!l.placed) {
                                   p.drawText(QPointF(0, 0), l.text);
                                   return;
                               }

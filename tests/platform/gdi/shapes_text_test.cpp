@@ -2,6 +2,8 @@
 
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -290,7 +292,6 @@ TEST(Text, ExplicitAdvancesPlaceEachCharacterAsItsOwnTextWould) {
         {u"Arial", -23, 0, FW_BOLD, 1, 0, u"Wgjy"},
         {u"Times New Roman", -20, 0, FW_NORMAL, 0, 0, u"fi AV"},
         {u"Arial", -16, 12, FW_NORMAL, 0, 0, u"wide"},    // stretched
-        {u"Arial", -16, 0, FW_NORMAL, 0, 1, u"line"},     // underlined
         {u"Arial", -16, 0, FW_NORMAL, 0, 0, u"a\u4E2Db"}, // a character from another font
         // Beyond the first plane: two units, the first advancing nothing.
         {u"Wingdings", -20, 0, FW_NORMAL, 0, 0, u"\U0001F5F9\u25A0\U0001F4C2"},
@@ -322,6 +323,23 @@ TEST(Text, ExplicitAdvancesPlaceEachCharacterAsItsOwnTextWould) {
         EXPECT_GT(inked, 20) << int(&k - cases);
         EXPECT_EQ(differ, 0) << int(&k - cases);
     }
+    // The underline runs along the whole text, whatever its advances, as the system rules it:
+    // some row below the baseline is inked from the first origin to the last advance's end.
+    LOGFONTW log{};
+    log.lfHeight = -16, log.lfUnderline = 1;
+    Canvas c(260, 50, 32);
+    c.fill(kUntouched);
+    Selected font(c.dc(), CreateFontIndirectW(&log));
+    SetBkMode(c.dc(), TRANSPARENT);
+    SetTextAlign(c.dc(), TA_BASELINE);
+    const INT dx[4] = {24, 24, 24, 24};
+    ASSERT_TRUE(ExtTextOutW(c.dc(), 5, 30, 0, nullptr, u"line", 4, dx));
+    bool whole = false;
+    for (int y = 30; y < 36 && !whole; ++y) {
+        whole = true;
+        for (int x = 6; x < 5 + 96 - 1; ++x) whole = whole && c.at(x, y) != kUntouched;
+    }
+    EXPECT_TRUE(whole);
 }
 
 // An 8-bpp DIB whose colours are the 256 greys in order takes grey text by its levels: each
@@ -404,16 +422,17 @@ TEST(Text, CoverageIsQtsAntialiasedCoverageExactly) {
         const char16_t* text;
         LONG height, weight, escapement;
         BYTE italic, underline, strikeOut;
+        bool glyphByGlyph;  // set by whole-pixel advances, not shaped
     };
     const Case cases[] = {
-        {"plain", u"The quick brown fox jumps over the lazy dog, 0123456789", -16, 400, 0, 0, 0, 0},
-        {"bold italic, overlapping", u"ffj AVAWAy fjord Wolf", -13, 700, 0, 1, 0, 0},
-        {"fallback fonts", u"\u00C4\u00D6 caf\u00E9 \u2192 \u2713 \u4E2D\u6587", -18, 400, 0, 0, 0, 0},
-        {"lined", u"Under and through", -15, 400, 0, 0, 1, 1},
-        {"turned", u"Turned by 33 degrees", -17, 400, 330, 0, 0, 0},
-        {"right to left first", u"\u05E9\u05DC\u05D5\u05DD 123 \u0627\u0644\u0639\u0631\u0628\u064A\u0629 abc", -16, 400, 0, 0, 0, 0},
-        {"marks and joiners", u"e\u0301 a\u0308\u0323 soft\u00ADhyphen zero\u200Bwidth \u0928\u092E\u0938\u094D\u0924\u0947", -16, 400, 0, 0, 0, 0},
-        {"tab", u"A tab\there, drawn as Qt draws it", -16, 400, 0, 0, 0, 0},
+        {"plain", u"The quick brown fox jumps over the lazy dog, 0123456789", -16, 400, 0, 0, 0, 0, true},
+        {"bold italic, overlapping", u"ffj AVAWAy fjord Wolf", -13, 700, 0, 1, 0, 0, true},
+        {"fallback fonts", u"\u00C4\u00D6 caf\u00E9 \u2192 \u2713 \u4E2D\u6587", -18, 400, 0, 0, 0, 0, false},
+        {"lined", u"Under and through", -15, 400, 0, 0, 1, 1, true},
+        {"turned", u"Turned by 33 degrees", -17, 400, 330, 0, 0, 0, true},
+        {"right to left first", u"\u05E9\u05DC\u05D5\u05DD 123 \u0627\u0644\u0639\u0631\u0628\u064A\u0629 abc", -16, 400, 0, 0, 0, 0, false},
+        {"marks and joiners", u"e\u0301 a\u0308\u0323 soft\u00ADhyphen zero\u200Bwidth \u0928\u092E\u0938\u094D\u0924\u0947", -16, 400, 0, 0, 0, 0, false},
+        {"tab", u"A tab\there, drawn as Qt draws it", -16, 400, 0, 0, 0, 0, false},
     };
     constexpr int W = 560, H = 240, X = 23, Y = 151;
     for (const Case& k : cases) {
@@ -432,7 +451,16 @@ TEST(Text, CoverageIsQtsAntialiasedCoverageExactly) {
         ASSERT_TRUE(TextOutW(c.dc(), X, Y, text.data(), int(text.size())));
 
         const QFont qfont = detail::qtFont(log);
-        EXPECT_EQ(extent.cx, std::lround(QFontMetricsF(qfont).horizontalAdvance(QString::fromStdU16String(text))));
+        const QString qtext = QString::fromStdU16String(text);
+        // Text set glyph by glyph: each glyph at the sum of the rounded advances before it.
+        const QRawFont raw = QRawFont::fromFont(qfont);
+        const QList<quint32> glyphs = raw.glyphIndexesForString(qtext);
+        QList<QPointF> origins;
+        double pen = 0;
+        for (const QPointF& a : raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics))
+            origins.push_back({pen, 0}), pen += std::lround(a.x());
+        EXPECT_EQ(!detail::shapedText(log, qfont, qtext).advances.empty(), k.glyphByGlyph);
+        EXPECT_EQ(extent.cx, std::lround(k.glyphByGlyph ? pen : QFontMetricsF(qfont).horizontalAdvance(qtext)));
         QImage expected(W, H, QImage::Format_Alpha8);
         expected.fill(0);
         {
@@ -441,9 +469,20 @@ TEST(Text, CoverageIsQtsAntialiasedCoverageExactly) {
             p.setRenderHint(QPainter::Antialiasing);
             p.translate(X, Y);
             p.rotate(-k.escapement / 10.0);
-            p.translate(0, QFontMetricsF(qfont).ascent());  // the reference point at the top
+            p.translate(0, detail::cellMetrics(qfont).ascent);  // the reference point at the top
             p.setFont(qfont);
-            p.drawText(QPointF(0, 0), QString::fromStdU16String(text));
+            if (k.glyphByGlyph) {
+                QGlyphRun run;
+                run.setRawFont(raw);
+                run.setGlyphIndexes(glyphs);
+                run.setPositions(origins);
+                p.drawGlyphRun(QPointF(0, 0), run);
+                const QFontMetricsF fm(qfont);
+                if (k.underline) p.fillRect(QRectF(0, std::ceil(fm.underlinePos()) + 0.5 - fm.lineWidth() / 2, pen, fm.lineWidth()), Qt::black);
+                if (k.strikeOut) p.fillRect(QRectF(0, -fm.strikeOutPos() - fm.lineWidth() / 2, pen, fm.lineWidth()), Qt::black);
+            } else {
+                p.drawText(QPointF(0, 0), qtext);
+            }
         }
         int inked = 0, differing = 0;
         for (int y = 0; y < H; ++y)
@@ -455,6 +494,45 @@ TEST(Text, CoverageIsQtsAntialiasedCoverageExactly) {
             }
         EXPECT_GT(inked, 500);
         EXPECT_EQ(differing, 0);
+    }
+}
+
+// Text without advances as the system sets it: each character's glyph at a whole pixel,
+// advancing by its own advance rounded, with no kerning between them and no ligature
+// joining them; the cell's ascent and descent from the face's usWinAscent and
+// usWinDescent, rounded (the ascents are those the reference's text stands on, for the
+// office names' faces at 16 pixels).
+TEST(Text, WithoutAdvancesEachGlyphStandsOnAWholePixelUnkernedAndUnjoined) {
+    struct Case {
+        const char16_t* face;
+        std::u16string pair;  // kerned or joined where text is shaped
+        LONG ascent, descent;
+    };
+    for (const Case& k : {Case{u"Arial", u"AV", 14, 3}, Case{u"Calibri", u"fi", 15, 4}, Case{u"Cambria", u"To", 17, 4}}) {
+        LOGFONTW log{};
+        log.lfHeight = -16;
+        std::copy(k.face, k.face + std::char_traits<char16_t>::length(k.face), log.lfFaceName);
+        Canvas together(60, 30, 32), apart(60, 30, 32);
+        for (Canvas* c : {&together, &apart}) {
+            c->fill(kUntouched);
+            SelectObject(c->dc(), CreateFontIndirectW(&log));
+            SetBkMode(c->dc(), TRANSPARENT);
+        }
+        TEXTMETRICW tm{};
+        ASSERT_TRUE(GetTextMetricsW(together.dc(), &tm));
+        EXPECT_EQ(tm.tmAscent, k.ascent);
+        EXPECT_EQ(tm.tmDescent, k.descent);
+        SIZE both{}, first{}, second{};
+        ASSERT_TRUE(GetTextExtentPoint32W(together.dc(), k.pair.data(), 2, &both));
+        ASSERT_TRUE(GetTextExtentPoint32W(together.dc(), k.pair.data(), 1, &first));
+        ASSERT_TRUE(GetTextExtentPoint32W(together.dc(), k.pair.data() + 1, 1, &second));
+        EXPECT_EQ(both.cx, first.cx + second.cx);
+        EXPECT_EQ(CharacterAdvances(together.dc(), k.pair.data(), 2), (std::vector<double>{double(first.cx), double(second.cx)}));
+        ASSERT_TRUE(TextOutW(together.dc(), 5, 5, k.pair.data(), 2));
+        ASSERT_TRUE(TextOutW(apart.dc(), 5, 5, k.pair.data(), 1));
+        ASSERT_TRUE(TextOutW(apart.dc(), 5 + first.cx, 5, k.pair.data() + 1, 1));
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 60; ++x) ASSERT_EQ(together.at(x, y), apart.at(x, y)) << std::string(k.pair.begin(), k.pair.end());
     }
 }
 
@@ -513,11 +591,19 @@ TEST(Text, LargeTextIsFilledFromItsOutlines) {
         {
             QPainter p(&expected);
             p.setRenderHint(QPainter::Antialiasing);
-            p.setFont(detail::qtFont(log));
+            const QFont qfont = detail::qtFont(log);
+            p.setFont(qfont);
+            // Each character at its origin: 450 pixels apart, or set glyph by glyph at whole
+            // pixels, without kerning.
             const QString whole = QString::fromUtf16(k.text.data(), qsizetype(k.text.size()));
-            if (!k.placed) p.drawText(QPointF(20, 560), whole);
-            for (qsizetype i = 0; k.placed && i < whole.size(); ++i)
-                p.drawText(QPointF(20 + 450 * double(i), 560), whole.mid(i, 1));
+            const QRawFont raw = QRawFont::fromFont(qfont);
+            const QList<QPointF> advances =
+                raw.advancesForGlyphIndexes(raw.glyphIndexesForString(whole), QRawFont::UseDesignMetrics);
+            double x = 20;
+            for (qsizetype i = 0; i < whole.size(); ++i) {
+                p.drawText(QPointF(x, 560), whole.mid(i, 1));
+                x += k.placed ? 450 : double(std::lround(advances[i].x()));
+            }
         }
         int inked = 0, differ = 0;
         for (int y = 0; y < 700; ++y)
@@ -616,7 +702,8 @@ TEST(Text, OutlinesAreThoseOfTheGlyphsTheCallDraws) {
             path.setFillRule(Qt::OddEvenFill);
             p.fillPath(path, Qt::black);
         }
-        // Rasterisers differ at the edges: the ink and its centre are compared.
+        // Rasterisers differ at the edges, and hints move the drawn glyphs' edges by a part of
+        // a pixel: the ink and its centre are compared.
         double ink = 0, inkX = 0, inkY = 0, fill = 0, fillX = 0, fillY = 0;
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) {
@@ -626,9 +713,8 @@ TEST(Text, OutlinesAreThoseOfTheGlyphsTheCallDraws) {
             }
         ASSERT_GT(ink, 500);
         EXPECT_NEAR(fill / ink, 1.0, 0.05);
-        EXPECT_NEAR(fillX / fill, inkX / ink, 0.25);
-        // Qt's own underline stands half a pixel off its outline's bar.
-        EXPECT_NEAR(fillY / fill, inkY / ink, k.underline ? 0.6 : 0.25);
+        EXPECT_NEAR(fillX / fill, inkX / ink, 0.6);
+        EXPECT_NEAR(fillY / fill, inkY / ink, 0.6);
     }
 }
 

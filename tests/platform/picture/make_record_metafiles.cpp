@@ -514,6 +514,36 @@ std::vector<Case> emfCases() {
         }
         return b.bytes();
     });
+    // Where text stands on its reference point: the cell's top and bottom lie the system's
+    // ascent and descent (the OS/2 table's usWinAscent and usWinDescent, rounded) from the
+    // baseline, whatever typographic metrics the face asks for (Caladea asks for its own),
+    // and a positive height asks for the cell, whose em is then smaller. Advances are given,
+    // so only the heights count.
+    add("emf_text_cell_and_ascent", [] {
+        EmfBuilder b(400, 250, 8);
+        b.record(emf::kSetBkMode, {1});
+        struct Line {
+            const char16_t* face;
+            int height, x, y;
+            uint32_t align;
+        };
+        const Line lines[] = {
+            {u"Cambria", -36, 4, 4, gdi::TA_TOP},        {u"Calibri", 40, 204, 4, gdi::TA_TOP},
+            {u"Cambria", 36, 4, 110, gdi::TA_BOTTOM},    {u"Calibri", -32, 204, 110, gdi::TA_BOTTOM},
+            {u"Arial", -20, 4, 140, gdi::TA_TOP},        {u"Times New Roman", 30, 204, 140, gdi::TA_TOP},
+            {u"Arial", 28, 4, 240, gdi::TA_BOTTOM},      {u"Times New Roman", -24, 204, 240, gdi::TA_BOTTOM},
+            {u"Calibri", -16, 4, 60, gdi::TA_BASELINE},  {u"Cambria", 20, 204, 60, gdi::TA_BASELINE},
+        };
+        int slot = 1;
+        for (const Line& l : lines) {
+            font(b, slot, l.height, l.face);
+            slot = slot % 6 + 1;
+            b.record(emf::kSetTextAlign, {int32_t(l.align)});
+            rectangle(b, l.x, l.y, l.x + 3, l.y + 1);
+            textW(b, l.x + 6, l.y, u"HxgyHx", 0, {}, Fields(6, std::abs(l.height) * 3 / 4));
+        }
+        return b.bytes();
+    });
     add("emf_text_wingdings_webdings", [] {
         EmfBuilder b(W, H, 4);
         b.record(emf::kSetBkMode, {1});

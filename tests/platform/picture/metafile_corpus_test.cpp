@@ -17,6 +17,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QRawFont>
 #include <gtest/gtest.h>
 
 #include "image_difference.h"
@@ -105,7 +106,7 @@ const std::vector<ReferenceWrong> kReferenceWrong = {
     {"records/wmf_stretch_mode_halftone.wmf", kInterpolatedHalftone},
     {"records/emf_text_a_double_byte_edges.emf", kLeadByteTakesItsTrail},
     {"records/wmf_text_double_byte_edges.wmf", kLeadByteTakesItsTrail},
-    {"records/emf_text_office_faces.emf", "the reference draws every face it lacks, Courier New too, in one sans face"},
+    {"records/emf_text_office_faces.emf", "the reference lacks Century Gothic, Book Antiqua and Arial Narrow and draws them in one sans face"},
     {"records/emf_text_wingdings_webdings.emf", "the reference has no Wingdings or Webdings face and draws boxes for their characters"},
     {"records/emf_text_world_sheared.emf",
      "the reference fills and clips to the box of the rectangle's two mapped corners, not to the parallelogram the world transform makes of it"},
@@ -483,14 +484,18 @@ TEST(MetafileCorpus, RecordsWhoseReferenceIsWrongDrawAsTheFormatsSay) {
               decoded({{10, u"\u30FB EF \u30FB@GH"}, {55, u"\u4E2DCD ? GH"}, {100, u"?IJ \uD55C"}}).pixels);
 
     // Faces the platform lacks are drawn in their metric twins: each line ends where its
-    // twin's advance ends it, as the system's face ends it.
+    // twin's advances end it, as the system's face ends it, each character's rounded.
     ASSERT_TRUE(gdi::detail::fontSystemReady());
     const Rgba faces = renderRecordFile("emf_text_office_faces.emf");
     const char* twins[] = {"Carlito", "Caladea", "URW Gothic", "P052", "Liberation Sans Narrow"};
     for (int k = 0; k < 5; ++k) {
         QFont twin(QString::fromLatin1(twins[k]));
         twin.setPixelSize(18);
-        const double advance = QFontMetricsF(twin).horizontalAdvance(QStringLiteral("Widths of the line %1").arg(k + 1));
+        const QRawFont raw = QRawFont::fromFont(twin);
+        double advance = 0;
+        for (const QPointF& a : raw.advancesForGlyphIndexes(
+                 raw.glyphIndexesForString(QStringLiteral("Widths of the line %1").arg(k + 1)), QRawFont::UseDesignMetrics))
+            advance += std::lround(a.x());
         int right = 0;
         for (int y = 3 + 24 * k; y < 3 + 24 * k + 22; ++y)
             for (int x = 0; x < faces.width; ++x)
