@@ -48,6 +48,10 @@ constexpr StandIn kStandIns[] = {
     {u"bookman old style", "URW Bookman"},
     {u"ms sans serif", "Liberation Sans"},
     {u"microsoft sans serif", "Liberation Sans"},
+    // The system's dialog faces, by its font substitutes: MS Shell Dlg is Microsoft Sans
+    // Serif, MS Shell Dlg 2 Tahoma.
+    {u"ms shell dlg", "Liberation Sans"},
+    {u"ms shell dlg 2", "DejaVu Sans Condensed"},
     {u"arial unicode ms", "Liberation Sans"},
     {u"segoe ui", "Liberation Sans"},  // a few per cent narrower than Arial
     {u"trebuchet ms", "Liberation Sans"},

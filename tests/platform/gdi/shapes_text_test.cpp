@@ -138,6 +138,8 @@ TEST(Fonts, MissingFacesStandInByTheTable) {
         {u"Symbol", "DejaVu Sans"},             {u"MS Sans Serif", "Liberation Sans"},
         {u"MS Gothic", "WenQuanYi Micro Hei Mono"}, {u"Meiryo", "WenQuanYi Micro Hei"},
         {u"Calibri Light", "Carlito"},          {u"Segoe UI Semibold", "Liberation Sans"},
+        // The dialog faces as the system substitutes them: Microsoft Sans Serif and Tahoma.
+        {u"MS Shell Dlg", "Liberation Sans"},   {u"MS Shell Dlg 2", "DejaVu Sans Condensed"},
     };
     for (const auto& [face, standIn] : cases) {
         LOGFONTW log{};

@@ -85,6 +85,8 @@ const std::vector<ReferenceWrong> kReferenceWrong = {
     {"real/clipart/pattern-puzzle-jigsaw-2.libreoffice.wmf", "the reference drops the restored pen and draws one piece of the drawing's grid"},
     {"real/recorded/mono_pattern.wine.emf", "the reference lays out EMR_CREATEMONOBRUSH's 8 x 8 bits wrongly: a line every 8 rows where they make bricks"},
     {"real/recorded/justified_text.wine.wmf", "the reference plays no META_SETTEXTJUSTIFICATION, which spreads a line's extra room over its spaces"},
+    {"real/recorded/ole_icon_label.wine.wmf",
+     "the reference draws MS Shell Dlg as Tahoma, which it lacks, in DejaVu Sans; the system substitutes Microsoft Sans Serif"},
     {"real/recorded/ole_icon.wine.wmf", "the reference inverts the icon that META_DIBSTRETCHBLT draws by its mask (SRCAND) and colours (SRCINVERT); it draws the EMF twin's EMR_STRETCHBLTs as we do"},
     {"real/recorded/stretch_halftone.wine.emf", "the reference does not average in HALFTONE, which gives each pixel the average colour of its block of source pixels"},
     {"real/recorded/stretch_halftone.wine.wmf", "the reference does not average in HALFTONE, which gives each pixel the average colour of its block of source pixels"},
