@@ -194,10 +194,11 @@ std::vector<int> wholePixelAdvances(const QFont& font, const QString& text) {
     if (glyphs.size() != text.size()) return {};
     for (const quint32 g : glyphs)
         if (g == 0) return {};  // a character the font lacks: Qt finds it in another
-    const QList<QPointF> linear = raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+    // The advances of the glyphs as their hints fit them at this size, smoothed or not.
+    const QList<QPointF> hinted = raw.advancesForGlyphIndexes(glyphs);
     std::vector<int> out;
-    out.reserve(size_t(linear.size()));
-    for (const QPointF& a : linear) out.push_back(int(std::lround(a.x())));
+    out.reserve(size_t(hinted.size()));
+    for (const QPointF& a : hinted) out.push_back(int(std::lround(a.x())));
     return out;
 }
 
@@ -259,6 +260,27 @@ std::optional<std::pair<double, double>> winMetrics(const QRawFont& raw) {
     return std::pair{u16(kWinAscentAt) * scale, u16(kWinAscentAt + 2) * scale};
 }
 
+// LOGFONT qualities that decide smoothing themselves; the others leave it to the face.
+constexpr BYTE kNonAntialiasedQuality = 3, kClearTypeQuality = 5, kClearTypeNaturalQuality = 6;
+
+// Whether the system smooths text of the font at its size: the face's gasp table says, by
+// ranges of sizes, where its glyphs are drawn in greys (GASP_DOGRAY) and where in whole
+// pixels only (Arial and its twins between 9 and 17 pixels, as their hints were made for);
+// a face without one is smoothed. NONANTIALIASED_QUALITY never smooths, the ClearType
+// qualities always do.
+bool smoothed(const LOGFONTW& log, const QRawFont& raw) {
+    if (log.lfQuality == kNonAntialiasedQuality) return false;
+    if (log.lfQuality == kClearTypeQuality || log.lfQuality == kClearTypeNaturalQuality || !raw.isValid()) return true;
+    const QByteArray gasp = raw.fontTable("gasp");
+    const auto u16 = [&](qsizetype at) { return int(uint8_t(gasp[at]) << 8 | uint8_t(gasp[at + 1])); };
+    if (gasp.size() < 4) return true;
+    const int ranges = u16(2), ppem = int(std::lround(raw.pixelSize()));
+    constexpr int kDoGray = 0x2;
+    for (int k = 0; k < ranges && 4 + 4 * qsizetype(k) + 4 <= gasp.size(); ++k)
+        if (ppem <= u16(4 + 4 * k)) return (u16(6 + 4 * k) & kDoGray) != 0;
+    return true;
+}
+
 std::optional<double> winCell(const QRawFont& raw) {
     const auto m = winMetrics(raw);
     if (!m || m->first + m->second <= 0) return std::nullopt;
@@ -287,6 +309,7 @@ QFont resolvedFont(const LOGFONTW& log) {
         const double cell = winCell(QRawFont::fromFont(font)).value_or(QFontMetricsF(font).height());
         if (cell > 0) font.setPixelSize(clampedPixels(height * height / cell));
     }
+    if (!smoothed(log, QRawFont::fromFont(font))) font.setStyleStrategy(QFont::NoAntialias);
     if (log.lfWidth != 0) {
         const double average = QFontMetricsF(font).averageCharWidth();
         if (average > 0)

@@ -22,8 +22,9 @@ QFont qtFont(const LOGFONTW& log);
 
 // A line of text shaped once: its advance and how it is set. The system sets text that the
 // font draws alone (every character in it, none of a script whose letters join or stack)
-// glyph by glyph at whole pixels: each character advances by its glyph's advance rounded,
-// with no kerning and no ligatures; `advances` then holds those. Other text Qt shapes:
+// glyph by glyph at whole pixels: each character advances by its glyph's advance as the
+// hints fit it at the size (whole pixels), with no kerning and no ligatures; `advances`
+// then holds those. Other text Qt shapes:
 // where its layout draws exactly the pixels that QPainter::drawText draws (no control
 // characters or line separators, a font without lines under or through it), `layout` is
 // the layout to draw it from; otherwise neither is set.

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -454,12 +455,12 @@ TEST(Text, CoverageIsQtsAntialiasedCoverageExactly) {
 
         const QFont qfont = detail::qtFont(log);
         const QString qtext = QString::fromStdU16String(text);
-        // Text set glyph by glyph: each glyph at the sum of the rounded advances before it.
+        // Text set glyph by glyph: each glyph at the sum of the hinted advances before it.
         const QRawFont raw = QRawFont::fromFont(qfont);
         const QList<quint32> glyphs = raw.glyphIndexesForString(qtext);
         QList<QPointF> origins;
         double pen = 0;
-        for (const QPointF& a : raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics))
+        for (const QPointF& a : raw.advancesForGlyphIndexes(glyphs))
             origins.push_back({pen, 0}), pen += std::lround(a.x());
         EXPECT_EQ(!detail::shapedText(log, qfont, qtext).advances.empty(), k.glyphByGlyph);
         EXPECT_EQ(extent.cx, std::lround(k.glyphByGlyph ? pen : QFontMetricsF(qfont).horizontalAdvance(qtext)));
@@ -494,13 +495,13 @@ TEST(Text, CoverageIsQtsAntialiasedCoverageExactly) {
                 inked += want != 0;
                 differing += (shown & 0xFF) != want || ((shown >> 8) & 0xFF) != want || (shown >> 24) != 0;
             }
-        EXPECT_GT(inked, 500);
+        EXPECT_GT(inked, 250);  // fewer where the face's gasp table has the size drawn unsmoothed
         EXPECT_EQ(differing, 0);
     }
 }
 
 // Text without advances as the system sets it: each character's glyph at a whole pixel,
-// advancing by its own advance rounded, with no kerning between them and no ligature
+// advancing by its own hinted advance, with no kerning between them and no ligature
 // joining them; the cell's ascent and descent from the face's usWinAscent and
 // usWinDescent, rounded (the ascents are those the reference's text stands on, for the
 // office names' faces at 16 pixels).
@@ -535,6 +536,50 @@ TEST(Text, WithoutAdvancesEachGlyphStandsOnAWholePixelUnkernedAndUnjoined) {
         ASSERT_TRUE(TextOutW(apart.dc(), 5 + first.cx, 5, k.pair.data() + 1, 1));
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 60; ++x) ASSERT_EQ(together.at(x, y), apart.at(x, y)) << std::string(k.pair.begin(), k.pair.end());
+    }
+    // The advances are the hinted ones, as the reference sets "Hl": 14 pixels in Arial and
+    // in Times New Roman at 16, where their outlines' advances would round to 12 and 4.
+    for (const auto& [face, height, width] : {std::tuple{u"Arial", -16, 14}, std::tuple{u"Times New Roman", -16, 14}}) {
+        LOGFONTW log{};
+        log.lfHeight = height;
+        std::copy(face, face + std::char_traits<char16_t>::length(face), log.lfFaceName);
+        Canvas c(8, 8, 32);
+        Selected font(c.dc(), CreateFontIndirectW(&log));
+        SIZE size{};
+        ASSERT_TRUE(GetTextExtentPoint32W(c.dc(), u"Hl", 2, &size));
+        EXPECT_EQ(size.cx, width) << height;
+    }
+}
+
+// Smoothing as the face's gasp table has it by size: Arial's twin is drawn in whole pixels
+// from 9 to 17 pixels and in greys above; Calibri's in greys at every size. The LOGFONT's
+// quality can say otherwise: never smoothed, or (ClearType) always.
+TEST(Text, SmoothedWhereTheFacesGaspTableSays) {
+    struct Case {
+        const char16_t* face;
+        LONG height;
+        BYTE quality;
+        bool greys;
+    };
+    const Case cases[] = {{u"Arial", -13, 0, false}, {u"Arial", -17, 4, false}, {u"Arial", -24, 0, true},
+                          {u"Calibri", -13, 4, true}, {u"Arial", -24, 3, false}, {u"Arial", -13, 5, true}};
+    for (const Case& k : cases) {
+        LOGFONTW log{};
+        log.lfHeight = k.height, log.lfQuality = k.quality;
+        std::copy(k.face, k.face + std::char_traits<char16_t>::length(k.face), log.lfFaceName);
+        Canvas c(200, 40, 32);
+        c.fill(0x00FFFFFF);
+        Selected font(c.dc(), CreateFontIndirectW(&log));
+        SetBkMode(c.dc(), TRANSPARENT);
+        ASSERT_TRUE(TextOutW(c.dc(), 4, 4, u"Smooth curves, 0123", 19));
+        int black = 0, grey = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const uint32_t v = c.at(x, y) & 0xFF;
+                black += v == 0, grey += v != 0 && v != 0xFF;
+            }
+        EXPECT_GT(black, 10) << int(&k - cases);
+        EXPECT_EQ(grey > 0, k.greys) << int(&k - cases);
     }
 }
 
@@ -600,7 +645,7 @@ TEST(Text, LargeTextIsFilledFromItsOutlines) {
             const QString whole = QString::fromUtf16(k.text.data(), qsizetype(k.text.size()));
             const QRawFont raw = QRawFont::fromFont(qfont);
             const QList<QPointF> advances =
-                raw.advancesForGlyphIndexes(raw.glyphIndexesForString(whole), QRawFont::UseDesignMetrics);
+                raw.advancesForGlyphIndexes(raw.glyphIndexesForString(whole));
             double x = 20;
             for (qsizetype i = 0; i < whole.size(); ++i) {
                 p.drawText(QPointF(x, 560), whole.mid(i, 1));

@@ -61,8 +61,8 @@ void brush(EmfBuilder& b, int slot, uint32_t colour, int style = 0, int hatch = 
 }
 
 void font(EmfBuilder& b, int slot, int32_t height, const std::u16string& face, uint8_t charSet = 0,
-          int32_t escapement = 0) {
-    Fields f = {slot, height, 0, escapement, escapement, 400, int32_t(uint32_t(charSet) << 24), 0};
+          int32_t escapement = 0, uint8_t quality = 0) {
+    Fields f = {slot, height, 0, escapement, escapement, 400, int32_t(uint32_t(charSet) << 24), int32_t(uint32_t(quality) << 16)};
     const Fields name = EmfBuilder::text(face);
     f.insert(f.end(), name.begin(), name.end());
     f.resize(8 + 16, 0);
@@ -541,6 +541,29 @@ std::vector<Case> emfCases() {
             b.record(emf::kSetTextAlign, {int32_t(l.align)});
             rectangle(b, l.x, l.y, l.x + 3, l.y + 1);
             textW(b, l.x + 6, l.y, u"HxgyHx", 0, {}, Fields(6, std::abs(l.height) * 3 / 4));
+        }
+        return b.bytes();
+    });
+    // Smoothing by the face's gasp table: Arial's and Times New Roman's twins are drawn in
+    // whole pixels from 9 to 17 pixels and in greys above, Calibri's in greys at every size;
+    // NONANTIALIASED_QUALITY draws in whole pixels at any size.
+    add("emf_text_smoothing_by_size", [] {
+        EmfBuilder b(400, 250, 8);
+        b.record(emf::kSetBkMode, {1});
+        struct Line {
+            const char16_t* face;
+            int height;
+            uint8_t quality;
+        };
+        const Line lines[] = {{u"Arial", -12, 4}, {u"Arial", -17, 4}, {u"Arial", -18, 4}, {u"Arial", -26, 0},
+                              {u"Times New Roman", -16, 0}, {u"Times New Roman", -22, 4}, {u"Calibri", -12, 4},
+                              {u"Calibri", -16, 0}, {u"Calibri", -22, 3}, {u"Arial", -7, 4}};
+        int y = 2, slot = 1;
+        for (const Line& l : lines) {
+            font(b, slot, l.height, l.face, 0, 0, l.quality);
+            slot = slot % 6 + 1;
+            textW(b, 5, y, u"Quality text at its size, Wave AVA 0123");
+            y += std::abs(l.height) + 6;
         }
         return b.bytes();
     });

@@ -486,17 +486,18 @@ TEST(MetafileCorpus, RecordsWhoseReferenceIsWrongDrawAsTheFormatsSay) {
               decoded({{10, u"\u30FB EF \u30FB@GH"}, {55, u"\u4E2DCD ? GH"}, {100, u"?IJ \uD55C"}}).pixels);
 
     // Faces the platform lacks are drawn in their metric twins: each line ends where its
-    // twin's advances end it, as the system's face ends it, each character's rounded.
+    // twin's advances end it, as the system's face ends it, each as the hints fit it.
     ASSERT_TRUE(gdi::detail::fontSystemReady());
     const Rgba faces = renderRecordFile("emf_text_office_faces.emf");
     const char* twins[] = {"Carlito", "Caladea", "URW Gothic", "P052", "Liberation Sans Narrow"};
     for (int k = 0; k < 5; ++k) {
         QFont twin(QString::fromLatin1(twins[k]));
         twin.setPixelSize(18);
+        twin.setHintingPreference(QFont::PreferFullHinting);
         const QRawFont raw = QRawFont::fromFont(twin);
         double advance = 0;
-        for (const QPointF& a : raw.advancesForGlyphIndexes(
-                 raw.glyphIndexesForString(QStringLiteral("Widths of the line %1").arg(k + 1)), QRawFont::UseDesignMetrics))
+        for (const QPointF& a :
+             raw.advancesForGlyphIndexes(raw.glyphIndexesForString(QStringLiteral("Widths of the line %1").arg(k + 1))))
             advance += std::lround(a.x());
         int right = 0;
         for (int y = 3 + 24 * k; y < 3 + 24 * k + 22; ++y)

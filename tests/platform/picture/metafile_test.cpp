@@ -355,7 +355,7 @@ TEST(Metafile, TextThatUpdatesThePositionStartsWhereTheLastEnded) {
         return r;
     };
     const RECT moved = inked(played(true)), whole = inked(played(false));
-    EXPECT_GT(whole.right - whole.left, 60);
+    EXPECT_GT(whole.right - whole.left, 50);
     EXPECT_EQ(moved.left, whole.left);
     EXPECT_NEAR(moved.right, whole.right, 1);
     EXPECT_EQ(moved.top, whole.top);
