@@ -41,7 +41,7 @@ constexpr double kShareOfRealFilesWithin = 0.95;  // of each producer's files of
 
 // Folders of producers whose files show faults of the player that are being mended: their
 // figures are printed but not judged until this is turned on, once those mends are merged.
-constexpr bool kJudgeNewFolders = false;
+constexpr bool kJudgeNewFolders = true;
 const char* const kNewFolders[] = {"real/office/", "real/recorded/"};
 
 // Files whose reference rendering the format documents show to be wrong, or that differ
@@ -57,6 +57,8 @@ struct ReferenceWrong {
 // agrees with our rendering of the WMF (within 2.3 %).
 constexpr const char* kRestoredObject = "the reference drops a brush or pen that META_RESTOREDC restores";
 
+constexpr const char* kTurnedTextDownThePage =
+    "the reference moves turned top-aligned text down the page by its ascent, not across its own baseline";
 constexpr const char* kInterpolatedHalftone =
     "the reference interpolates two source pixels where HALFTONE averages the block it shrinks";
 constexpr const char* kLeadByteTakesItsTrail =
@@ -85,11 +87,11 @@ const std::vector<ReferenceWrong> kReferenceWrong = {
     {"real/clipart/pattern-puzzle-jigsaw-2.libreoffice.wmf", "the reference drops the restored pen and draws one piece of the drawing's grid"},
     {"real/recorded/mono_pattern.wine.emf", "the reference lays out EMR_CREATEMONOBRUSH's 8 x 8 bits wrongly: a line every 8 rows where they make bricks"},
     {"real/recorded/justified_text.wine.wmf", "the reference plays no META_SETTEXTJUSTIFICATION, which spreads a line's extra room over its spaces"},
-    {"real/recorded/ole_icon_label.wine.wmf",
-     "the reference draws MS Shell Dlg as Tahoma, which it lacks, in DejaVu Sans; the system substitutes Microsoft Sans Serif"},
     {"real/recorded/ole_icon.wine.wmf", "the reference inverts the icon that META_DIBSTRETCHBLT draws by its mask (SRCAND) and colours (SRCINVERT); it draws the EMF twin's EMR_STRETCHBLTs as we do"},
     {"real/recorded/stretch_halftone.wine.emf", "the reference does not average in HALFTONE, which gives each pixel the average colour of its block of source pixels"},
     {"real/recorded/stretch_halftone.wine.wmf", "the reference does not average in HALFTONE, which gives each pixel the average colour of its block of source pixels"},
+    {"real/recorded/text_fan.wine.emf", kTurnedTextDownThePage},
+    {"real/recorded/text_sheared.wine.emf", kTurnedTextDownThePage},
     {"real/recorded/symbol_fonts.wine.emf", "the reference has no Wingdings, Webdings or Symbol face and draws boxes for their characters"},
     {"real/recorded/symbol_fonts.wine.wmf", "the reference has no Wingdings, Webdings or Symbol face and draws boxes for their characters"},
     {"records/emf_text_small.emf", "the reference plays no EMR_SMALLTEXTOUT"},
