@@ -107,6 +107,11 @@ RECT SurfaceBounds(HDC dc);
 // by default they leave it alone. Returns the previous setting.
 bool SetStrokesClearAlpha(HDC dc, bool clear);
 
+// Text on this DC is smoothed as the system's standard font smoothing smooths it, where the
+// face's gasp table says and by the LOGFONT's quality (playback); by default text is always
+// smoothed in greys. Returns the previous setting.
+bool SetTextSmoothingByFace(HDC dc, bool byFace);
+
 // Replaces the DC's clip with this band set (device pixels), shared; nullptr removes it.
 BOOL SetClipBands(HDC dc, std::shared_ptr<const detail::Bands> bands);
 

@@ -38,7 +38,7 @@ BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics) {
     const Dc* d = registry().get<Dc>(dc);
     if (!d || !metrics || !fontSystemReady()) return FALSE;
     const LOGFONTW& log = dcFont(*d);
-    const QFont font = qtFont(log);
+    const QFont font = qtFont(log, d->smoothingByFace);
     const QFontMetricsF fm(font);
     const CellMetrics cell = cellMetrics(font);
     TEXTMETRICW tm{};
@@ -68,7 +68,7 @@ BOOL GetTextExtentPoint32W(HDC dc, const char16_t* text, int count, SIZE* size) 
     const Dc* d = registry().get<Dc>(dc);
     if (!d || !size || count < 0 || (count > 0 && !text) || !fontSystemReady()) return FALSE;
     const LOGFONTW& log = dcFont(*d);
-    const QFont font = qtFont(log);
+    const QFont font = qtFont(log, d->smoothingByFace);
     const CellMetrics cell = cellMetrics(font);
     const QString s = QString::fromUtf16(text, count);
     size->cx = LONG(std::lround(shapedText(log, font, s).advance));
@@ -81,7 +81,7 @@ std::vector<double> CharacterAdvances(HDC dc, const char16_t* text, int count) {
     std::vector<double> out;
     if (!d || count <= 0 || !text || !fontSystemReady()) return out;
     const LOGFONTW& log = dcFont(*d);
-    const QFont font = qtFont(log);
+    const QFont font = qtFont(log, d->smoothingByFace);
     const ShapedText set = shapedText(log, font, QString::fromUtf16(text, count));
     if (set.advances.size() == size_t(count)) return {set.advances.begin(), set.advances.end()};
     const QFontMetricsF fm(font);

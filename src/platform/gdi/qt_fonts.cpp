@@ -131,6 +131,7 @@ constexpr size_t kRememberedLines = 32;
 
 struct RememberedLine {
     LOGFONTW log{};
+    bool smoothed = true;  // the font's smoothing, which its hinted advances depend on
     QString text;
     ShapedText shaped;
 };
@@ -228,11 +229,12 @@ ShapedText shapedText(const LOGFONTW& log, const QFont& font, const QString& tex
     if (text.size() > kMaxRememberedText) return shape(font, text);
     RememberedLines& lines = rememberedLines();
     // A slot not yet used matches only the empty text, whose advance is 0 too.
+    const bool smoothed = font.styleStrategy() != QFont::NoAntialias;
     for (const RememberedLine& r : lines.lines)
-        if (r.text == text && std::memcmp(&r.log, &log, sizeof log) == 0) return r.shaped;
+        if (r.text == text && r.smoothed == smoothed && std::memcmp(&r.log, &log, sizeof log) == 0) return r.shaped;
     RememberedLine& r = lines.lines[lines.next];
     lines.next = (lines.next + 1) % lines.lines.size();
-    r = {log, text, shape(font, text)};
+    r = {log, smoothed, text, shape(font, text)};
     return r.shaped;
 }
 
@@ -287,7 +289,7 @@ std::optional<double> winCell(const QRawFont& raw) {
     return m->first + m->second;
 }
 
-QFont resolvedFont(const LOGFONTW& log) {
+QFont resolvedFont(const LOGFONTW& log, bool smoothingByFace) {
     QFont font(mappedFamily(log));
     font.setStyleHint(styleHint(log));
     font.setWeight(QFont::Weight(log.lfWeight > 0 ? std::clamp<LONG>(log.lfWeight, 1, 1000) : FW_NORMAL));
@@ -309,7 +311,7 @@ QFont resolvedFont(const LOGFONTW& log) {
         const double cell = winCell(QRawFont::fromFont(font)).value_or(QFontMetricsF(font).height());
         if (cell > 0) font.setPixelSize(clampedPixels(height * height / cell));
     }
-    if (!smoothed(log, QRawFont::fromFont(font))) font.setStyleStrategy(QFont::NoAntialias);
+    if (smoothingByFace && !smoothed(log, QRawFont::fromFont(font))) font.setStyleStrategy(QFont::NoAntialias);
     if (log.lfWidth != 0) {
         const double average = QFontMetricsF(font).averageCharWidth();
         if (average > 0)
@@ -321,19 +323,31 @@ QFont resolvedFont(const LOGFONTW& log) {
 }  // namespace
 
 CellMetrics cellMetrics(const QFont& font) {
-    if (const auto m = winMetrics(QRawFont::fromFont(font))) return {int(std::lround(m->first)), int(std::lround(m->second))};
-    const QFontMetricsF fm(font);
-    return {int(std::lround(fm.ascent())), int(std::lround(fm.descent()))};
+    // Text is measured and drawn line by line in one font: the last one's are kept. Never
+    // destroyed, as qtFont's font.
+    static auto* last = new std::optional<std::pair<QFont, CellMetrics>>;
+    if (*last && (*last)->first == font) return (*last)->second;
+    CellMetrics cell;
+    if (const auto m = winMetrics(QRawFont::fromFont(font))) {
+        cell = {int(std::lround(m->first)), int(std::lround(m->second))};
+    } else {
+        const QFontMetricsF fm(font);
+        cell = {int(std::lround(fm.ascent())), int(std::lround(fm.descent()))};
+    }
+    *last = std::pair{font, cell};
+    return cell;
 }
 
-QFont qtFont(const LOGFONTW& log) {
+QFont qtFont(const LOGFONTW& log, bool smoothingByFace) {
     // Text is measured and drawn line by line in one font: the last one is kept.
     // Never destroyed: a font must not outlive the application object at exit.
     static LOGFONTW lastLog{};
+    static bool lastByFace = false;
     static auto* last = new std::optional<QFont>;
-    if (*last && std::memcmp(&lastLog, &log, sizeof log) == 0) return **last;
-    *last = resolvedFont(log);
+    if (*last && lastByFace == smoothingByFace && std::memcmp(&lastLog, &log, sizeof log) == 0) return **last;
+    *last = resolvedFont(log, smoothingByFace);
     lastLog = log;
+    lastByFace = smoothingByFace;
     return **last;
 }
 

@@ -17,8 +17,10 @@ namespace gdi::detail {
 bool fontSystemReady();
 
 // The font at its pixel size: the face mapped as gdi.h says, the LOGFONT's height (em or
-// cell), width, weight, italic, underline and strike-out. Sizes are capped at 4096 pixels.
-QFont qtFont(const LOGFONTW& log);
+// cell), width, weight, italic, underline and strike-out; smoothed in greys, or with
+// `smoothingByFace` as the system's standard font smoothing smooths it (where the face's
+// gasp table says, by the LOGFONT's quality). Sizes are capped at 4096 pixels.
+QFont qtFont(const LOGFONTW& log, bool smoothingByFace = false);
 
 // A line of text shaped once: its advance and how it is set. The system sets text that the
 // font draws alone (every character in it, none of a script whose letters join or stack)

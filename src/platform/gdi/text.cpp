@@ -47,7 +47,7 @@ struct Layout {
 Layout layout(const Dc& d, const char16_t* text, int count, const INT* dx, bool pdy, bool glyphIndex) {
     Layout l;
     const LOGFONTW& log = dcFont(d);
-    l.font = qtFont(log);
+    l.font = qtFont(log, d.smoothingByFace);
     const CellMetrics cell = cellMetrics(l.font);
     l.ascent = cell.ascent;
     l.descent = cell.descent;

@@ -451,7 +451,7 @@ private:
     bool pathWidened_ = false;
     AnsiText ansi_;
     size_t pathPoints_ = 0;
-    bool strokesClearedAlpha_ = false;
+    bool strokesClearedAlpha_ = false, textSmoothedByFace_ = false;
 };
 
 }  // namespace picture::detail

@@ -537,32 +537,37 @@ TEST(Text, WithoutAdvancesEachGlyphStandsOnAWholePixelUnkernedAndUnjoined) {
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 60; ++x) ASSERT_EQ(together.at(x, y), apart.at(x, y)) << std::string(k.pair.begin(), k.pair.end());
     }
-    // The advances are the hinted ones, as the reference sets "Hl": 14 pixels in Arial and
-    // in Times New Roman at 16, where their outlines' advances would round to 12 and 4.
+    // The advances are the hinted ones, as the reference sets "Hl" in playback: 14 pixels in
+    // Arial and in Times New Roman at 16, drawn in whole pixels there, where their outlines'
+    // advances would round to 12 and 4.
     for (const auto& [face, height, width] : {std::tuple{u"Arial", -16, 14}, std::tuple{u"Times New Roman", -16, 14}}) {
         LOGFONTW log{};
         log.lfHeight = height;
         std::copy(face, face + std::char_traits<char16_t>::length(face), log.lfFaceName);
         Canvas c(8, 8, 32);
         Selected font(c.dc(), CreateFontIndirectW(&log));
+        SetTextSmoothingByFace(c.dc(), true);
         SIZE size{};
         ASSERT_TRUE(GetTextExtentPoint32W(c.dc(), u"Hl", 2, &size));
         EXPECT_EQ(size.cx, width) << height;
     }
 }
 
-// Smoothing as the face's gasp table has it by size: Arial's twin is drawn in whole pixels
-// from 9 to 17 pixels and in greys above; Calibri's in greys at every size. The LOGFONT's
-// quality can say otherwise: never smoothed, or (ClearType) always.
-TEST(Text, SmoothedWhereTheFacesGaspTableSays) {
+// Smoothing in playback, as the system's standard font smoothing has it by the face's gasp
+// table: Arial's twin is drawn in whole pixels from 9 to 17 pixels and in greys above;
+// Calibri's in greys at every size. The LOGFONT's quality can say otherwise: never
+// smoothed, or (ClearType) always. Elsewhere text is always smoothed.
+TEST(Text, SmoothedInPlaybackWhereTheFacesGaspTableSays) {
     struct Case {
         const char16_t* face;
         LONG height;
         BYTE quality;
-        bool greys;
+        bool byFace, greys;
     };
-    const Case cases[] = {{u"Arial", -13, 0, false}, {u"Arial", -17, 4, false}, {u"Arial", -24, 0, true},
-                          {u"Calibri", -13, 4, true}, {u"Arial", -24, 3, false}, {u"Arial", -13, 5, true}};
+    const Case cases[] = {{u"Arial", -13, 0, true, false}, {u"Arial", -17, 4, true, false},
+                          {u"Arial", -24, 0, true, true},  {u"Calibri", -13, 4, true, true},
+                          {u"Arial", -24, 3, true, false}, {u"Arial", -13, 5, true, true},
+                          {u"Arial", -13, 0, false, true}};
     for (const Case& k : cases) {
         LOGFONTW log{};
         log.lfHeight = k.height, log.lfQuality = k.quality;
@@ -571,6 +576,7 @@ TEST(Text, SmoothedWhereTheFacesGaspTableSays) {
         c.fill(0x00FFFFFF);
         Selected font(c.dc(), CreateFontIndirectW(&log));
         SetBkMode(c.dc(), TRANSPARENT);
+        SetTextSmoothingByFace(c.dc(), k.byFace);
         ASSERT_TRUE(TextOutW(c.dc(), 4, 4, u"Smooth curves, 0123", 19));
         int black = 0, grey = 0;
         for (int y = 0; y < 40; ++y)
