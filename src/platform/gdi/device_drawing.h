@@ -96,9 +96,10 @@ BOOL TransformedTextOut(HDC dc, double x, double y, const TextTransform& m, UINT
 // ExtTextOutW (or, with `m`, TransformedTextOut) would draw at the same place, and the
 // underline and strike-out bars, as closed device figures with their curves flattened.
 // Nothing is drawn, the opaque rectangle and background neither; TA_UPDATECP moves the
-// current position as drawing would.
+// current position as drawing would. With a window, glyphs wholly outside it are left out.
 std::vector<Figure> TextOutlines(HDC dc, double x, double y, const TextTransform* m, UINT options,
-                                 const char16_t* text, UINT count, const INT* dx);
+                                 const char16_t* text, UINT count, const INT* dx,
+                                 const CurveWindow* window = nullptr);
 
 // The pixels of the DC's surface, (0, 0, width, height); empty when it has none.
 RECT SurfaceBounds(HDC dc);

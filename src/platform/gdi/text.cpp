@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -313,12 +314,18 @@ bool drawnAsOutlines(const QFont& font) {
     return font.pixelSize() * widening > kLargestGlyphImage;
 }
 
+// Whether a glyph of the font at its origin in text space is to be drawn.
+using GlyphFilter = std::function<bool(const QRawFont&, quint32 glyph, QPointF origin)>;
+
 // The outlines of the glyphs in text space, the baseline at y = 0: as the text was shaped
 // (`shaped`, where it was), or the font's own glyphs at the layout's origins or one after
-// another by their kerned advances.
-QPainterPath glyphPath(const Layout& l, bool placed, bool shaped) {
+// another by their kerned advances; those `keep` keeps, or all.
+QPainterPath glyphPath(const Layout& l, bool placed, bool shaped, const GlyphFilter& keep = {}) {
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
+    const auto add = [&](const QRawFont& raw, quint32 glyph, QPointF origin) {
+        if (!keep || keep(raw, glyph, origin)) path.addPath(raw.pathForGlyph(glyph).translated(origin));
+    };
     if (shaped && l.shaped && !placed) {
         const QTextLine line = l.shaped->lineAt(0);
         for (const QGlyphRun& run : line.glyphRuns()) {
@@ -326,7 +333,7 @@ QPainterPath glyphPath(const Layout& l, bool placed, bool shaped) {
             const QList<quint32> glyphs = run.glyphIndexes();
             const QList<QPointF> at = run.positions();
             for (qsizetype i = 0; i < glyphs.size() && i < at.size(); ++i)
-                path.addPath(raw.pathForGlyph(glyphs[i]).translated(at[i] - QPointF(0, line.ascent())));
+                add(raw, glyphs[i], at[i] - QPointF(0, line.ascent()));
         }
         return path;
     }
@@ -336,8 +343,7 @@ QPainterPath glyphPath(const Layout& l, bool placed, bool shaped) {
     const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
     QPointF pen(0, 0);
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
-        const QPointF origin = placed && size_t(i) < l.origins.size() ? l.origins[size_t(i)] : pen;
-        path.addPath(raw.pathForGlyph(glyphs[i]).translated(origin));
+        add(raw, glyphs[i], placed && size_t(i) < l.origins.size() ? l.origins[size_t(i)] : pen);
         pen += advances[i];
     }
     return path;
@@ -352,9 +358,14 @@ void drawOutlines(QPainter& p, const Layout& l, bool placed) {
 }
 
 // The outlines of the glyphs drawText would draw, and the bars, as closed device figures,
-// the curves flattened.
-std::vector<Figure> outlineFigures(const Layout& l, bool placed, const QTransform& toDevice) {
-    QPainterPath path = glyphPath(l, placed, !drawnAsOutlines(l.font));
+// the curves flattened; with a window, only the glyphs whose boxes reach into it, since a
+// figure wholly outside it changes no fill, stroke or clip within it.
+std::vector<Figure> outlineFigures(const Layout& l, bool placed, const QTransform& toDevice, const CurveWindow* window) {
+    const QRectF inside = window ? QRectF(QPointF(window->left, window->top), QPointF(window->right, window->bottom)) : QRectF();
+    const GlyphFilter reaches = [&](const QRawFont& raw, quint32 glyph, QPointF origin) {
+        return toDevice.mapRect(raw.boundingRect(glyph).translated(origin)).intersects(inside);
+    };
+    QPainterPath path = glyphPath(l, placed, !drawnAsOutlines(l.font), window ? reaches : GlyphFilter{});
     for (const QRectF& bar : bars(l)) path.addRect(bar);
     std::vector<Figure> out;
     for (const QPolygonF& polygon : path.toSubpathPolygons(toDevice)) {
@@ -381,7 +392,7 @@ struct Placement {
 // Draws the text or, with `outlines`, gives the outlines of the glyphs it would draw and
 // draws nothing (text between BeginPath and EndPath).
 BOOL drawText(HDC dc, Placement at, UINT options, const char16_t* text, int count, const INT* dx,
-              std::vector<Figure>* outlines = nullptr) {
+              std::vector<Figure>* outlines = nullptr, const CurveWindow* window = nullptr) {
     Dc* d = registry().get<Dc>(dc);
     if (!d || count < 0 || (count > 0 && !text)) return FALSE;
     count = std::min(count, kMaxTextLength);
@@ -412,7 +423,7 @@ BOOL drawText(HDC dc, Placement at, UINT options, const char16_t* text, int coun
     toDevice = toDevice * at.turn * QTransform::fromTranslate(at.x, at.y);
 
     Surface* s = outlines ? nullptr : dcSurface(*d);
-    if (outlines && count > 0) *outlines = outlineFigures(l, l.placed, toDevice);
+    if (outlines && count > 0) *outlines = outlineFigures(l, l.placed, toDevice, window);
     if (s) {
         if (at.rect && (options & ETO_OPAQUE)) {
             const QRectF r(QPointF(at.rect->left, at.rect->top), QPointF(at.rect->right, at.rect->bottom));
@@ -520,12 +531,12 @@ BOOL TransformedTextOut(HDC dc, double x, double y, const TextTransform& m, UINT
 }
 
 std::vector<Figure> TextOutlines(HDC dc, double x, double y, const TextTransform* m, UINT options,
-                                 const char16_t* text, UINT count, const INT* dx) {
+                                 const char16_t* text, UINT count, const INT* dx, const CurveWindow* window) {
     std::vector<Figure> out;
     const std::optional<QTransform> turn = checkedTurn(x, y, m ? *m : TextTransform{});
     if (!turn) return out;
     if (count > UINT(kMaxTextLength)) count = UINT(kMaxTextLength);
-    drawText(dc, {x, y, *turn}, options, text, int(count), dx, &out);
+    drawText(dc, {x, y, *turn}, options, text, int(count), dx, &out, window);
     return out;
 }
 

@@ -200,6 +200,21 @@ std::vector<uint8_t> spacedTextEmf(int side, size_t bytes) {
     });
 }
 
+std::vector<uint8_t> textPathsEmf(int side, size_t bytes) {
+    EmfBuilder b(side, side, 2);
+    emfFont(b, -40);
+    std::u16string s;
+    for (int i = 0; i < 10000; ++i) s.push_back(char16_t(u'A' + i % 26));
+    int y = 0;
+    return repeated(b, bytes, 8 + 76 + 2 * s.size() + 8 + 24, [&](EmfBuilder& e) {
+        e.record(kBeginPath, {});
+        emfText(e, -side, y, s);
+        e.record(kEndPath, {});
+        e.record(kFillPath, {0, 0, -1, -1});
+        y = (y + 50) % side;
+    });
+}
+
 std::vector<uint8_t> onePixelStretchesEmf(int side, size_t bytes) {
     EmfBuilder b(side, side);
     return repeated(b, bytes, 8 + 72 + 40 + 4, [&](EmfBuilder& e) { stretchDib(e, side, 1, 1, 24, {}, {0, 0, 255, 0}); });

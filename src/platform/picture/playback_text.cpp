@@ -87,12 +87,12 @@ std::vector<double> inTextUnits(const std::vector<double>& dx, bool pairs, const
 // With `outlines`, the glyphs' outlines instead, nothing drawn.
 void drawAt(HDC dc, PointD p, const TextSpace& space, UINT options, const RECT* upright,
             const std::array<PointD, 4>* corners, const std::u16string& shown, const std::vector<INT>& advances,
-            std::vector<Figure>* outlines) {
+            std::vector<Figure>* outlines, const CurveWindow& window) {
     const int x = roundedCoordinate(p.x), y = roundedCoordinate(p.y);
     const INT* dx = advances.empty() ? nullptr : advances.data();
     if (outlines)
         *outlines = TextOutlines(dc, x, y, space.turn ? &*space.turn : nullptr, options, shown.data(),
-                                 UINT(shown.size()), dx);
+                                 UINT(shown.size()), dx, &window);
     else if (space.turn)
         TransformedTextOut(dc, x, y, *space.turn, options, corners ? corners->data() : nullptr, shown.data(),
                            UINT(shown.size()), dx);
@@ -155,7 +155,7 @@ void Playback::text(double x, double y, UINT options, const std::optional<std::a
     // Between BeginPath and EndPath the glyphs' outlines join the path.
     std::vector<Figure> outlines;
     drawAt(dc_, p, space, drawn, rect ? &r : nullptr, rect ? &corners : nullptr, shown,
-           roundedAdvances(units, pairs && !spaced), inPath_ ? &outlines : nullptr);
+           roundedAdvances(units, pairs && !spaced), inPath_ ? &outlines : nullptr, curveWindow());
     POINT end{};
     if (updateCp && GetCurrentPositionEx(dc_, &end))
         if (const auto back = m.inverse()) state_.position = back->map({double(end.x), double(end.y)});

@@ -769,6 +769,22 @@ TEST(Text, OutlinesAreThoseOfTheGlyphsTheCallDraws) {
         EXPECT_NEAR(fillX / fill, inkX / ink, 0.6);
         EXPECT_NEAR(fillY / fill, inkY / ink, 0.6);
     }
+    // With a window, the glyphs wholly outside it are left out: of "Sign" from x = 10, the
+    // window from x = 50 keeps some of the figures, each one of those without it.
+    Canvas c(200, 140, 32);
+    LOGFONTW log{};
+    log.lfHeight = -40;
+    Selected font(c.dc(), CreateFontIndirectW(&log));
+    const std::vector<Figure> all = TextOutlines(c.dc(), 10, 60, nullptr, 0, u"Sign", 4, nullptr);
+    const CurveWindow window{50, 0, 200, 140};
+    const std::vector<Figure> some = TextOutlines(c.dc(), 10, 60, nullptr, 0, u"Sign", 4, nullptr, &window);
+    EXPECT_GT(some.size(), 0u);
+    EXPECT_LT(some.size(), all.size());
+    const auto same = [](const Figure& a, const Figure& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](PointD p, PointD q) { return p.x == q.x && p.y == q.y; });
+    };
+    for (const Figure& f : some)
+        EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const Figure& g) { return same(f, g); }));
 }
 
 TEST(Metafiles, HandlesAreTheirOwnKindAndHoldTheirBytes) {

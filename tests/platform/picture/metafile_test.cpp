@@ -539,6 +539,7 @@ TEST(Metafile, CostlyDrawingEndsAtTheWorkBudget) {
         {"hatched whole rectangles", hatchedRectanglesEmf, true}, {"huge arcs across", hugeArcsEmf, true},
         {"wide pen lines", widePenLinesEmf, true},    {"wide pen polyline", widePenPolylineEmf, true},
         {"huge font text", hugeFontTextEmf, true},    {"spaced text", spacedTextEmf, false},
+        {"text paths", textPathsEmf, true},
         {"lacking characters text", lackingCharactersTextEmf, true},
         {"one-pixel stretches", onePixelStretchesEmf, true}, {"halftoned bitmap", halftonedBitmapEmf, false},
         {"short lines with a wide pen", shortWidePenLinesEmf, true}, {"object flood", objectFloodEmf, false},
