@@ -306,12 +306,14 @@ void drawPlaced(QPainter& p, const Layout& l) {
 // that no font has becomes a box the size of the em kept in Qt's glyph cache: hundreds of MB
 // at a few thousand pixels, turned, although a surface shows a small part of it. Outlines
 // cost what the surface shows. Characters the font lacks then take its own missing-glyph
-// shape, as they would without fallback fonts.
+// shape, as they would without fallback fonts. The size counts as the device shows it: a
+// transform that stretches or shears the glyphs far makes their images as large.
 constexpr double kLargestGlyphImage = 512;
 
-bool drawnAsOutlines(const QFont& font) {
+bool drawnAsOutlines(const QFont& font, const QTransform& toDevice) {
     const double widening = std::max(1.0, font.stretch() / 100.0);
-    return font.pixelSize() * widening > kLargestGlyphImage;
+    const double stretch = std::max({1.0, std::hypot(toDevice.m11(), toDevice.m12()), std::hypot(toDevice.m21(), toDevice.m22())});
+    return font.pixelSize() * widening * stretch > kLargestGlyphImage;
 }
 
 // Whether a glyph of the font at its origin in text space is to be drawn.
@@ -365,7 +367,7 @@ std::vector<Figure> outlineFigures(const Layout& l, bool placed, const QTransfor
     const GlyphFilter reaches = [&](const QRawFont& raw, quint32 glyph, QPointF origin) {
         return toDevice.mapRect(raw.boundingRect(glyph).translated(origin)).intersects(inside);
     };
-    QPainterPath path = glyphPath(l, placed, !drawnAsOutlines(l.font), window ? reaches : GlyphFilter{});
+    QPainterPath path = glyphPath(l, placed, !drawnAsOutlines(l.font, toDevice), window ? reaches : GlyphFilter{});
     for (const QRectF& bar : bars(l)) path.addRect(bar);
     std::vector<Figure> out;
     for (const QPolygonF& polygon : path.toSubpathPolygons(toDevice)) {
@@ -465,7 +467,7 @@ BOOL drawText(HDC dc, Placement at, UINT options, const char16_t* text, int coun
                               p.setTransform(toDevice, true);
                               p.setFont(l.font);
                               p.setPen(Qt::black);
-                              if (drawnAsOutlines(l.font)) {
+                              if (drawnAsOutlines(l.font, toDevice)) {
                                   drawOutlines(p, l, l.placed);
                                   return;
                               }
