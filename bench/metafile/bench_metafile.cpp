@@ -36,6 +36,8 @@
 //   emf_1mb_wide_pen_polyline       a polyline of 131,000 random points, a 3-pixel pen
 //   emf_1mb_huge_font_text          13,000 ExtTextOutW of "WM" at a 4,000-pixel font
 //   emf_1mb_spaced_text             17 ExtTextOutW of 10,000 characters with advances
+//   emf_1mb_text_paths              50 paths of 10,000 characters each at a 40-pixel font,
+//                                   from beyond the left edge, filled
 //   emf_1mb_lacking_characters_text 2,280 ExtTextOutW of 64 characters no font has, with
 //                                   advances, at a 3,000-pixel font turned by 33 degrees
 //   emf_1mb_one_pixel_stretches     8,450 StretchDIBits of one pixel onto the whole picture
@@ -107,6 +109,10 @@
 // beside the plain EMF in the same run:
 //   emf_1mb_shrunk_across_grown_down 22179 ms     8 MB       392 ms    8 MB
 //     plain EMF                        174 ms     4 MB       195 ms    4 MB
+// emf_1mb_text_paths, added when text between BeginPath and EndPath became its glyphs'
+// outlines: only the glyphs whose boxes reach the picture are outlined (all 60,000 of one
+// such path at 40 pixels once took 2.1 s in the sanitized build). Release, load 2.2:
+//   emf_1mb_text_paths                  47 ms     5 MB  (emf_1mb_plain_1000px: 109 ms)
 
 #include <QImage>
 #include <QPainter>
@@ -305,6 +311,7 @@ const FileCase kFileCases[] = {
     {"wmf_1mb_object_flood", 1000, oneMegabyte<picture::testing::objectFloodWmf>},
     {"emf_1mb_huge_font_text", 1000, oneMegabyte<picture::testing::hugeFontTextEmf>},
     {"emf_1mb_spaced_text", 1000, oneMegabyte<picture::testing::spacedTextEmf>},
+    {"emf_1mb_text_paths", 1000, oneMegabyte<picture::testing::textPathsEmf>},
     {"emf_1mb_lacking_characters_text", 1000, oneMegabyte<picture::testing::lackingCharactersTextEmf>},
     {"emf_1mb_one_pixel_stretches", 1000, oneMegabyte<picture::testing::onePixelStretchesEmf>},
     {"emf_1mb_halftoned_bitmap", 1000, oneMegabyte<picture::testing::halftonedBitmapEmf>},

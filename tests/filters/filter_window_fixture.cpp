@@ -23,11 +23,18 @@ QImage filled(int width, int height, QRgb colour) {
 }
 
 QImage stretched(const QImage& image, QSize size) {
+    // Growing, the nearest pixel; shrinking, the last of each block across and the first
+    // down, the blocks bounded at i * S / D rounded, halves up.
+    const auto source = [](int i, int from, int to, bool across) {
+        if (from <= to) return int((i + 0.5) * from / to);
+        const auto bound = [&](int k) { return int((2 * int64_t{k} * from + to) / (2 * int64_t{to})); };
+        return across ? bound(i + 1) - 1 : bound(i);
+    };
     QImage out(size, QImage::Format_RGB32);
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
-            out.setPixel(x, y, image.pixel(int((x + 0.5) * image.width() / size.width()),
-                                           int((y + 0.5) * image.height() / size.height())));
+            out.setPixel(x, y, image.pixel(source(x, image.width(), size.width(), true),
+                                           source(y, image.height(), size.height(), false)));
     return out;
 }
 

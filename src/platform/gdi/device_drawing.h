@@ -92,12 +92,26 @@ struct TextTransform {
 BOOL TransformedTextOut(HDC dc, double x, double y, const TextTransform& m, UINT options, const PointD* box,
                         const char16_t* text, UINT count, const INT* dx);
 
+// What text between BeginPath and EndPath adds to the path: the outlines of the glyphs that
+// ExtTextOutW (or, with `m`, TransformedTextOut) would draw at the same place, and the
+// underline and strike-out bars, as closed device figures with their curves flattened.
+// Nothing is drawn, the opaque rectangle and background neither; TA_UPDATECP moves the
+// current position as drawing would. With a window, glyphs wholly outside it are left out.
+std::vector<Figure> TextOutlines(HDC dc, double x, double y, const TextTransform* m, UINT options,
+                                 const char16_t* text, UINT count, const INT* dx,
+                                 const CurveWindow* window = nullptr);
+
 // The pixels of the DC's surface, (0, 0, width, height); empty when it has none.
 RECT SurfaceBounds(HDC dc);
 
 // Strokes on this DC write 0 into the alpha byte of every pixel they draw (playback);
 // by default they leave it alone. Returns the previous setting.
 bool SetStrokesClearAlpha(HDC dc, bool clear);
+
+// Text on this DC is smoothed as the system's standard font smoothing smooths it, where the
+// face's gasp table says and by the LOGFONT's quality (playback); by default text is always
+// smoothed in greys. Returns the previous setting.
+bool SetTextSmoothingByFace(HDC dc, bool byFace);
 
 // Replaces the DC's clip with this band set (device pixels), shared; nullptr removes it.
 BOOL SetClipBands(HDC dc, std::shared_ptr<const detail::Bands> bands);

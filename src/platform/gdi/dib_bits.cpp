@@ -1,7 +1,8 @@
 // GetDIBits, SetDIBits, SetDIBitsToDevice and StretchDIBits.
 //
 // Scan lines are numbered in the DIB's memory order: from the bottom for a bottom-up DIB
-// (positive height), from the top for a top-down one. The caller's memory must hold the
+// (positive height), from the top for a top-down one; SetDIBitsToDevice places them from
+// the bottom whichever way the DIB runs. The caller's memory must hold the
 // header and colour table that DibInfoBytes reports and scanLines rows of the DIB's
 // stride; these functions take raw pointers and cannot check that for themselves.
 
@@ -156,11 +157,13 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, i
     if (count <= 0) return 0;
     Surface* dst = dcSurface(*d);
     if (!dst) return int(count);
-    int64_t bandTop = 0;
-    Surface view = dibView(*layout, static_cast<const uint8_t*>(bits), startScan, count, bandTop);
-    // ySrc counts from the DIB's bottom edge for a bottom-up DIB, from its top otherwise.
-    const int64_t uprightTop =
-        layout->topDown ? int64_t{ySrc} : int64_t{layout->height} - ySrc - int64_t{height};
+    int64_t memoryTop = 0;
+    Surface view = dibView(*layout, static_cast<const uint8_t*>(bits), startScan, count, memoryTop);
+    // Scans and ySrc count from the DIB's bottom edge, a top-down DIB's too: its band keeps
+    // its memory order inside, the first scan given on top, but stands where a bottom-up
+    // band of the same scans would.
+    const int64_t bandTop = int64_t{layout->height} - startScan - count;
+    const int64_t uprightTop = int64_t{layout->height} - ySrc - int64_t{height};
     BlitRequest r = dibRequest(*d, dst, view);
     r.xDst = xDest, r.yDst = yDest, r.wDst = width, r.hDst = height;
     r.xSrc = xSrc, r.ySrc = uprightTop - bandTop, r.wSrc = width, r.hSrc = height;

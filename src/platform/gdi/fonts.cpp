@@ -38,11 +38,12 @@ BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics) {
     const Dc* d = registry().get<Dc>(dc);
     if (!d || !metrics || !fontSystemReady()) return FALSE;
     const LOGFONTW& log = dcFont(*d);
-    const QFont font = qtFont(log);
+    const QFont font = qtFont(log, d->smoothingByFace);
     const QFontMetricsF fm(font);
+    const CellMetrics cell = cellMetrics(font);
     TEXTMETRICW tm{};
-    tm.tmAscent = LONG(std::ceil(fm.ascent()));
-    tm.tmDescent = LONG(std::ceil(fm.descent()));
+    tm.tmAscent = cell.ascent;
+    tm.tmDescent = cell.descent;
     tm.tmHeight = tm.tmAscent + tm.tmDescent;
     tm.tmInternalLeading = std::max<LONG>(0, tm.tmHeight - font.pixelSize());
     tm.tmExternalLeading = LONG(std::lround(std::max(0.0, fm.leading())));
@@ -67,11 +68,11 @@ BOOL GetTextExtentPoint32W(HDC dc, const char16_t* text, int count, SIZE* size) 
     const Dc* d = registry().get<Dc>(dc);
     if (!d || !size || count < 0 || (count > 0 && !text) || !fontSystemReady()) return FALSE;
     const LOGFONTW& log = dcFont(*d);
-    const QFont font = qtFont(log);
-    const QFontMetricsF fm(font);
+    const QFont font = qtFont(log, d->smoothingByFace);
+    const CellMetrics cell = cellMetrics(font);
     const QString s = QString::fromUtf16(text, count);
     size->cx = LONG(std::lround(shapedText(log, font, s).advance));
-    size->cy = LONG(std::ceil(fm.ascent()) + std::ceil(fm.descent()));
+    size->cy = cell.ascent + cell.descent;
     return TRUE;
 }
 
@@ -79,7 +80,11 @@ std::vector<double> CharacterAdvances(HDC dc, const char16_t* text, int count) {
     const Dc* d = registry().get<Dc>(dc);
     std::vector<double> out;
     if (!d || count <= 0 || !text || !fontSystemReady()) return out;
-    const QFontMetricsF fm(qtFont(dcFont(*d)));
+    const LOGFONTW& log = dcFont(*d);
+    const QFont font = qtFont(log, d->smoothingByFace);
+    const ShapedText set = shapedText(log, font, QString::fromUtf16(text, count));
+    if (set.advances.size() == size_t(count)) return {set.advances.begin(), set.advances.end()};
+    const QFontMetricsF fm(font);
     out.reserve(size_t(count));
     for (int i = 0; i < count; ++i) out.push_back(fm.horizontalAdvance(QChar(text[i])));
     return out;

@@ -126,6 +126,7 @@ struct Dc : Object {
     int polyFillMode = ALTERNATE;
     Clip clip;
     bool strokesClearAlpha = false;  // set for metafile playback
+    bool smoothingByFace = false;    // set for metafile playback: see SetTextSmoothingByFace
     bool opaque() const { return bkMode == OPAQUE; }
 };
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QRawFont>
 #include <QTextLayout>
 #include <QThread>
 #include <algorithm>
@@ -47,6 +48,10 @@ constexpr StandIn kStandIns[] = {
     {u"bookman old style", "URW Bookman"},
     {u"ms sans serif", "Liberation Sans"},
     {u"microsoft sans serif", "Liberation Sans"},
+    // The system's dialog faces, by its font substitutes: MS Shell Dlg is Microsoft Sans
+    // Serif, MS Shell Dlg 2 Tahoma.
+    {u"ms shell dlg", "Liberation Sans"},
+    {u"ms shell dlg 2", "DejaVu Sans Condensed"},
     {u"arial unicode ms", "Liberation Sans"},
     {u"segoe ui", "Liberation Sans"},  // a few per cent narrower than Arial
     {u"trebuchet ms", "Liberation Sans"},
@@ -126,6 +131,7 @@ constexpr size_t kRememberedLines = 32;
 
 struct RememberedLine {
     LOGFONTW log{};
+    bool smoothed = true;  // the font's smoothing, which its hinted advances depend on
     QString text;
     ShapedText shaped;
 };
@@ -163,8 +169,48 @@ bool drawnAlikeByLayout(const QFont& font, const QString& text) {
     return true;
 }
 
+// Scripts whose letters the system's text output joins, reorders or stacks through its
+// shaping engine, and characters outside the basic plane, are left to Qt's shaping.
+bool setGlyphByGlyph(QChar c) {
+    if (c.isSurrogate()) return false;
+    switch (c.script()) {
+    case QChar::Script_Arabic: case QChar::Script_Hebrew: case QChar::Script_Syriac: case QChar::Script_Thaana:
+    case QChar::Script_Devanagari: case QChar::Script_Bengali: case QChar::Script_Gurmukhi: case QChar::Script_Gujarati:
+    case QChar::Script_Oriya: case QChar::Script_Tamil: case QChar::Script_Telugu: case QChar::Script_Kannada:
+    case QChar::Script_Malayalam: case QChar::Script_Sinhala: case QChar::Script_Thai: case QChar::Script_Lao:
+    case QChar::Script_Tibetan: case QChar::Script_Myanmar: case QChar::Script_Khmer: case QChar::Script_Mongolian:
+        return false;
+    default: return true;
+    }
+}
+
+// Each character's advance as the system sets it, or nothing when Qt must shape the text.
+std::vector<int> wholePixelAdvances(const QFont& font, const QString& text) {
+    if (text.isEmpty() || (font.stretch() != QFont::AnyStretch && font.stretch() != QFont::Unstretched)) return {};
+    for (const QChar c : text)
+        if (!setGlyphByGlyph(c) || c.unicode() < 0x20 || c.unicode() == 0x2028 || c.unicode() == 0x2029) return {};
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid()) return {};
+    const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+    if (glyphs.size() != text.size()) return {};
+    for (const quint32 g : glyphs)
+        if (g == 0) return {};  // a character the font lacks: Qt finds it in another
+    // The advances of the glyphs as their hints fit them at this size, smoothed or not.
+    const QList<QPointF> hinted = raw.advancesForGlyphIndexes(glyphs);
+    std::vector<int> out;
+    out.reserve(size_t(hinted.size()));
+    for (const QPointF& a : hinted) out.push_back(int(std::lround(a.x())));
+    return out;
+}
+
 ShapedText shape(const QFont& font, const QString& text) {
-    if (!drawnAlikeByLayout(font, text)) return {QFontMetricsF(font).horizontalAdvance(text), nullptr};
+    if (std::vector<int> advances = wholePixelAdvances(font, text); !advances.empty()) {
+        ShapedText set;
+        for (const int a : advances) set.advance += a;
+        set.advances = std::move(advances);
+        return set;
+    }
+    if (!drawnAlikeByLayout(font, text)) return {QFontMetricsF(font).horizontalAdvance(text), nullptr, {}};
     auto layout = std::make_shared<QTextLayout>(text, font);
     layout->setCacheEnabled(true);  // keeps the glyphs for drawing
     QTextOption option;
@@ -173,8 +219,8 @@ ShapedText shape(const QFont& font, const QString& text) {
     layout->beginLayout();
     const QTextLine line = layout->createLine();
     layout->endLayout();
-    if (!line.isValid() || layout->lineCount() != 1) return {QFontMetricsF(font).horizontalAdvance(text), nullptr};
-    return {line.horizontalAdvance(), std::move(layout)};
+    if (!line.isValid() || layout->lineCount() != 1) return {QFontMetricsF(font).horizontalAdvance(text), nullptr, {}};
+    return {line.horizontalAdvance(), std::move(layout), {}};
 }
 
 }  // namespace
@@ -183,11 +229,12 @@ ShapedText shapedText(const LOGFONTW& log, const QFont& font, const QString& tex
     if (text.size() > kMaxRememberedText) return shape(font, text);
     RememberedLines& lines = rememberedLines();
     // A slot not yet used matches only the empty text, whose advance is 0 too.
+    const bool smoothed = font.styleStrategy() != QFont::NoAntialias;
     for (const RememberedLine& r : lines.lines)
-        if (r.text == text && std::memcmp(&r.log, &log, sizeof log) == 0) return r.shaped;
+        if (r.text == text && r.smoothed == smoothed && std::memcmp(&r.log, &log, sizeof log) == 0) return r.shaped;
     RememberedLine& r = lines.lines[lines.next];
     lines.next = (lines.next + 1) % lines.lines.size();
-    r = {log, text, shape(font, text)};
+    r = {log, smoothed, text, shape(font, text)};
     return r.shaped;
 }
 
@@ -203,7 +250,46 @@ bool fontSystemReady() {
 
 namespace {
 
-QFont resolvedFont(const LOGFONTW& log) {
+// usWinAscent and usWinDescent of the font at its size, in pixels; none without an OS/2
+// table that holds them.
+std::optional<std::pair<double, double>> winMetrics(const QRawFont& raw) {
+    if (!raw.isValid() || raw.unitsPerEm() <= 0) return std::nullopt;
+    const QByteArray os2 = raw.fontTable("OS/2");
+    constexpr qsizetype kWinAscentAt = 74;  // then usWinDescent, both 16-bit big-endian
+    if (os2.size() < kWinAscentAt + 4) return std::nullopt;
+    const auto u16 = [&](qsizetype at) { return double(uint8_t(os2[at]) << 8 | uint8_t(os2[at + 1])); };
+    const double scale = raw.pixelSize() / raw.unitsPerEm();
+    return std::pair{u16(kWinAscentAt) * scale, u16(kWinAscentAt + 2) * scale};
+}
+
+// LOGFONT qualities that decide smoothing themselves; the others leave it to the face.
+constexpr BYTE kNonAntialiasedQuality = 3, kClearTypeQuality = 5, kClearTypeNaturalQuality = 6;
+
+// Whether the system smooths text of the font at its size: the face's gasp table says, by
+// ranges of sizes, where its glyphs are drawn in greys (GASP_DOGRAY) and where in whole
+// pixels only (Arial and its twins between 9 and 17 pixels, as their hints were made for);
+// a face without one is smoothed. NONANTIALIASED_QUALITY never smooths, the ClearType
+// qualities always do.
+bool smoothed(const LOGFONTW& log, const QRawFont& raw) {
+    if (log.lfQuality == kNonAntialiasedQuality) return false;
+    if (log.lfQuality == kClearTypeQuality || log.lfQuality == kClearTypeNaturalQuality || !raw.isValid()) return true;
+    const QByteArray gasp = raw.fontTable("gasp");
+    const auto u16 = [&](qsizetype at) { return int(uint8_t(gasp[at]) << 8 | uint8_t(gasp[at + 1])); };
+    if (gasp.size() < 4) return true;
+    const int ranges = u16(2), ppem = int(std::lround(raw.pixelSize()));
+    constexpr int kDoGray = 0x2;
+    for (int k = 0; k < ranges && 4 + 4 * qsizetype(k) + 4 <= gasp.size(); ++k)
+        if (ppem <= u16(4 + 4 * k)) return (u16(6 + 4 * k) & kDoGray) != 0;
+    return true;
+}
+
+std::optional<double> winCell(const QRawFont& raw) {
+    const auto m = winMetrics(raw);
+    if (!m || m->first + m->second <= 0) return std::nullopt;
+    return m->first + m->second;
+}
+
+QFont resolvedFont(const LOGFONTW& log, bool smoothingByFace) {
     QFont font(mappedFamily(log));
     font.setStyleHint(styleHint(log));
     font.setWeight(QFont::Weight(log.lfWeight > 0 ? std::clamp<LONG>(log.lfWeight, 1, 1000) : FW_NORMAL));
@@ -211,18 +297,21 @@ QFont resolvedFont(const LOGFONTW& log) {
     font.setUnderline(log.lfUnderline != 0);
     font.setStrikeOut(log.lfStrikeOut != 0);
     font.setStyleStrategy(QFont::PreferAntialias);
-    font.setHintingPreference(QFont::PreferNoHinting);
+    // The system draws a face's outlines as its hints fit them to the pixels: stems whole
+    // pixels wide, the baseline and the heights of capitals and small letters on pixel rows.
+    font.setHintingPreference(QFont::PreferFullHinting);
     const double height = std::fabs(double(log.lfHeight));
     if (log.lfHeight == 0) {
         font.setPixelSize(kDefaultPixelSize);
     } else if (log.lfHeight < 0) {
         font.setPixelSize(clampedPixels(height));
     } else {
-        // A cell height: scale the em so that ascent + descent come to it.
+        // A cell height: the em scaled so that the system's ascent and descent come to it.
         font.setPixelSize(clampedPixels(height));
-        const double cell = QFontMetricsF(font).height();
+        const double cell = winCell(QRawFont::fromFont(font)).value_or(QFontMetricsF(font).height());
         if (cell > 0) font.setPixelSize(clampedPixels(height * height / cell));
     }
+    if (smoothingByFace && !smoothed(log, QRawFont::fromFont(font))) font.setStyleStrategy(QFont::NoAntialias);
     if (log.lfWidth != 0) {
         const double average = QFontMetricsF(font).averageCharWidth();
         if (average > 0)
@@ -233,14 +322,32 @@ QFont resolvedFont(const LOGFONTW& log) {
 
 }  // namespace
 
-QFont qtFont(const LOGFONTW& log) {
+CellMetrics cellMetrics(const QFont& font) {
+    // Text is measured and drawn line by line in one font: the last one's are kept. Never
+    // destroyed, as qtFont's font.
+    static auto* last = new std::optional<std::pair<QFont, CellMetrics>>;
+    if (*last && (*last)->first == font) return (*last)->second;
+    CellMetrics cell;
+    if (const auto m = winMetrics(QRawFont::fromFont(font))) {
+        cell = {int(std::lround(m->first)), int(std::lround(m->second))};
+    } else {
+        const QFontMetricsF fm(font);
+        cell = {int(std::lround(fm.ascent())), int(std::lround(fm.descent()))};
+    }
+    *last = std::pair{font, cell};
+    return cell;
+}
+
+QFont qtFont(const LOGFONTW& log, bool smoothingByFace) {
     // Text is measured and drawn line by line in one font: the last one is kept.
     // Never destroyed: a font must not outlive the application object at exit.
     static LOGFONTW lastLog{};
+    static bool lastByFace = false;
     static auto* last = new std::optional<QFont>;
-    if (*last && std::memcmp(&lastLog, &log, sizeof log) == 0) return **last;
-    *last = resolvedFont(log);
+    if (*last && lastByFace == smoothingByFace && std::memcmp(&lastLog, &log, sizeof log) == 0) return **last;
+    *last = resolvedFont(log, smoothingByFace);
     lastLog = log;
+    lastByFace = smoothingByFace;
     return **last;
 }
 

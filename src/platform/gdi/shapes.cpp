@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/device_drawing.h"
@@ -108,13 +109,20 @@ BOOL StrokeFigures(HDC dc, const std::vector<Figure>& figures, bool closed) {
     return TRUE;
 }
 
-bool SetStrokesClearAlpha(HDC dc, bool clear) {
+namespace {
+
+// Sets one of the DC's playback switches; what it was (false for no DC).
+bool exchangeSwitch(HDC dc, bool Dc::*which, bool value) {
     Dc* d = registry().get<Dc>(dc);
     if (!d) return false;
-    const bool previous = d->strokesClearAlpha;
-    d->strokesClearAlpha = clear;
-    return previous;
+    return std::exchange(d->*which, value);
 }
+
+}  // namespace
+
+bool SetStrokesClearAlpha(HDC dc, bool clear) { return exchangeSwitch(dc, &Dc::strokesClearAlpha, clear); }
+
+bool SetTextSmoothingByFace(HDC dc, bool byFace) { return exchangeSwitch(dc, &Dc::smoothingByFace, byFace); }
 
 int SetPolyFillMode(HDC dc, int mode) {
     Dc* d = registry().get<Dc>(dc);

@@ -1,14 +1,23 @@
 // Stretching blits.
 //
-// COLORONCOLOR (and BLACKONWHITE / WHITEONBLACK along an axis that grows): destination
-// pixel i of a span of D pixels takes source pixel floor((i + 1/2) * S / D), in integers
-// floor((2i + 1) * S / (2D)); a mirrored span reflects the source index (S - 1 - j).
+// Along an axis that shrinks, destination pixel i of a span of D pixels stands for the
+// block of source pixels [round(i * S / D), round((i + 1) * S / D)), halves rounded up.
+// COLORONCOLOR keeps one pixel of the block: its last across and its first down, as the
+// system's stretching does (its drawings pin that choice, which the format documents
+// leave open). Along an axis that grows, pixel i takes the nearest source pixel,
+// floor((i + 1/2) * S / D), in integers floor((2i + 1) * S / (2D)).
+//
+// A negative extent runs back from its point: a width of -w at x covers x - w .. x - 1
+// (the system's covers x - w + 1 .. x, a pixel further on; the program's flips rely on
+// this layer's span). Destination index i counts from the destination's point in the
+// direction of its extent, and the source index from the source's point in the direction
+// of its own, so that a mirrored span keeps the pixels the system keeps, in its order.
 //
 // BLACKONWHITE / WHITEONBLACK, along an axis that shrinks, AND (keep black) or OR (keep
-// white) together every source pixel of the block that [i * S / D, (i + 1) * S / D)
-// covers, as the destination's pixel values: so a scan's thin dark lines survive being
-// shrunk. An axis that grows takes the nearest pixel. Between monochrome surfaces under a
-// DC's colour rules the bits combine as they are.
+// white) together every source pixel of the block, as the destination's pixel values: so
+// a scan's thin dark lines survive being shrunk. An axis that grows takes the nearest
+// pixel. Between monochrome surfaces under a DC's colour rules the bits combine as they
+// are.
 //
 // HALFTONE, per axis and separably: shrinking weighs each source pixel by the length of
 // its overlap with the destination pixel's footprint (area averaging); enlarging
@@ -34,24 +43,44 @@ namespace gdi::detail {
 namespace {
 
 struct Axis {
+    bool across = true;    // the x axis; false: y
     int64_t dstStart = 0;  // first destination coordinate of the logical span
     int64_t dstLen = 0;
     int64_t srcStart = 0;
     int64_t srcLen = 0;
-    bool mirror = false;
+    bool dstMirror = false, srcMirror = false;  // negative extents
     // Logical indices [first, last) that land inside the destination surface with their
     // nearest source pixel inside the source surface.
     int64_t first = 0, last = 0;
     int64_t srcLo = 0, srcHi = 0;  // source indices inside the source surface: [srcLo, srcHi)
 };
 
-bool makeAxis(int64_t dPos, int64_t dExt, int64_t sPos, int64_t sExt, int dstSize, int srcSize,
+// Where the block of destination index i begins along a shrinking axis, unmirrored:
+// round(i * S / D) with halves up.
+int64_t blockStart(const Axis& a, int64_t i) {
+    return int64_t((__int128(2 * i) * a.srcLen + a.dstLen) / (__int128(2) * a.dstLen));
+}
+
+// Destination index i (from the span's left or top) counted from the destination's point.
+int64_t walked(const Axis& a, int64_t i) { return a.dstMirror ? a.dstLen - 1 - i : i; }
+// A source index counted from the source's point, from the span's left or top.
+int64_t reflected(const Axis& a, int64_t j) { return a.srcMirror ? a.srcLen - 1 - j : j; }
+
+// The one source pixel destination index i takes (see the top of the file).
+int64_t sourceOf(const Axis& a, int64_t i) {
+    const int64_t k = walked(a, i);
+    if (a.srcLen <= a.dstLen) return reflected(a, nearestSource(k, a.srcLen, a.dstLen, false));
+    return reflected(a, a.across ? blockStart(a, k + 1) - 1 : blockStart(a, k));
+}
+
+bool makeAxis(bool across, int64_t dPos, int64_t dExt, int64_t sPos, int64_t sExt, int dstSize, int srcSize,
               Axis& a) {
+    a.across = across;
+    a.dstMirror = dExt < 0, a.srcMirror = sExt < 0;
     a.dstStart = dExt < 0 ? dPos + dExt : dPos;
     a.dstLen = dExt < 0 ? -dExt : dExt;
     a.srcStart = sExt < 0 ? sPos + sExt : sPos;
     a.srcLen = sExt < 0 ? -sExt : sExt;
-    a.mirror = (dExt < 0) != (sExt < 0);
     if (a.dstLen == 0 || a.srcLen == 0) return false;
     a.srcLo = std::max<int64_t>(0, -a.srcStart);
     a.srcHi = std::min<int64_t>(a.srcLen, srcSize - a.srcStart);
@@ -59,10 +88,10 @@ bool makeAxis(int64_t dPos, int64_t dExt, int64_t sPos, int64_t sExt, int dstSiz
     const int64_t lo = std::max<int64_t>(0, -a.dstStart);
     const int64_t hi = std::min<int64_t>(a.dstLen, dstSize - a.dstStart);
     if (lo >= hi) return false;
-    // The nearest index is monotonic in i, so the valid indices form one run.
+    // The source index is monotonic in i, so the valid indices form one run.
     a.first = -1;
     for (int64_t i = lo; i < hi; ++i) {
-        const int64_t j = nearestSource(i, a.srcLen, a.dstLen, a.mirror);
+        const int64_t j = sourceOf(a, i);
         const bool inside = j >= a.srcLo && j < a.srcHi;
         if (inside && a.first < 0) a.first = i;
         if (!inside && a.first >= 0) {
@@ -78,14 +107,13 @@ bool makeAxis(int64_t dPos, int64_t dExt, int64_t sPos, int64_t sExt, int dstSiz
 // Source block of destination index i when shrinking, within the source surface.
 void block(const Axis& a, int64_t i, int64_t& from, int64_t& to) {
     if (a.srcLen <= a.dstLen) {
-        from = nearestSource(i, a.srcLen, a.dstLen, a.mirror);
+        from = sourceOf(a, i);
         to = from + 1;
         return;
     }
-    int64_t b0 = int64_t(__int128(i) * a.srcLen / a.dstLen);
-    int64_t b1 = int64_t(__int128(i + 1) * a.srcLen / a.dstLen);
-    if (b1 <= b0) b1 = b0 + 1;
-    if (a.mirror) {
+    const int64_t k = walked(a, i);
+    int64_t b0 = blockStart(a, k), b1 = blockStart(a, k + 1);
+    if (a.srcMirror) {
         const int64_t t = a.srcLen - b1;
         b1 = a.srcLen - b0;
         b0 = t;
@@ -93,8 +121,8 @@ void block(const Axis& a, int64_t i, int64_t& from, int64_t& to) {
     from = std::max(b0, a.srcLo);
     to = std::min(b1, a.srcHi);
     if (from >= to) {
-        // A block cut off by the source's edge: its nearest pixel, which lies inside.
-        from = nearestSource(i, a.srcLen, a.dstLen, a.mirror);
+        // A block cut off by the source's edge: its kept pixel, which lies inside.
+        from = sourceOf(a, i);
         to = from + 1;
     }
 }
@@ -107,12 +135,13 @@ constexpr int kWeightBits = 14;
 constexpr uint32_t kWeightOne = 1u << kWeightBits;
 
 // HALFTONE taps of destination index i.
-void halftoneTaps(const Axis& a, int64_t i, std::vector<Tap>& taps) {
+void halftoneTaps(const Axis& a, int64_t index, std::vector<Tap>& taps) {
     taps.clear();
-    const int64_t S = a.srcLen, D = a.dstLen;
-    // Taps are worked out unmirrored and then reflected, which reflects the footprint.
+    const int64_t S = a.srcLen, D = a.dstLen, i = walked(a, index);
+    // Taps are worked out from the source's point and then reflected, which reflects the
+    // footprint.
     int64_t lo = a.srcLo, hi = a.srcHi;
-    if (a.mirror) {
+    if (a.srcMirror) {
         lo = S - a.srcHi;
         hi = S - a.srcLo;
     }
@@ -155,8 +184,7 @@ void halftoneTaps(const Axis& a, int64_t i, std::vector<Tap>& taps) {
             taps.push_back({a1, f});
         }
     }
-    if (a.mirror)
-        for (Tap& t : taps) t.index = S - 1 - t.index;
+    for (Tap& t : taps) t.index = reflected(a, t.index);
 }
 
 }  // namespace
@@ -168,8 +196,8 @@ bool blitStretched(const BlitRequest& r) {
     const bool usesP = ropUsesPattern(code);
 
     Axis ax, ay;
-    if (!makeAxis(r.xDst, r.wDst, r.xSrc, r.wSrc, dst.width, src->width, ax)) return true;
-    if (!makeAxis(r.yDst, r.hDst, r.ySrc, r.hSrc, dst.height, src->height, ay)) return true;
+    if (!makeAxis(true, r.xDst, r.wDst, r.xSrc, r.wSrc, dst.width, src->width, ax)) return true;
+    if (!makeAxis(false, r.yDst, r.hDst, r.ySrc, r.hSrc, dst.height, src->height, ay)) return true;
 
     const bool halftone = r.stretchMode == HALFTONE && !dst.mono;
     const bool blockMode = (r.stretchMode == BLACKONWHITE || r.stretchMode == WHITEONBLACK) &&
@@ -206,8 +234,7 @@ bool blitStretched(const BlitRequest& r) {
 
     std::vector<int64_t> mapX(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k)
-        mapX[size_t(k)] = nearestSource(ax.first + k, ax.srcLen, ax.dstLen, ax.mirror) +
-                          ax.srcStart - sx0;
+        mapX[size_t(k)] = sourceOf(ax, ax.first + k) + ax.srcStart - sx0;
 
     std::vector<std::pair<int64_t, int64_t>> blocksX(blockMode ? size_t(n) : 0);
     for (int k = 0; k < int(blocksX.size()); ++k) {
@@ -299,7 +326,7 @@ bool blitStretched(const BlitRequest& r) {
             }
             cachedRow = by0, cachedEnd = by1;
         } else {
-            const int64_t sy = nearestSource(iy, ay.srcLen, ay.dstLen, ay.mirror) + ay.srcStart;
+            const int64_t sy = sourceOf(ay, iy) + ay.srcStart;
             if (sy != cachedRow) {
                 readRaw(*src, int(sy), int(sx0), spanW, srow.data());
                 cachedRow = sy;

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -38,6 +40,7 @@ struct Layout {
     std::shared_ptr<const QTextLayout> shaped;  // the text's own layout, where it draws as drawText
     QList<quint32> glyphs;         // with ETO_GLYPH_INDEX: the font's glyphs, not characters
     std::vector<QPointF> origins;  // glyph origins in text space (x along the baseline)
+    bool placed = false;           // origins hold every character's (or glyph's)
     QPointF advance;               // where the next text would start
     double ascent = 0, descent = 0;
 };
@@ -45,10 +48,11 @@ struct Layout {
 Layout layout(const Dc& d, const char16_t* text, int count, const INT* dx, bool pdy, bool glyphIndex) {
     Layout l;
     const LOGFONTW& log = dcFont(d);
-    l.font = qtFont(log);
-    const QFontMetricsF fm(l.font);
-    l.ascent = fm.ascent();
-    l.descent = fm.descent();
+    l.font = qtFont(log, d.smoothingByFace);
+    const CellMetrics cell = cellMetrics(l.font);
+    l.ascent = cell.ascent;
+    l.descent = cell.descent;
+    l.placed = dx || glyphIndex;
     if (glyphIndex) {
         for (int i = 0; i < count; ++i) l.glyphs.push_back(text[i]);
         if (!dx) {
@@ -67,9 +71,15 @@ Layout layout(const Dc& d, const char16_t* text, int count, const INT* dx, bool 
         l.text = QString::fromUtf16(text, count);
     }
     if (!dx) {
-        l.origins.push_back({0, 0});
         ShapedText shaped = shapedText(log, l.font, l.text);
         l.advance = {shaped.advance, 0};
+        if (!shaped.advances.empty()) {
+            double x = 0;
+            for (const int a : shaped.advances) l.origins.push_back({x, 0}), x += a;
+            l.placed = true;
+            return l;
+        }
+        l.origins.push_back({0, 0});
         l.shaped = std::move(shaped.layout);
         return l;
     }
@@ -245,32 +255,43 @@ void paintCoverage(Surface& s, const Dc& d, QRectF bounds, COLORREF color, const
         blend(s, d, coverage.bits(), stride, box.width(), box.height(), box.left(), box.top(), color, within, false);
 }
 
-// Characters at their own origins (explicit advances), each as drawText would draw it
-// alone. One run of the font's glyphs at those origins does that without shaping every
-// character apart; a font that stretches or lines its text, or lacks a character, draws
-// them one by one.
+// The underline and strike-out bars along the whole text, centred where Qt's own text puts
+// them.
+std::vector<QRectF> bars(const Layout& l) {
+    std::vector<QRectF> out;
+    const QFontMetricsF fm(l.font);
+    const double from = std::min(0.0, l.advance.x()), to = std::max(0.0, l.advance.x());
+    const auto line = [&](double centre) { out.emplace_back(from, centre - fm.lineWidth() / 2, to - from, fm.lineWidth()); };
+    if (l.font.underline()) line(std::ceil(fm.underlinePos()) + 0.5);
+    if (l.font.strikeOut()) line(-fm.strikeOutPos());
+    return out;
+}
+
+// Characters at their own origins (explicit advances, or the whole-pixel advances of text
+// set glyph by glyph). One run of the font's glyphs at those origins draws them without
+// shaping, the underline and strike-out along the whole text as the system rules them; a
+// font that stretches its text, or lacks a character, draws them one by one as drawText
+// would draw each alone.
 void drawPlaced(QPainter& p, const Layout& l) {
     const QRawFont raw = QRawFont::fromFont(l.font);
-    if (!l.glyphs.isEmpty()) {
-        if (!raw.isValid() || size_t(l.glyphs.size()) != l.origins.size()) return;
-        QGlyphRun run;
-        run.setRawFont(raw);
-        run.setGlyphIndexes(l.glyphs);
-        run.setPositions(QList<QPointF>(l.origins.begin(), l.origins.end()));
-        p.drawGlyphRun(QPointF(0, 0), run);
-        return;
-    }
-    const QList<quint32> glyphs = raw.isValid() ? raw.glyphIndexesForString(l.text) : QList<quint32>{};
-    const bool plain = l.font.stretch() == QFont::AnyStretch || l.font.stretch() == QFont::Unstretched;
-    const bool lined = l.font.underline() || l.font.strikeOut() || l.font.overline();
-    bool whole = raw.isValid() && plain && !lined && glyphs.size() == l.text.size();
-    for (qsizetype i = 0; whole && i < glyphs.size(); ++i) whole = glyphs[i] != 0 || l.text[i].isNull();
-    if (whole) {
+    const auto drawRun = [&](const QList<quint32>& glyphs) {
         QGlyphRun run;
         run.setRawFont(raw);
         run.setGlyphIndexes(glyphs);
         run.setPositions(QList<QPointF>(l.origins.begin(), l.origins.end()));
         p.drawGlyphRun(QPointF(0, 0), run);
+        for (const QRectF& bar : bars(l)) p.fillRect(bar, Qt::black);
+    };
+    if (!l.glyphs.isEmpty()) {
+        if (raw.isValid() && size_t(l.glyphs.size()) == l.origins.size()) drawRun(l.glyphs);
+        return;
+    }
+    const QList<quint32> glyphs = raw.isValid() ? raw.glyphIndexesForString(l.text) : QList<quint32>{};
+    const bool plain = l.font.stretch() == QFont::AnyStretch || l.font.stretch() == QFont::Unstretched;
+    bool whole = raw.isValid() && plain && glyphs.size() == l.text.size();
+    for (qsizetype i = 0; whole && i < glyphs.size(); ++i) whole = glyphs[i] != 0 || l.text[i].isNull();
+    if (whole) {
+        drawRun(glyphs);
         return;
     }
     // A character beyond the first plane is two units, drawn as one at the first's origin.
@@ -285,39 +306,79 @@ void drawPlaced(QPainter& p, const Layout& l) {
 // that no font has becomes a box the size of the em kept in Qt's glyph cache: hundreds of MB
 // at a few thousand pixels, turned, although a surface shows a small part of it. Outlines
 // cost what the surface shows. Characters the font lacks then take its own missing-glyph
-// shape, as they would without fallback fonts.
+// shape, as they would without fallback fonts. The size counts as the device shows it: a
+// transform that stretches or shears the glyphs far makes their images as large.
 constexpr double kLargestGlyphImage = 512;
 
-bool drawnAsOutlines(const QFont& font) {
+bool drawnAsOutlines(const QFont& font, const QTransform& toDevice) {
     const double widening = std::max(1.0, font.stretch() / 100.0);
-    return font.pixelSize() * widening > kLargestGlyphImage;
+    const double stretch = std::max({1.0, std::hypot(toDevice.m11(), toDevice.m12()), std::hypot(toDevice.m21(), toDevice.m22())});
+    return font.pixelSize() * widening * stretch > kLargestGlyphImage;
 }
 
-// The glyphs of the font itself at the layout's origins, or one after another by their
-// kerned advances.
-void drawOutlines(QPainter& p, const Layout& l, bool placed) {
-    const QRawFont raw = QRawFont::fromFont(l.font);
-    if (!raw.isValid()) return;
-    const QList<quint32> glyphs = l.glyphs.isEmpty() ? raw.glyphIndexesForString(l.text) : l.glyphs;
-    const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
+// Whether a glyph of the font at its origin in text space is to be drawn.
+using GlyphFilter = std::function<bool(const QRawFont&, quint32 glyph, QPointF origin)>;
+
+// The outlines of the glyphs in text space, the baseline at y = 0: as the text was shaped
+// (`shaped`, where it was), or the font's own glyphs at the layout's origins or one after
+// another by their kerned advances; those `keep` keeps, or all.
+QPainterPath glyphPath(const Layout& l, bool placed, bool shaped, const GlyphFilter& keep = {}) {
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
+    const auto add = [&](const QRawFont& raw, quint32 glyph, QPointF origin) {
+        if (!keep || keep(raw, glyph, origin)) path.addPath(raw.pathForGlyph(glyph).translated(origin));
+    };
+    if (shaped && l.shaped && !placed) {
+        const QTextLine line = l.shaped->lineAt(0);
+        for (const QGlyphRun& run : line.glyphRuns()) {
+            const QRawFont raw = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> at = run.positions();
+            for (qsizetype i = 0; i < glyphs.size() && i < at.size(); ++i)
+                add(raw, glyphs[i], at[i] - QPointF(0, line.ascent()));
+        }
+        return path;
+    }
+    const QRawFont raw = QRawFont::fromFont(l.font);
+    if (!raw.isValid()) return path;
+    const QList<quint32> glyphs = l.glyphs.isEmpty() ? raw.glyphIndexesForString(l.text) : l.glyphs;
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
     QPointF pen(0, 0);
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
-        const QPointF origin = placed && size_t(i) < l.origins.size() ? l.origins[size_t(i)] : pen;
-        path.addPath(raw.pathForGlyph(glyphs[i]).translated(origin));
+        add(raw, glyphs[i], placed && size_t(i) < l.origins.size() ? l.origins[size_t(i)] : pen);
         pen += advances[i];
     }
-    p.fillPath(path, Qt::black);
-    // Underline and strike-out run along the whole text, centred where Qt's own text puts
-    // them; filled apart so that they add to the glyphs whichever way the outlines wind.
-    const QFontMetricsF fm(l.font);
-    const double from = std::min(0.0, l.advance.x()), to = std::max(0.0, l.advance.x());
-    const auto line = [&](double centre) {
-        p.fillRect(QRectF(from, centre - fm.lineWidth() / 2, to - from, fm.lineWidth()), Qt::black);
+    return path;
+}
+
+
+// The glyphs filled from their outlines; the bars filled apart, so that they add to the
+// glyphs whichever way the outlines wind.
+void drawOutlines(QPainter& p, const Layout& l, bool placed) {
+    p.fillPath(glyphPath(l, placed, false), Qt::black);
+    for (const QRectF& bar : bars(l)) p.fillRect(bar, Qt::black);
+}
+
+// The outlines of the glyphs drawText would draw, and the bars, as closed device figures,
+// the curves flattened; with a window, only the glyphs whose boxes reach into it, since a
+// figure wholly outside it changes no fill, stroke or clip within it.
+std::vector<Figure> outlineFigures(const Layout& l, bool placed, const QTransform& toDevice, const CurveWindow* window) {
+    const QRectF inside = window ? QRectF(QPointF(window->left, window->top), QPointF(window->right, window->bottom)) : QRectF();
+    const GlyphFilter reaches = [&](const QRawFont& raw, quint32 glyph, QPointF origin) {
+        return toDevice.mapRect(raw.boundingRect(glyph).translated(origin)).intersects(inside);
     };
-    if (l.font.underline()) line(std::ceil(fm.underlinePos()) + 0.5);
-    if (l.font.strikeOut()) line(-fm.strikeOutPos());
+    QPainterPath path = glyphPath(l, placed, !drawnAsOutlines(l.font, toDevice), window ? reaches : GlyphFilter{});
+    for (const QRectF& bar : bars(l)) path.addRect(bar);
+    std::vector<Figure> out;
+    for (const QPolygonF& polygon : path.toSubpathPolygons(toDevice)) {
+        Figure f;
+        f.reserve(size_t(polygon.size()));
+        for (const QPointF& q : polygon) f.push_back({q.x(), q.y()});
+        // Qt closes each subpath by repeating its first point; the figure is closed anyway.
+        if (f.size() > 1 && f.front().x == f.back().x && f.front().y == f.back().y) f.pop_back();
+        if (f.size() >= 3) out.push_back(std::move(f));
+    }
+    return out;
 }
 
 // Where a text stands: its reference point, the linear map that turns it about that point
@@ -330,7 +391,10 @@ struct Placement {
     const QPolygonF* box = nullptr;
 };
 
-BOOL drawText(HDC dc, Placement at, UINT options, const char16_t* text, int count, const INT* dx) {
+// Draws the text or, with `outlines`, gives the outlines of the glyphs it would draw and
+// draws nothing (text between BeginPath and EndPath).
+BOOL drawText(HDC dc, Placement at, UINT options, const char16_t* text, int count, const INT* dx,
+              std::vector<Figure>* outlines = nullptr, const CurveWindow* window = nullptr) {
     Dc* d = registry().get<Dc>(dc);
     if (!d || count < 0 || (count > 0 && !text)) return FALSE;
     count = std::min(count, kMaxTextLength);
@@ -360,7 +424,8 @@ BOOL drawText(HDC dc, Placement at, UINT options, const char16_t* text, int coun
     toDevice.translate(shift.x(), shift.y());
     toDevice = toDevice * at.turn * QTransform::fromTranslate(at.x, at.y);
 
-    Surface* s = dcSurface(*d);
+    Surface* s = outlines ? nullptr : dcSurface(*d);
+    if (outlines && count > 0) *outlines = outlineFigures(l, l.placed, toDevice, window);
     if (s) {
         if (at.rect && (options & ETO_OPAQUE)) {
             const QRectF r(QPointF(at.rect->left, at.rect->top), QPointF(at.rect->right, at.rect->bottom));
@@ -402,8 +467,8 @@ BOOL drawText(HDC dc, Placement at, UINT options, const char16_t* text, int coun
                               p.setTransform(toDevice, true);
                               p.setFont(l.font);
                               p.setPen(Qt::black);
-                              if (drawnAsOutlines(l.font)) {
-                                  drawOutlines(p, l, dx != nullptr || glyphIndex);
+                              if (drawnAsOutlines(l.font, toDevice)) {
+                                  drawOutlines(p, l, l.placed);
                                   return;
                               }
                               if (l.shaped) {  // shaped once, when the text was measured
@@ -411,7 +476,7 @@ BOOL drawText(HDC dc, Placement at, UINT options, const char16_t* text, int coun
                                   line.draw(&p, QPointF(0, -line.ascent()));
                                   return;
                               }
-                              if (!dx && !glyphIndex) {
+                              if (!l.placed) {
                                   p.drawText(QPointF(0, 0), l.text);
                                   return;
                               }
@@ -439,21 +504,42 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, const cha
     return drawText(dc, {double(x), double(y), {}, rect}, options, text, int(count), dx);
 }
 
-BOOL TransformedTextOut(HDC dc, double x, double y, const TextTransform& m, UINT options, const PointD* box,
-                        const char16_t* text, UINT count, const INT* dx) {
-    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e9 || std::fabs(y) > 1e9) return FALSE;
-    // A turn that stretches text ten thousand times is no drawing's; its glyphs' outlines
-    // would leave the rasteriser's range.
+namespace {
+
+// The linear map of a turned text, or none for one that draws nothing: a map without area,
+// or one that stretches text ten thousand times, which no drawing's is and whose glyphs'
+// outlines would leave the rasteriser's range.
+std::optional<QTransform> checkedTurn(double x, double y, const TextTransform& m) {
+    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e9 || std::fabs(y) > 1e9) return std::nullopt;
     constexpr double kMostStretch = 1e4;
     for (const double v : {m.m11, m.m12, m.m21, m.m22})
-        if (!std::isfinite(v) || std::fabs(v) > kMostStretch) return FALSE;
+        if (!std::isfinite(v) || std::fabs(v) > kMostStretch) return std::nullopt;
     const QTransform turn(m.m11, m.m12, m.m21, m.m22, 0, 0);
-    if (!turn.isInvertible()) return FALSE;
+    if (!turn.isInvertible()) return std::nullopt;
+    return turn;
+}
+
+}  // namespace
+
+BOOL TransformedTextOut(HDC dc, double x, double y, const TextTransform& m, UINT options, const PointD* box,
+                        const char16_t* text, UINT count, const INT* dx) {
+    const std::optional<QTransform> turn = checkedTurn(x, y, m);
+    if (!turn) return FALSE;
     QPolygonF corners;
     if (box)
         for (int i = 0; i < 4; ++i) corners << QPointF(box[i].x, box[i].y);
     if (count > UINT(kMaxTextLength)) count = UINT(kMaxTextLength);
-    return drawText(dc, {x, y, turn, nullptr, box ? &corners : nullptr}, options, text, int(count), dx);
+    return drawText(dc, {x, y, *turn, nullptr, box ? &corners : nullptr}, options, text, int(count), dx);
+}
+
+std::vector<Figure> TextOutlines(HDC dc, double x, double y, const TextTransform* m, UINT options,
+                                 const char16_t* text, UINT count, const INT* dx, const CurveWindow* window) {
+    std::vector<Figure> out;
+    const std::optional<QTransform> turn = checkedTurn(x, y, m ? *m : TextTransform{});
+    if (!turn) return out;
+    if (count > UINT(kMaxTextLength)) count = UINT(kMaxTextLength);
+    drawText(dc, {x, y, *turn}, options, text, int(count), dx, &out, window);
+    return out;
 }
 
 }  // namespace gdi

@@ -153,6 +153,9 @@ std::span<const uint8_t> dibBits(std::span<const uint8_t> packed, gdi::UINT usag
     std::memcpy(&h, packed.data(), sizeof(h));
     const uint32_t headerSize = h.biSize;
     h.biSize = sizeof(BITMAPINFOHEADER);
+    // Run-length codes follow the table of a plain DIB of their depth.
+    if ((h.biCompression == BI_RLE8 && h.biBitCount == 8) || (h.biCompression == BI_RLE4 && h.biBitCount == 4))
+        h.biCompression = BI_RGB;
     // Palette indices take two bytes an entry.
     const int64_t rgbTable = DibInfoBytes(h, DIB_RGB_COLORS) - int64_t{sizeof(BITMAPINFOHEADER)};
     const int64_t table = usage == DIB_PAL_COLORS && h.biBitCount <= 8 ? rgbTable / 2 : rgbTable;

@@ -188,15 +188,32 @@ std::vector<uint8_t> lackingCharactersTextEmf(int side, size_t bytes) {
     return repeated(b, bytes, 8 + 68 + 6 * s.size(), [&](EmfBuilder& e) { emfText(e, 0, 900, s, 40); });
 }
 
-std::vector<uint8_t> spacedTextEmf(int side, size_t bytes) {
+// Lines of 10,000 characters in a font of this height, each `make` record group (of
+// `each` bytes) a line 50 units below the one before.
+template <class Make>
+std::vector<uint8_t> longLinesEmf(int side, size_t bytes, int32_t height, size_t each, Make make) {
     EmfBuilder b(side, side, 2);
-    emfFont(b, -12);
+    emfFont(b, height);
     std::u16string s;
     for (int i = 0; i < 10000; ++i) s.push_back(char16_t(u'A' + i % 26));
     int y = 0;
-    return repeated(b, bytes, 8 + 68 + 6 * s.size(), [&](EmfBuilder& e) {
-        emfText(e, 0, y, s, 1);
+    return repeated(b, bytes, each + 2 * s.size(), [&](EmfBuilder& e) {
+        make(e, s, y);
         y = (y + 50) % side;
+    });
+}
+
+std::vector<uint8_t> spacedTextEmf(int side, size_t bytes) {
+    return longLinesEmf(side, bytes, -12, 8 + 68 + 4 * 10000,
+                        [](EmfBuilder& e, const std::u16string& s, int y) { emfText(e, 0, y, s, 1); });
+}
+
+std::vector<uint8_t> textPathsEmf(int side, size_t bytes) {
+    return longLinesEmf(side, bytes, -40, 8 + 76 + 8 + 24, [side](EmfBuilder& e, const std::u16string& s, int y) {
+        e.record(kBeginPath, {});
+        emfText(e, -side, y, s);
+        e.record(kEndPath, {});
+        e.record(kFillPath, {0, 0, -1, -1});
     });
 }
 

@@ -42,6 +42,9 @@ std::vector<uint8_t> hugeFontTextEmf(int side, size_t bytes);
 std::vector<uint8_t> lackingCharactersTextEmf(int side, size_t bytes);
 // ExtTextOutW of 10,000 characters each, every character with its advance.
 std::vector<uint8_t> spacedTextEmf(int side, size_t bytes);
+// Paths of text, each filled: ExtTextOutW of 10,000 characters in a font 40 units high,
+// from beyond the picture's left edge, between BeginPath and EndPath.
+std::vector<uint8_t> textPathsEmf(int side, size_t bytes);
 // StretchDIBits of a one-pixel bitmap onto the whole picture.
 std::vector<uint8_t> onePixelStretchesEmf(int side, size_t bytes);
 // One 1-bpp bitmap of about `bytes` halftoned onto the whole picture.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/gdi/dib_surface.h"
 #include "platform/picture/limits.h"
 #include "platform/picture/playback_state.h"
 #include "platform/picture/playback_units.h"
@@ -205,63 +206,92 @@ void Playback::blit(const RECT& bounds, const std::function<void()>& drawBlit, b
     release();
 }
 
+std::optional<Playback::ReadyDib> Playback::readyDib(const RecordDib& source, std::vector<uint8_t>& storage) {
+    DWORD rle = BI_RGB;
+    const auto header = checkedInfo(source.info, source.usage, selectedPalette(), &rle);
+    if (!header) return std::nullopt;
+    ReadyDib dib{*header, source.bits, rle != BI_RGB, {}};
+    const BITMAPINFOHEADER& h = header->bmiHeader;
+    if (dib.runLength) {
+        spend(budget_.bitmap(double(h.biWidth) * double(h.biHeight)));
+        storage = decodedRows(source.bits, h, rle, &dib.described);
+        dib.bits = storage;
+    } else if (oddBitfields(*header)) {
+        spend(budget_.bitmap(double(h.biWidth) * std::fabs(double(h.biHeight))));
+        if (!plainBitfields(dib.info, dib.bits, storage)) return std::nullopt;
+    }
+    return dib;
+}
+
 void Playback::stretchDib(const BitmapBlit& b) {
     if (b.source.info.empty()) {  // a blit of the brush alone
         patBlt(b.x, b.y, b.cx, b.cy, b.operation);
         return;
     }
+    std::vector<uint8_t> storage;
+    const auto dib = readyDib(b.source, storage);
+    if (!dib) return;
+    if (DibImageBytes(dib->info.bmiHeader) > int64_t(dib->bits.size())) stopPlayback("bitmap bits end early");
     const PointD p = toDevice(b.x, b.y), q = toDevice(b.x + b.cx, b.y + b.cy);
-    drawDib({roundedCoordinate(p.x), roundedCoordinate(p.y), roundedCoordinate(q.x), roundedCoordinate(q.y)}, b);
-}
-
-void Playback::drawDib(const RECT& corners, const BitmapBlit& b) {
-    std::span<const uint8_t> bits = b.source.bits;
-    DWORD rle = BI_RGB;
-    auto header = checkedInfo(b.source.info, b.source.usage, selectedPalette(), &rle);
-    if (!header) return;
-    std::vector<uint8_t> decoded;
-    if (rle != BI_RGB) {
-        const BITMAPINFOHEADER& h = header->bmiHeader;
-        spend(budget_.bitmap(double(h.biWidth) * double(h.biHeight)));
-        decoded = decodedRows(bits, h, rle);
-        bits = decoded;
-    }
-    if (DibImageBytes(header->bmiHeader) > int64_t(bits.size())) stopPlayback("bitmap bits end early");
-    std::vector<uint8_t> plain;
-    if (oddBitfields(*header)) {
-        spend(budget_.bitmap(double(header->bmiHeader.biWidth) * std::fabs(double(header->bmiHeader.biHeight))));
-        if (!plainBitfields(*header, bits, plain)) return;
-    }
-    const LONG x0 = corners.left, y0 = corners.top, x1 = corners.right, y1 = corners.bottom;
+    const LONG x0 = roundedCoordinate(p.x), y0 = roundedCoordinate(p.y);
+    const LONG x1 = roundedCoordinate(q.x), y1 = roundedCoordinate(q.y);
     if (x0 == x1 || y0 == y1) return;
-    blit(orderedRect(x0, y0, x1, y1), [&] {
-        StretchDIBits(dc_, x0, y0, x1 - x0, y1 - y0, b.xSrc, b.ySrc, b.cxSrc, b.cySrc, bits.data(), &*header,
+    blitDescribed(*dib, {x0, y0, x1, y1}, b, b.operation == SRCCOPY, [&] {
+        StretchDIBits(dc_, x0, y0, x1 - x0, y1 - y0, b.xSrc, b.ySrc, b.cxSrc, b.cySrc, dib->bits.data(), &dib->info,
                       DIB_RGB_COLORS, b.operation);
-    }, header->bmiHeader.biBitCount == 32, b.operation == SRCCOPY);  // only a 32-bpp source brings alpha of its own
+    });
 }
 
 void Playback::setDibToDevice(const BitmapBlit& b) {
     if (b.cxSrc <= 0 || b.cySrc <= 0) return;
-    auto header = checkedInfo(b.source.info, b.source.usage, selectedPalette());
-    if (!header) return;
-    BITMAPINFOHEADER& h = header->bmiHeader;
+    std::vector<uint8_t> storage;
+    const auto dib = readyDib(b.source, storage);
+    if (!dib) return;
+    const BITMAPINFOHEADER& h = dib->info.bmiHeader;
     const int64_t rows = std::llabs(int64_t{h.biHeight});
-    if (b.scans == 0 || b.startScan >= rows) return;
-    const int64_t band = std::min<int64_t>(b.scans, rows - b.startScan);
-    // The record holds only the band: draw it as a bitmap of its own.
-    h.biHeight = h.biHeight < 0 ? -LONG(band) : LONG(band);
-    h.biSizeImage = 0;
-    if (DibImageBytes(h) > int64_t(b.source.bits.size())) stopPlayback("bitmap bits end early");
-    BitmapBlit inBand = b;
-    inBand.source = {{reinterpret_cast<const uint8_t*>(&*header), sizeof(BITMAPINFO)}, b.source.bits, DIB_RGB_COLORS};
-    inBand.ySrc = int32_t(std::clamp<int64_t>(int64_t{b.ySrc} - b.startScan, INT32_MIN, INT32_MAX));
-    inBand.operation = SRCCOPY;
+    // The record holds only its band of scans; run-length codes describe the whole bitmap
+    // from its bottom row, whatever band the record names, as the system draws them.
+    const int64_t start = dib->runLength ? 0 : b.startScan;
+    const int64_t band = dib->runLength ? rows : std::min<int64_t>(b.scans, rows - start);
+    if (band <= 0) return;
+    BITMAPINFOHEADER given = h;
+    given.biHeight = LONG(band);
+    if (DibImageBytes(given) > int64_t(dib->bits.size())) stopPlayback("bitmap bits end early");
     // Only the destination point is mapped: the bits land one to a device pixel, as the
     // call draws on the device, whatever the picture's scale.
     const PointD p = toDevice(b.x, b.y);
     const LONG x = roundedCoordinate(p.x), y = roundedCoordinate(p.y);
     const auto far = [](LONG at, int32_t size) { return LONG(std::clamp<int64_t>(int64_t{at} + size, INT32_MIN, INT32_MAX)); };
-    drawDib({x, y, far(x, b.cxSrc), far(y, b.cySrc)}, inBand);
+    blitDescribed(*dib, {x, y, far(x, b.cxSrc), far(y, b.cySrc)}, b, true, [&] {
+        SetDIBitsToDevice(dc_, x, y, DWORD(b.cxSrc), DWORD(b.cySrc), b.xSrc, b.ySrc, UINT(start), UINT(band),
+                          dib->bits.data(), &dib->info, DIB_RGB_COLORS);
+    });
+}
+
+void Playback::blitDescribed(const ReadyDib& dib, const RECT& corners, const BitmapBlit& b, bool plain,
+                             const std::function<void()>& draw) {
+    const RECT box = orderedRect(corners.left, corners.top, corners.right, corners.bottom);
+    const bool clearAlpha = dib.info.bmiHeader.biBitCount == 32;  // only a 32-bpp source brings alpha of its own
+    if (dib.described.empty()) {
+        blit(box, draw, clearAlpha, plain);
+        return;
+    }
+    const RECT within{std::max(box.left, visible_.left), std::max(box.top, visible_.top),
+                      std::min(box.right, visible_.right), std::min(box.bottom, visible_.bottom)};
+    if (within.left >= within.right || within.top >= within.bottom) return;
+    // The mask stretched as the bits are, each device pixel taking the one source pixel it shows.
+    spend(budget_.blit(within));
+    DibSurface scratch(within.right - within.left, within.bottom - within.top, 8);
+    if (!scratch.valid()) return;
+    BITMAPINFO mask{};
+    mask.bmiHeader = {sizeof(BITMAPINFOHEADER), dib.info.bmiHeader.biWidth, dib.info.bmiHeader.biHeight, 1, 1, BI_RGB,
+                      0, 0, 0, 0, 0};
+    mask.bmiColors[1] = {255, 255, 255, 0};
+    SetStretchBltMode(scratch.dc(), COLORONCOLOR);
+    StretchDIBits(scratch.dc(), corners.left - within.left, corners.top - within.top, corners.right - corners.left,
+                  corners.bottom - corners.top, b.xSrc, b.ySrc, b.cxSrc, b.cySrc, dib.described.data(), &mask,
+                  DIB_RGB_COLORS, SRCCOPY);
+    drawWithin(markedPixels(scratch, within.left, within.top), [&] { blit(box, draw, clearAlpha, plain); });
 }
 
 void Playback::patBlt(double x, double y, double cx, double cy, DWORD rop) {

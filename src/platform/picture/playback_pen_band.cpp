@@ -4,6 +4,7 @@
 // reference draws every filled shape and EMR_STROKEANDFILLPATH so, and draws a one-pixel
 // pen over the fill.
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/gdi/dib_surface.h"
@@ -31,10 +32,12 @@ Bands Playback::penBand(const std::vector<Figure>& figures, bool closed) {
     for (const Figure& f : figures)
         for (const PointD& p : f) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
     if (!(x0 <= x1 && y0 <= y1)) return {};
-    const RECT box{LONG(std::max(double(visible_.left), std::floor(x0 - reach))),
-                   LONG(std::max(double(visible_.top), std::floor(y0 - reach))),
-                   LONG(std::min(double(visible_.right), std::ceil(x1 + reach) + 1)),
-                   LONG(std::min(double(visible_.bottom), std::ceil(y1 + reach) + 1))};
+    // Within the target on every side: figures far beyond it stay off the int range.
+    const auto within = [](double v, LONG lo, LONG hi) { return LONG(std::clamp(v, double(lo), double(hi))); };
+    const RECT box{within(std::floor(x0 - reach), visible_.left, visible_.right),
+                   within(std::floor(y0 - reach), visible_.top, visible_.bottom),
+                   within(std::ceil(x1 + reach) + 1, visible_.left, visible_.right),
+                   within(std::ceil(y1 + reach) + 1, visible_.top, visible_.bottom)};
     if (box.left >= box.right || box.top >= box.bottom) return {};
     // The stroke drawn again, in white on black, to see which pixels it takes.
     spendOnFigures(figures, closed, false, true);
@@ -60,6 +63,10 @@ Bands Playback::penBand(const std::vector<Figure>& figures, bool closed) {
         SelectObject(scratch.dc(), old);
         DeleteObject(pen);
     }
+    return markedPixels(scratch, box.left, box.top);
+}
+
+Bands Playback::markedPixels(const DibSurface& scratch, LONG left, LONG top) {
     const Bands marked = Bands::fromRows(0, scratch.height(), [&](LONG y, std::vector<Bands::Span>& out) {
         const uint8_t* row = scratch.row(int(y));
         for (int x = 0; x < scratch.width();) {
@@ -72,7 +79,7 @@ Bands Playback::penBand(const std::vector<Figure>& figures, bool closed) {
             out.push_back({start, x});
         }
     });
-    return marked.offset(box.left, box.top).value_or(Bands{});
+    return marked.offset(left, top).value_or(Bands{});
 }
 
 void Playback::fillOutsidePenBand(const std::vector<Figure>& area, int fillMode, const std::vector<Figure>& figures,

@@ -121,6 +121,7 @@ Playback::Playback(HDC dc, const Affine& outer, const RECT& bounds, size_t objec
     state_.font = stockObject(SYSTEM_FONT);
     state_.clip.set(std::make_shared<const Bands>(bounds));
     strokesClearedAlpha_ = SetStrokesClearAlpha(dc, true);
+    textSmoothedByFace_ = SetTextSmoothingByFace(dc, true);
 }
 
 Playback::~Playback() {
@@ -128,6 +129,7 @@ Playback::~Playback() {
     if (patternBrush_) DeleteObject(patternBrush_);
     SetClipBands(dc_, nullptr);
     SetStrokesClearAlpha(dc_, strokesClearedAlpha_);
+    SetTextSmoothingByFace(dc_, textSmoothedByFace_);
 }
 
 const Affine& Playback::transform() {

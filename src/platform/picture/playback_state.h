@@ -27,6 +27,10 @@
 #include "platform/picture/object_table.h"
 #include "platform/picture/playback_budget.h"
 
+namespace gdi {
+class DibSurface;
+}
+
 namespace picture::detail {
 
 // A record that fails its checks is skipped and playback goes on with the next, as the
@@ -374,6 +378,8 @@ private:
     bool penBandHidesFill();
     // The pixels a stroke of the figures with the selected pen takes, within the target.
     gdi::detail::Bands penBand(const std::vector<gdi::Figure>& figures, bool closed);
+    // The pixels of an 8-bpp scratch surface that are not 0, moved by its place on the device.
+    static gdi::detail::Bands markedPixels(const gdi::DibSurface& scratch, gdi::LONG left, gdi::LONG top);
     // Fills `area` except where the stroke of `figures` will lie.
     void fillOutsidePenBand(const std::vector<gdi::Figure>& area, int fillMode,
                             const std::vector<gdi::Figure>& figures, bool closed);
@@ -400,8 +406,21 @@ private:
     void setDibToDevice(const BitmapBlit& b);
     void sourceBlit(BlitKind kind, const BitmapBlit& b);
     void maskedBlit(BlitKind kind, const BitmapBlit& b);
-    // The record's DIB, checked, into device corners (left and top: the first corner).
-    void drawDib(const gdi::RECT& corners, const BitmapBlit& b);
+    // A record's DIB checked and made ready for gdi: run-length codes decoded and rows of
+    // odd bit fields made plain into `storage`, which `bits` then views; none for a kind
+    // gdi does not draw. Codes that skip pixels leave a 1-bpp mask of those they describe.
+    struct ReadyDib {
+        gdi::BITMAPINFO info;
+        std::span<const uint8_t> bits;
+        bool runLength = false;
+        std::vector<uint8_t> described;  // empty: every pixel
+    };
+    std::optional<ReadyDib> readyDib(const RecordDib& source, std::vector<uint8_t>& storage);
+    // Runs `draw`, a blit of the DIB from the source rectangle onto the device one, only
+    // where the DIB describes pixels: the system leaves those that run-length codes skip
+    // as they were.
+    void blitDescribed(const ReadyDib& dib, const gdi::RECT& corners, const BitmapBlit& b, bool plain,
+                       const std::function<void()>& draw);
 
     gdi::HDC dc_;
     Affine outer_;
@@ -432,7 +451,7 @@ private:
     bool pathWidened_ = false;
     AnsiText ansi_;
     size_t pathPoints_ = 0;
-    bool strokesClearedAlpha_ = false;
+    bool strokesClearedAlpha_ = false, textSmoothedByFace_ = false;
 };
 
 }  // namespace picture::detail

@@ -84,11 +84,16 @@ std::vector<double> inTextUnits(const std::vector<double>& dx, bool pairs, const
 
 // The text drawn at its device reference point, upright or turned; the opaque and clipping
 // rectangle is `upright` for upright text and the parallelogram `corners` for turned text.
+// With `outlines`, the glyphs' outlines instead, nothing drawn.
 void drawAt(HDC dc, PointD p, const TextSpace& space, UINT options, const RECT* upright,
-            const std::array<PointD, 4>* corners, const std::u16string& shown, const std::vector<INT>& advances) {
+            const std::array<PointD, 4>* corners, const std::u16string& shown, const std::vector<INT>& advances,
+            std::vector<Figure>* outlines, const CurveWindow& window) {
     const int x = roundedCoordinate(p.x), y = roundedCoordinate(p.y);
     const INT* dx = advances.empty() ? nullptr : advances.data();
-    if (space.turn)
+    if (outlines)
+        *outlines = TextOutlines(dc, x, y, space.turn ? &*space.turn : nullptr, options, shown.data(),
+                                 UINT(shown.size()), dx, &window);
+    else if (space.turn)
         TransformedTextOut(dc, x, y, *space.turn, options, corners ? corners->data() : nullptr, shown.data(),
                            UINT(shown.size()), dx);
     else
@@ -147,12 +152,18 @@ void Playback::text(double x, double y, UINT options, const std::optional<std::a
         MoveToEx(dc_, roundedCoordinate(p.x), roundedCoordinate(p.y), nullptr);
     }
     const UINT drawn = (spaced ? options & ~ETO_PDY : options) & (ETO_OPAQUE | ETO_CLIPPED | ETO_PDY | ETO_GLYPH_INDEX);
+    // Between BeginPath and EndPath the glyphs' outlines join the path.
+    std::vector<Figure> outlines;
     drawAt(dc_, p, space, drawn, rect ? &r : nullptr, rect ? &corners : nullptr, shown,
-           roundedAdvances(units, pairs && !spaced));
+           roundedAdvances(units, pairs && !spaced), inPath_ ? &outlines : nullptr, curveWindow());
     POINT end{};
     if (updateCp && GetCurrentPositionEx(dc_, &end))
         if (const auto back = m.inverse()) state_.position = back->map({double(end.x), double(end.y)});
     release();
+    for (Figure& f : outlines) {
+        addPathPoints(f.size());
+        path_.push_back({std::move(f), true});
+    }
 }
 
 void Playback::ansiText(double x, double y, UINT options, const std::optional<std::array<double, 4>>& rect,

@@ -2,6 +2,7 @@
 
 #include "platform/picture/record_dib.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -69,16 +70,27 @@ std::optional<BITMAPINFO> checkedInfo(std::span<const uint8_t> info, UINT usage,
     return out;
 }
 
-std::vector<uint8_t> decodedRows(std::span<const uint8_t> codes, const BITMAPINFOHEADER& h, DWORD rle) {
+std::vector<uint8_t> decodedRows(std::span<const uint8_t> codes, const BITMAPINFOHEADER& h, DWORD rle,
+                                 std::vector<uint8_t>* described) {
     const int64_t width = h.biWidth, rows = h.biHeight;
-    const size_t stride = size_t((width * h.biBitCount + 31) / 32 * 4);
+    const size_t stride = size_t((width * h.biBitCount + 31) / 32 * 4), maskStride = size_t((width + 31) / 32 * 4);
     std::vector<uint8_t> out(stride * size_t(rows), 0);
+    if (described) described->assign(maskStride * size_t(rows), 0);
+    int64_t count = 0;  // pixels described, each once at most
     ByteReader r(codes, "metafile bitmap");
     const bool rle4 = rle == BI_RLE4;
     walkRleCodes(
         r, width, rows, rle4, true,
-        [&](int64_t x, int64_t y, uint8_t index) { putIndex(out.data() + size_t(y) * stride, x, index, rle4); },
+        [&](int64_t x, int64_t y, uint8_t index) {
+            putIndex(out.data() + size_t(y) * stride, x, index, rle4);
+            if (!described) return;
+            uint8_t& bit = (*described)[size_t(y) * maskStride + size_t(x / 8)];
+            const uint8_t mask = uint8_t(0x80 >> (x % 8));
+            count += !(bit & mask);
+            bit |= mask;
+        },
         [](const char* why) { stopPlayback(why); });
+    if (described && count == width * rows) described->clear();
     return out;
 }
 
@@ -96,8 +108,8 @@ bool plainBitfields(BITMAPINFO& info, std::span<const uint8_t>& bits, std::vecto
     for (int c = 0; c < 3; ++c)
         if (!channels[c].set(masks[c])) return false;
     BITMAPINFOHEADER& h = info.bmiHeader;
-    const size_t pixels = size_t(h.biWidth) * size_t(std::llabs(int64_t{h.biHeight}));
-    if (pixels * 4 > bits.size()) return false;
+    // As many rows as the bits hold: a band of scans is fewer than the header's.
+    const size_t pixels = std::min(size_t(h.biWidth) * size_t(std::llabs(int64_t{h.biHeight})), bits.size() / 4);
     storage.resize(pixels * 4);
     for (size_t k = 0; k < pixels; ++k) {
         uint32_t v;

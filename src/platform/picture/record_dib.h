@@ -29,13 +29,15 @@ std::optional<gdi::BITMAPINFO> checkedInfo(std::span<const uint8_t> info, gdi::U
                                            std::span<const gdi::COLORREF> palette, gdi::DWORD* rle = nullptr);
 
 // The rows that run-length codes describe, bottom-up and padded as a DIB's rows; pixels
-// the codes skip are index 0.
-std::vector<uint8_t> decodedRows(std::span<const uint8_t> codes, const gdi::BITMAPINFOHEADER& h, gdi::DWORD rle);
+// the codes skip are index 0. With `described`, the rows of a 1-bpp DIB whose bits are 1
+// where the codes describe a pixel, or nothing when they describe every pixel.
+std::vector<uint8_t> decodedRows(std::span<const uint8_t> codes, const gdi::BITMAPINFOHEADER& h, gdi::DWORD rle,
+                                 std::vector<uint8_t>* described = nullptr);
 
 // Whether a checked 32-bpp header has BI_BITFIELDS masks other than those of plain rows.
 bool oddBitfields(const gdi::BITMAPINFO& info);
-// Such rows made plain (0x00RRGGBB) in `storage`, which `bits` then views, and the header
-// BI_RGB; false for masks that are no channels.
+// Such rows made plain (0x00RRGGBB) in `storage`, which `bits` then views, as many as the
+// bits hold, and the header BI_RGB; false for masks that are no channels.
 bool plainBitfields(gdi::BITMAPINFO& info, std::span<const uint8_t>& bits, std::vector<uint8_t>& storage);
 
 // The record's bits in a DIB section of their checked header, selected into a DC of its

@@ -205,31 +205,37 @@ TEST(BitBlt, OverlapWithinOneBitmapBehavesAsMemmove) {
     }
 }
 
-TEST(StretchBlt, NearestNeighbourMappingAndMirroring) {
+// The pixels COLORONCOLOR keeps, as the reference draws them: growing, the nearest;
+// shrinking, the last of each block across and the first down, blocks bounded at
+// round(i * S / D), halves up. A negative extent runs back from its point, which it does
+// not cover, and keeps the same pixels in the reverse order.
+TEST(StretchBlt, ColourOnColourKeepsThePixelsTheSystemKeeps) {
     Canvas src(7, 1, 32), dst(7, 1, 32);
     for (int x = 0; x < 7; ++x) src.set(x, 0, uint32_t(x));
     SetStretchBltMode(dst.dc(), COLORONCOLOR);
-    // Source index floor((2i + 1) * srcW / (2 dstW)), worked out by hand.
-    const struct { int dw, sw; std::vector<uint32_t> expected; } cases[] = {
-        {7, 3, {0, 0, 1, 1, 1, 2, 2}},
-        {-7, 3, {2, 2, 1, 1, 1, 0, 0}},
-        {3, 7, {1, 3, 5}},
-        {4, -4, {3, 2, 1, 0}},
+    const struct { int xd, dw, xs, sw; std::vector<uint32_t> expected; } cases[] = {
+        {0, 7, 0, 3, {0, 0, 1, 1, 1, 2, 2}},  // floor((2i + 1) * 3 / 14)
+        {7, -7, 0, 3, {2, 2, 1, 1, 1, 0, 0}},  // the same from x = 7 back to 0
+        {0, 3, 0, 7, {1, 4, 6}},               // blocks [0, 2), [2, 5), [5, 7)
+        {0, 4, 0, 6, {1, 2, 4, 5}},            // blocks [0, 2), [2, 3), [3, 5), [5, 6): 1.5 and 4.5 round up
+        {0, 4, 4, -4, {3, 2, 1, 0}},           // the source from x = 4 back to 0
+        {3, -3, 0, 7, {6, 4, 1}},              // shrunk from x = 3 back: the blocks' last pixels
     };
     for (const auto& k : cases) {
         dst.fill(0xEEEEEEEE);
-        const int xd = k.dw < 0 ? -k.dw : 0, xs = k.sw < 0 ? -k.sw : 0;
-        ASSERT_TRUE(StretchBlt(dst.dc(), xd, 0, k.dw, 1, src.dc(), xs, 0, k.sw, 1, SRCCOPY));
+        ASSERT_TRUE(StretchBlt(dst.dc(), k.xd, 0, k.dw, 1, src.dc(), k.xs, 0, k.sw, 1, SRCCOPY));
         for (size_t i = 0; i < k.expected.size(); ++i)
             EXPECT_EQ(dst.at(int(i), 0), k.expected[i]) << k.dw << "/" << k.sw << " i " << i;
     }
-    // Vertical flip of a 1x3 column.
-    Canvas col(1, 3, 32), out(1, 3, 32);
-    for (int y = 0; y < 3; ++y) col.set(0, y, uint32_t(10 + y));
-    // The destination rectangle runs from y = 3 up to (not including) y = 0 - 3 = 0: rows 0..2.
-    ASSERT_TRUE(StretchBlt(out.dc(), 0, 3, 1, -3, col.dc(), 0, 0, 1, 3, SRCCOPY));
-    EXPECT_EQ(out.at(0, 0), 12u);
-    EXPECT_EQ(out.at(0, 2), 10u);
+    // Down a column the first pixel of each block: 6 rows into 4 keep rows 0, 2, 3 and 5.
+    Canvas col(1, 6, 32), out(1, 4, 32);
+    for (int y = 0; y < 6; ++y) col.set(0, y, uint32_t(10 + y));
+    SetStretchBltMode(out.dc(), COLORONCOLOR);
+    ASSERT_TRUE(StretchBlt(out.dc(), 0, 0, 1, 4, col.dc(), 0, 0, 1, 6, SRCCOPY));
+    for (const auto& [y, v] : {std::pair{0, 10u}, {1, 12u}, {2, 13u}, {3, 15u}}) EXPECT_EQ(out.at(0, y), v) << y;
+    // Flipped: rows 3 up to 0, row 3 taking the first block's pixel.
+    ASSERT_TRUE(StretchBlt(out.dc(), 0, 4, 1, -4, col.dc(), 0, 0, 1, 6, SRCCOPY));
+    for (const auto& [y, v] : {std::pair{3, 10u}, {2, 12u}, {1, 13u}, {0, 15u}}) EXPECT_EQ(out.at(0, y), v) << y;
 }
 
 TEST(StretchBlt, SourceOutsideItsSurfaceIsNotDrawn) {
@@ -304,7 +310,7 @@ TEST(StretchBlt, BlackOnWhiteAndWhiteOnBlackCombineTheBlocksOfColourPixels) {
     } cases[] = {
         {BLACKONWHITE, 2, 1, SRCCOPY, {0x000000, 0x336699}},
         {WHITEONBLACK, 2, 1, SRCCOPY, {0xFFFFFF, 0x336699}},
-        {COLORONCOLOR, 2, 1, SRCCOPY, {0xFFFFFF, 0x336699}},   // the pixel at 2 of 0..3
+        {COLORONCOLOR, 2, 1, SRCCOPY, {0xF0F0F0, 0x336699}},   // the last pixel of each block
         {BLACKONWHITE, -2, 1, SRCCOPY, {0x336699, 0x000000}},  // mirrored
         {BLACKONWHITE, 2, 3, SRCCOPY, {0x000000, 0x336699}},   // shrunk across, grown down
         {BLACKONWHITE, 8, 1, SRCCOPY, {0xFFFFFF, 0x0F0F0F, 0xFFFFFF, 0xF0F0F0, 0x336699, 0x336699, 0x336699, 0x336699}},

@@ -1,5 +1,8 @@
 // GetDIBits, SetDIBits, SetDIBitsToDevice, StretchDIBits, CreateDIBitmap.
 
+#include <array>
+#include <tuple>
+
 #include "canvas.h"
 
 using namespace gdi;
@@ -112,11 +115,30 @@ TEST(SetDIBitsToDevice, BandsOfScanLinesLandWhereTheWholeImageWould) {
     EXPECT_EQ(dst.at(0, 1), 0x00020000u);
     EXPECT_EQ(dst.at(0, 2), 0xFFEEEEEEu);
 
-    // 32 into 32 copies all four bytes; a top-down DIB counts ySrc from the top.
+    // 32 into 32 copies all four bytes; a top-down DIB counts ySrc from its bottom edge too.
     const BITMAPINFO top32 = dibInfo(1, -2, 32);
     const uint32_t pixels[2] = {0x11223344, 0x55667788};
     ASSERT_EQ(SetDIBitsToDevice(dst.dc(), 1, 3, 1, 1, 0, 1, 0, 2, pixels, &top32, DIB_RGB_COLORS), 2);
-    EXPECT_EQ(dst.at(1, 3), 0x55667788u);
+    EXPECT_EQ(dst.at(1, 3), 0x11223344u);
+}
+
+TEST(SetDIBitsToDevice, ATopDownBandStandsWhereABottomUpBandOfTheSameScansWould) {
+    // A 1x4 top-down DIB whose rows from the top have red 1 to 4; scans 1 and 2 in memory
+    // order are the rows of red 2 and 3. Counted from the bottom, as the system places
+    // them, those scans stand in rows 1 and 2 of the whole image, the first given on top.
+    const BITMAPINFO info = dibInfo(1, -4, 32);
+    const uint32_t band[2] = {0x00020000, 0x00030000};
+    Canvas dst(1, 4, 32);
+    for (const auto& [ySrc, height, rows] :
+         {std::tuple{0, 4, std::array<uint32_t, 4>{0xFFEEEEEE, 0x00020000, 0x00030000, 0xFFEEEEEE}},
+          // The two rows above the bottom one: the band's both rows.
+          std::tuple{1, 2, std::array<uint32_t, 4>{0x00020000, 0x00030000, 0xFFEEEEEE, 0xFFEEEEEE}},
+          // The bottom two: the band's lower row, then a row not given.
+          std::tuple{0, 2, std::array<uint32_t, 4>{0x00030000, 0xFFEEEEEE, 0xFFEEEEEE, 0xFFEEEEEE}}}) {
+        dst.fill(0xFFEEEEEE);
+        ASSERT_EQ(SetDIBitsToDevice(dst.dc(), 0, 0, 1, DWORD(height), 0, ySrc, 1, 2, band, &info, DIB_RGB_COLORS), 2);
+        for (int y = 0; y < 4; ++y) EXPECT_EQ(dst.at(0, y), rows[size_t(y)]) << "ySrc " << ySrc << ", row " << y;
+    }
 }
 
 TEST(SetDIBits, IntoBitmapsAndCreateDIBitmap) {

@@ -2,13 +2,18 @@
 
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +139,8 @@ TEST(Fonts, MissingFacesStandInByTheTable) {
         {u"Symbol", "DejaVu Sans"},             {u"MS Sans Serif", "Liberation Sans"},
         {u"MS Gothic", "WenQuanYi Micro Hei Mono"}, {u"Meiryo", "WenQuanYi Micro Hei"},
         {u"Calibri Light", "Carlito"},          {u"Segoe UI Semibold", "Liberation Sans"},
+        // The dialog faces as the system substitutes them: Microsoft Sans Serif and Tahoma.
+        {u"MS Shell Dlg", "Liberation Sans"},   {u"MS Shell Dlg 2", "DejaVu Sans Condensed"},
     };
     for (const auto& [face, standIn] : cases) {
         LOGFONTW log{};
@@ -288,7 +295,6 @@ TEST(Text, ExplicitAdvancesPlaceEachCharacterAsItsOwnTextWould) {
         {u"Arial", -23, 0, FW_BOLD, 1, 0, u"Wgjy"},
         {u"Times New Roman", -20, 0, FW_NORMAL, 0, 0, u"fi AV"},
         {u"Arial", -16, 12, FW_NORMAL, 0, 0, u"wide"},    // stretched
-        {u"Arial", -16, 0, FW_NORMAL, 0, 1, u"line"},     // underlined
         {u"Arial", -16, 0, FW_NORMAL, 0, 0, u"a\u4E2Db"}, // a character from another font
         // Beyond the first plane: two units, the first advancing nothing.
         {u"Wingdings", -20, 0, FW_NORMAL, 0, 0, u"\U0001F5F9\u25A0\U0001F4C2"},
@@ -320,6 +326,23 @@ TEST(Text, ExplicitAdvancesPlaceEachCharacterAsItsOwnTextWould) {
         EXPECT_GT(inked, 20) << int(&k - cases);
         EXPECT_EQ(differ, 0) << int(&k - cases);
     }
+    // The underline runs along the whole text, whatever its advances, as the system rules it:
+    // some row below the baseline is inked from the first origin to the last advance's end.
+    LOGFONTW log{};
+    log.lfHeight = -16, log.lfUnderline = 1;
+    Canvas c(260, 50, 32);
+    c.fill(kUntouched);
+    Selected font(c.dc(), CreateFontIndirectW(&log));
+    SetBkMode(c.dc(), TRANSPARENT);
+    SetTextAlign(c.dc(), TA_BASELINE);
+    const INT dx[4] = {24, 24, 24, 24};
+    ASSERT_TRUE(ExtTextOutW(c.dc(), 5, 30, 0, nullptr, u"line", 4, dx));
+    bool whole = false;
+    for (int y = 30; y < 36 && !whole; ++y) {
+        whole = true;
+        for (int x = 6; x < 5 + 96 - 1; ++x) whole = whole && c.at(x, y) != kUntouched;
+    }
+    EXPECT_TRUE(whole);
 }
 
 // An 8-bpp DIB whose colours are the 256 greys in order takes grey text by its levels: each
@@ -402,16 +425,17 @@ TEST(Text, CoverageIsQtsAntialiasedCoverageExactly) {
         const char16_t* text;
         LONG height, weight, escapement;
         BYTE italic, underline, strikeOut;
+        bool glyphByGlyph;  // set by whole-pixel advances, not shaped
     };
     const Case cases[] = {
-        {"plain", u"The quick brown fox jumps over the lazy dog, 0123456789", -16, 400, 0, 0, 0, 0},
-        {"bold italic, overlapping", u"ffj AVAWAy fjord Wolf", -13, 700, 0, 1, 0, 0},
-        {"fallback fonts", u"\u00C4\u00D6 caf\u00E9 \u2192 \u2713 \u4E2D\u6587", -18, 400, 0, 0, 0, 0},
-        {"lined", u"Under and through", -15, 400, 0, 0, 1, 1},
-        {"turned", u"Turned by 33 degrees", -17, 400, 330, 0, 0, 0},
-        {"right to left first", u"\u05E9\u05DC\u05D5\u05DD 123 \u0627\u0644\u0639\u0631\u0628\u064A\u0629 abc", -16, 400, 0, 0, 0, 0},
-        {"marks and joiners", u"e\u0301 a\u0308\u0323 soft\u00ADhyphen zero\u200Bwidth \u0928\u092E\u0938\u094D\u0924\u0947", -16, 400, 0, 0, 0, 0},
-        {"tab", u"A tab\there, drawn as Qt draws it", -16, 400, 0, 0, 0, 0},
+        {"plain", u"The quick brown fox jumps over the lazy dog, 0123456789", -16, 400, 0, 0, 0, 0, true},
+        {"bold italic, overlapping", u"ffj AVAWAy fjord Wolf", -13, 700, 0, 1, 0, 0, true},
+        {"fallback fonts", u"\u00C4\u00D6 caf\u00E9 \u2192 \u2713 \u4E2D\u6587", -18, 400, 0, 0, 0, 0, false},
+        {"lined", u"Under and through", -15, 400, 0, 0, 1, 1, true},
+        {"turned", u"Turned by 33 degrees", -17, 400, 330, 0, 0, 0, true},
+        {"right to left first", u"\u05E9\u05DC\u05D5\u05DD 123 \u0627\u0644\u0639\u0631\u0628\u064A\u0629 abc", -16, 400, 0, 0, 0, 0, false},
+        {"marks and joiners", u"e\u0301 a\u0308\u0323 soft\u00ADhyphen zero\u200Bwidth \u0928\u092E\u0938\u094D\u0924\u0947", -16, 400, 0, 0, 0, 0, false},
+        {"tab", u"A tab\there, drawn as Qt draws it", -16, 400, 0, 0, 0, 0, false},
     };
     constexpr int W = 560, H = 240, X = 23, Y = 151;
     for (const Case& k : cases) {
@@ -430,7 +454,16 @@ TEST(Text, CoverageIsQtsAntialiasedCoverageExactly) {
         ASSERT_TRUE(TextOutW(c.dc(), X, Y, text.data(), int(text.size())));
 
         const QFont qfont = detail::qtFont(log);
-        EXPECT_EQ(extent.cx, std::lround(QFontMetricsF(qfont).horizontalAdvance(QString::fromStdU16String(text))));
+        const QString qtext = QString::fromStdU16String(text);
+        // Text set glyph by glyph: each glyph at the sum of the hinted advances before it.
+        const QRawFont raw = QRawFont::fromFont(qfont);
+        const QList<quint32> glyphs = raw.glyphIndexesForString(qtext);
+        QList<QPointF> origins;
+        double pen = 0;
+        for (const QPointF& a : raw.advancesForGlyphIndexes(glyphs))
+            origins.push_back({pen, 0}), pen += std::lround(a.x());
+        EXPECT_EQ(!detail::shapedText(log, qfont, qtext).advances.empty(), k.glyphByGlyph);
+        EXPECT_EQ(extent.cx, std::lround(k.glyphByGlyph ? pen : QFontMetricsF(qfont).horizontalAdvance(qtext)));
         QImage expected(W, H, QImage::Format_Alpha8);
         expected.fill(0);
         {
@@ -439,9 +472,20 @@ TEST(Text, CoverageIsQtsAntialiasedCoverageExactly) {
             p.setRenderHint(QPainter::Antialiasing);
             p.translate(X, Y);
             p.rotate(-k.escapement / 10.0);
-            p.translate(0, QFontMetricsF(qfont).ascent());  // the reference point at the top
+            p.translate(0, detail::cellMetrics(qfont).ascent);  // the reference point at the top
             p.setFont(qfont);
-            p.drawText(QPointF(0, 0), QString::fromStdU16String(text));
+            if (k.glyphByGlyph) {
+                QGlyphRun run;
+                run.setRawFont(raw);
+                run.setGlyphIndexes(glyphs);
+                run.setPositions(origins);
+                p.drawGlyphRun(QPointF(0, 0), run);
+                const QFontMetricsF fm(qfont);
+                if (k.underline) p.fillRect(QRectF(0, std::ceil(fm.underlinePos()) + 0.5 - fm.lineWidth() / 2, pen, fm.lineWidth()), Qt::black);
+                if (k.strikeOut) p.fillRect(QRectF(0, -fm.strikeOutPos() - fm.lineWidth() / 2, pen, fm.lineWidth()), Qt::black);
+            } else {
+                p.drawText(QPointF(0, 0), qtext);
+            }
         }
         int inked = 0, differing = 0;
         for (int y = 0; y < H; ++y)
@@ -451,8 +495,97 @@ TEST(Text, CoverageIsQtsAntialiasedCoverageExactly) {
                 inked += want != 0;
                 differing += (shown & 0xFF) != want || ((shown >> 8) & 0xFF) != want || (shown >> 24) != 0;
             }
-        EXPECT_GT(inked, 500);
+        EXPECT_GT(inked, 250);  // fewer where the face's gasp table has the size drawn unsmoothed
         EXPECT_EQ(differing, 0);
+    }
+}
+
+// Text without advances as the system sets it: each character's glyph at a whole pixel,
+// advancing by its own hinted advance, with no kerning between them and no ligature
+// joining them; the cell's ascent and descent from the face's usWinAscent and
+// usWinDescent, rounded (the ascents are those the reference's text stands on, for the
+// office names' faces at 16 pixels).
+TEST(Text, WithoutAdvancesEachGlyphStandsOnAWholePixelUnkernedAndUnjoined) {
+    struct Case {
+        const char16_t* face;
+        std::u16string pair;  // kerned or joined where text is shaped
+        LONG ascent, descent;
+    };
+    for (const Case& k : {Case{u"Arial", u"AV", 14, 3}, Case{u"Calibri", u"fi", 15, 4}, Case{u"Cambria", u"To", 17, 4}}) {
+        LOGFONTW log{};
+        log.lfHeight = -16;
+        std::copy(k.face, k.face + std::char_traits<char16_t>::length(k.face), log.lfFaceName);
+        Canvas together(60, 30, 32), apart(60, 30, 32);
+        for (Canvas* c : {&together, &apart}) {
+            c->fill(kUntouched);
+            SelectObject(c->dc(), CreateFontIndirectW(&log));
+            SetBkMode(c->dc(), TRANSPARENT);
+        }
+        TEXTMETRICW tm{};
+        ASSERT_TRUE(GetTextMetricsW(together.dc(), &tm));
+        EXPECT_EQ(tm.tmAscent, k.ascent);
+        EXPECT_EQ(tm.tmDescent, k.descent);
+        SIZE both{}, first{}, second{};
+        ASSERT_TRUE(GetTextExtentPoint32W(together.dc(), k.pair.data(), 2, &both));
+        ASSERT_TRUE(GetTextExtentPoint32W(together.dc(), k.pair.data(), 1, &first));
+        ASSERT_TRUE(GetTextExtentPoint32W(together.dc(), k.pair.data() + 1, 1, &second));
+        EXPECT_EQ(both.cx, first.cx + second.cx);
+        EXPECT_EQ(CharacterAdvances(together.dc(), k.pair.data(), 2), (std::vector<double>{double(first.cx), double(second.cx)}));
+        ASSERT_TRUE(TextOutW(together.dc(), 5, 5, k.pair.data(), 2));
+        ASSERT_TRUE(TextOutW(apart.dc(), 5, 5, k.pair.data(), 1));
+        ASSERT_TRUE(TextOutW(apart.dc(), 5 + first.cx, 5, k.pair.data() + 1, 1));
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 60; ++x) ASSERT_EQ(together.at(x, y), apart.at(x, y)) << std::string(k.pair.begin(), k.pair.end());
+    }
+    // The advances are the hinted ones, as the reference sets "Hl" in playback: 14 pixels in
+    // Arial and in Times New Roman at 16, drawn in whole pixels there, where their outlines'
+    // advances would round to 12 and 4.
+    for (const auto& [face, height, width] : {std::tuple{u"Arial", -16, 14}, std::tuple{u"Times New Roman", -16, 14}}) {
+        LOGFONTW log{};
+        log.lfHeight = height;
+        std::copy(face, face + std::char_traits<char16_t>::length(face), log.lfFaceName);
+        Canvas c(8, 8, 32);
+        Selected font(c.dc(), CreateFontIndirectW(&log));
+        SetTextSmoothingByFace(c.dc(), true);
+        SIZE size{};
+        ASSERT_TRUE(GetTextExtentPoint32W(c.dc(), u"Hl", 2, &size));
+        EXPECT_EQ(size.cx, width) << height;
+    }
+}
+
+// Smoothing in playback, as the system's standard font smoothing has it by the face's gasp
+// table: Arial's twin is drawn in whole pixels from 9 to 17 pixels and in greys above;
+// Calibri's in greys at every size. The LOGFONT's quality can say otherwise: never
+// smoothed, or (ClearType) always. Elsewhere text is always smoothed.
+TEST(Text, SmoothedInPlaybackWhereTheFacesGaspTableSays) {
+    struct Case {
+        const char16_t* face;
+        LONG height;
+        BYTE quality;
+        bool byFace, greys;
+    };
+    const Case cases[] = {{u"Arial", -13, 0, true, false}, {u"Arial", -17, 4, true, false},
+                          {u"Arial", -24, 0, true, true},  {u"Calibri", -13, 4, true, true},
+                          {u"Arial", -24, 3, true, false}, {u"Arial", -13, 5, true, true},
+                          {u"Arial", -13, 0, false, true}};
+    for (const Case& k : cases) {
+        LOGFONTW log{};
+        log.lfHeight = k.height, log.lfQuality = k.quality;
+        std::copy(k.face, k.face + std::char_traits<char16_t>::length(k.face), log.lfFaceName);
+        Canvas c(200, 40, 32);
+        c.fill(0x00FFFFFF);
+        Selected font(c.dc(), CreateFontIndirectW(&log));
+        SetBkMode(c.dc(), TRANSPARENT);
+        SetTextSmoothingByFace(c.dc(), k.byFace);
+        ASSERT_TRUE(TextOutW(c.dc(), 4, 4, u"Smooth curves, 0123", 19));
+        int black = 0, grey = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const uint32_t v = c.at(x, y) & 0xFF;
+                black += v == 0, grey += v != 0 && v != 0xFF;
+            }
+        EXPECT_GT(black, 10) << int(&k - cases);
+        EXPECT_EQ(grey > 0, k.greys) << int(&k - cases);
     }
 }
 
@@ -511,11 +644,19 @@ TEST(Text, LargeTextIsFilledFromItsOutlines) {
         {
             QPainter p(&expected);
             p.setRenderHint(QPainter::Antialiasing);
-            p.setFont(detail::qtFont(log));
+            const QFont qfont = detail::qtFont(log);
+            p.setFont(qfont);
+            // Each character at its origin: 450 pixels apart, or set glyph by glyph at whole
+            // pixels, without kerning.
             const QString whole = QString::fromUtf16(k.text.data(), qsizetype(k.text.size()));
-            if (!k.placed) p.drawText(QPointF(20, 560), whole);
-            for (qsizetype i = 0; k.placed && i < whole.size(); ++i)
-                p.drawText(QPointF(20 + 450 * double(i), 560), whole.mid(i, 1));
+            const QRawFont raw = QRawFont::fromFont(qfont);
+            const QList<QPointF> advances =
+                raw.advancesForGlyphIndexes(raw.glyphIndexesForString(whole));
+            double x = 20;
+            for (qsizetype i = 0; i < whole.size(); ++i) {
+                p.drawText(QPointF(x, 560), whole.mid(i, 1));
+                x += k.placed ? 450 : double(std::lround(advances[i].x()));
+            }
         }
         int inked = 0, differ = 0;
         for (int y = 0; y < 700; ++y)
@@ -548,6 +689,102 @@ TEST(Text, LargeTextIsFilledFromItsOutlines) {
         }
         log.lfHeight = -3000;
     }
+}
+
+// Text in a path: the outlines of the glyphs the same call draws, at the same place,
+// upright or turned, placed by advances or not, with the underline's bar; nothing drawn.
+TEST(Text, OutlinesAreThoseOfTheGlyphsTheCallDraws) {
+    struct Case {
+        const char* what;
+        std::optional<TextTransform> turn;
+        bool placed;
+        BYTE underline;
+        UINT align;
+    };
+    const double c30 = std::cos(M_PI / 6), s30 = std::sin(M_PI / 6);
+    const Case cases[] = {
+        {"upright", std::nullopt, false, 0, TA_TOP},
+        {"placed, on the baseline", std::nullopt, true, 0, TA_BASELINE | TA_CENTER},
+        {"underlined, at the right", std::nullopt, false, 1, TA_BOTTOM | TA_RIGHT},
+        {"turned and sheared", TextTransform{c30, -s30, s30 + 0.3 * c30, c30 - 0.3 * s30}, false, 0, TA_TOP},
+    };
+    constexpr int kW = 200, kH = 140;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        LOGFONTW log{};
+        log.lfHeight = -40, log.lfUnderline = k.underline;
+        std::memcpy(log.lfFaceName, u"Arial", 12);
+        const std::u16string text = u"Sign";
+        const std::vector<INT> dx(text.size(), 30);
+        const INT* advances = k.placed ? dx.data() : nullptr;
+        Canvas drawn(kW, kH, 32), outlined(kW, kH, 32);
+        drawn.fill(0xFFFFFFFF);
+        outlined.fill(kUntouched);
+        for (Canvas* c : {&drawn, &outlined}) {
+            SelectObject(c->dc(), CreateFontIndirectW(&log));
+            SetTextAlign(c->dc(), k.align | TA_UPDATECP);
+            SetBkMode(c->dc(), OPAQUE);
+            MoveToEx(c->dc(), 100, 60, nullptr);
+        }
+        if (k.turn)
+            ASSERT_TRUE(TransformedTextOut(drawn.dc(), 100, 60, *k.turn, 0, nullptr, text.data(), UINT(text.size()), advances));
+        else
+            ASSERT_TRUE(ExtTextOutW(drawn.dc(), 100, 60, 0, nullptr, text.data(), UINT(text.size()), advances));
+        const std::vector<Figure> outlines =
+            TextOutlines(outlined.dc(), 100, 60, k.turn ? &*k.turn : nullptr, 0, text.data(), UINT(text.size()), advances);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) ASSERT_EQ(outlined.at(x, y), kUntouched) << "drawn at " << x << "," << y;
+        POINT afterDrawing{}, afterOutlines{};
+        GetCurrentPositionEx(drawn.dc(), &afterDrawing);
+        GetCurrentPositionEx(outlined.dc(), &afterOutlines);
+        EXPECT_EQ(afterOutlines.x, afterDrawing.x);
+        EXPECT_EQ(afterOutlines.y, afterDrawing.y);
+        // The outlines filled by Qt's own antialiasing cover what the drawn glyphs cover.
+        QImage filled(kW, kH, QImage::Format_Alpha8);
+        filled.fill(0);
+        {
+            QPainter p(&filled);
+            p.setRenderHint(QPainter::Antialiasing);
+            QPainterPath path;
+            for (const Figure& f : outlines) {
+                QPolygonF polygon;
+                for (const PointD& q : f) polygon << QPointF(q.x, q.y);
+                path.addPolygon(polygon);
+                path.closeSubpath();
+            }
+            path.setFillRule(Qt::OddEvenFill);
+            p.fillPath(path, Qt::black);
+        }
+        // Rasterisers differ at the edges, and hints move the drawn glyphs' edges by a part of
+        // a pixel: the ink and its centre are compared.
+        double ink = 0, inkX = 0, inkY = 0, fill = 0, fillX = 0, fillY = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const double d = (255 - (drawn.at(x, y) & 0xFF)) / 255.0, f = filled.constScanLine(y)[x] / 255.0;
+                ink += d, inkX += d * x, inkY += d * y;
+                fill += f, fillX += f * x, fillY += f * y;
+            }
+        ASSERT_GT(ink, 500);
+        EXPECT_NEAR(fill / ink, 1.0, 0.05);
+        EXPECT_NEAR(fillX / fill, inkX / ink, 0.6);
+        EXPECT_NEAR(fillY / fill, inkY / ink, 0.6);
+    }
+    // With a window, the glyphs wholly outside it are left out: of "Sign" from x = 10, the
+    // window from x = 50 keeps some of the figures, each one of those without it.
+    Canvas c(200, 140, 32);
+    LOGFONTW log{};
+    log.lfHeight = -40;
+    Selected font(c.dc(), CreateFontIndirectW(&log));
+    const std::vector<Figure> all = TextOutlines(c.dc(), 10, 60, nullptr, 0, u"Sign", 4, nullptr);
+    const CurveWindow window{50, 0, 200, 140};
+    const std::vector<Figure> some = TextOutlines(c.dc(), 10, 60, nullptr, 0, u"Sign", 4, nullptr, &window);
+    EXPECT_GT(some.size(), 0u);
+    EXPECT_LT(some.size(), all.size());
+    const auto same = [](const Figure& a, const Figure& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](PointD p, PointD q) { return p.x == q.x && p.y == q.y; });
+    };
+    for (const Figure& f : some)
+        EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const Figure& g) { return same(f, g); }));
 }
 
 TEST(Metafiles, HandlesAreTheirOwnKindAndHoldTheirBytes) {

@@ -61,8 +61,8 @@ void brush(EmfBuilder& b, int slot, uint32_t colour, int style = 0, int hatch = 
 }
 
 void font(EmfBuilder& b, int slot, int32_t height, const std::u16string& face, uint8_t charSet = 0,
-          int32_t escapement = 0) {
-    Fields f = {slot, height, 0, escapement, escapement, 400, int32_t(uint32_t(charSet) << 24), 0};
+          int32_t escapement = 0, uint8_t quality = 0) {
+    Fields f = {slot, height, 0, escapement, escapement, 400, int32_t(uint32_t(charSet) << 24), int32_t(uint32_t(quality) << 16)};
     const Fields name = EmfBuilder::text(face);
     f.insert(f.end(), name.begin(), name.end());
     f.resize(8 + 16, 0);
@@ -163,6 +163,82 @@ Bytes dib(int width, int height, int bpp, const std::vector<uint32_t>& table,
 }
 
 constexpr size_t kInfoBytes(int tableEntries) { return 40 + 4 * size_t(tableEntries); }
+
+// A packed DIB whose header says top-down (negative height), its first row the top one.
+Bytes topDown(int width, int height, int bpp, const std::vector<uint32_t>& table,
+              const std::function<uint32_t(int, int)>& pixel) {
+    Bytes d = dib(width, height, bpp, table, [&](int x, int y) { return pixel(x, height - 1 - y); });
+    const int32_t up = -height;
+    std::memcpy(d.data() + 8, &up, 4);
+    return d;
+}
+
+// A 24-bit picture whose every pixel shows where it is: red rises across, green down, and
+// squares of eight pixels alternate their blue.
+uint32_t whereItIs(int x, int y, int w, int h) {
+    return uint32_t((x * 255 / w) << 16 | (y * 255 / h) << 8 | ((x / 8 + y / 8) % 2 ? 220 : 60));
+}
+
+// Run-length codes (BI_RLE8, or BI_RLE4 with both nibbles of a run alike) of rows [from, to)
+// counted from the bottom, runs of equal pixels, each row ended, then the bitmap's end; the
+// header and table before them.
+Bytes runLengthDib(int width, int height, bool four, const std::vector<uint32_t>& table,
+                   const std::function<uint8_t(int, int)>& index, int from = 0, int to = -1) {
+    Bytes codes;
+    for (int scan = from; scan < (to < 0 ? height : to); ++scan) {
+        const int y = height - 1 - scan;
+        for (int x = 0; x < width;) {
+            int run = 1;
+            while (x + run < width && run < 255 && index(x + run, y) == index(x, y)) ++run;
+            const uint8_t v = index(x, y);
+            codes.insert(codes.end(), {uint8_t(run), four ? uint8_t(v << 4 | v) : v});
+            x += run;
+        }
+        codes.insert(codes.end(), {0, 0});
+    }
+    codes.insert(codes.end(), {0, 1});
+    while (codes.size() % 4) codes.push_back(0);
+    Bytes out;
+    for (uint32_t v : {40u, uint32_t(width), uint32_t(height)}) put32(out, v);
+    put16(out, 1), put16(out, four ? 4 : 8);
+    for (uint32_t v : {four ? 2u : 1u, uint32_t(codes.size()), 0u, 0u, uint32_t(table.size()), 0u}) put32(out, v);
+    for (uint32_t c : table) put32(out, c);
+    out.insert(out.end(), codes.begin(), codes.end());
+    return out;
+}
+
+// Six colours in bands of eight rows and a disc, as run-length coded drawings have them.
+const std::vector<uint32_t> kBandColours = {0x000000, 0x2878C8, 0xF0C850, 0x3CA03C, 0xDCDCDC, 0xC81E1E};
+uint8_t bandsAndDisc(int x, int y) {
+    return (x - 32) * (x - 32) + (y - 24) * (y - 24) < 200 ? 5 : uint8_t(y / 8 % 4 + 1);
+}
+
+// A packed 24-bit DIB's header and `scans` of its rows from `start` in memory order, as
+// SetDIBitsToDevice's band holds them.
+Bytes scansOf(const Bytes& packed, int start, int scans) {
+    int32_t width;
+    std::memcpy(&width, packed.data() + 4, 4);
+    const long stride = long((width * 3 + 3) & ~3);
+    Bytes band(packed.begin(), packed.begin() + 40);
+    band.insert(band.end(), packed.begin() + 40 + start * stride, packed.begin() + 40 + (start + scans) * stride);
+    return band;
+}
+
+// SetDIBitsToDevice of a 64 x 48 DIB: source x, y, width, height, first scan and scans.
+constexpr std::array<std::array<int, 6>, 10> kDibToDeviceCases = {{
+    {0, 0, 64, 48, 0, 48}, {0, 0, 40, 24, 0, 48}, {0, 8, 40, 24, 0, 48}, {8, 4, 40, 16, 0, 48},
+    {0, 0, 64, 40, 0, 48}, {0, 0, 64, 48, 8, 24}, {0, 4, 64, 48, 8, 24}, {0, 0, 40, 24, 8, 24},
+    {0, 8, 40, 24, 8, 24}, {0, 20, 40, 24, 8, 24},
+}};
+
+// Run-length coded SetDIBitsToDevice: destination x, y, source x, y, width, height, first
+// scan and scans, and the rows (from the bottom) the codes hold.
+constexpr std::array<std::array<int, 10>, 4> kRunLengthDibToDeviceCases = {{
+    {5, 5, 0, 0, 64, 48, 0, 48, 0, 48},
+    {75, 5, 0, 0, 64, 48, 16, 16, 0, 48},
+    {145, 5, 0, 0, 64, 48, 16, 16, 16, 32},
+    {5, 60, 8, 8, 40, 24, 0, 48, 0, 48},
+}};
 
 // A colourful 24-bit picture: four quadrants and a diagonal.
 Bytes picture24(int w, int h) {
@@ -438,6 +514,59 @@ std::vector<Case> emfCases() {
         }
         return b.bytes();
     });
+    // Where text stands on its reference point: the cell's top and bottom lie the system's
+    // ascent and descent (the OS/2 table's usWinAscent and usWinDescent, rounded) from the
+    // baseline, whatever typographic metrics the face asks for (Caladea asks for its own),
+    // and a positive height asks for the cell, whose em is then smaller. Advances are given,
+    // so only the heights count.
+    add("emf_text_cell_and_ascent", [] {
+        EmfBuilder b(400, 250, 8);
+        b.record(emf::kSetBkMode, {1});
+        struct Line {
+            const char16_t* face;
+            int height, x, y;
+            uint32_t align;
+        };
+        const Line lines[] = {
+            {u"Cambria", -36, 4, 4, gdi::TA_TOP},        {u"Calibri", 40, 204, 4, gdi::TA_TOP},
+            {u"Cambria", 36, 4, 110, gdi::TA_BOTTOM},    {u"Calibri", -32, 204, 110, gdi::TA_BOTTOM},
+            {u"Arial", -20, 4, 140, gdi::TA_TOP},        {u"Times New Roman", 30, 204, 140, gdi::TA_TOP},
+            {u"Arial", 28, 4, 240, gdi::TA_BOTTOM},      {u"Times New Roman", -24, 204, 240, gdi::TA_BOTTOM},
+            {u"Calibri", -16, 4, 60, gdi::TA_BASELINE},  {u"Cambria", 20, 204, 60, gdi::TA_BASELINE},
+        };
+        int slot = 1;
+        for (const Line& l : lines) {
+            font(b, slot, l.height, l.face);
+            slot = slot % 6 + 1;
+            b.record(emf::kSetTextAlign, {int32_t(l.align)});
+            rectangle(b, l.x, l.y, l.x + 3, l.y + 1);
+            textW(b, l.x + 6, l.y, u"HxgyHx", 0, {}, Fields(6, std::abs(l.height) * 3 / 4));
+        }
+        return b.bytes();
+    });
+    // Smoothing by the face's gasp table: Arial's and Times New Roman's twins are drawn in
+    // whole pixels from 9 to 17 pixels and in greys above, Calibri's in greys at every size;
+    // NONANTIALIASED_QUALITY draws in whole pixels at any size.
+    add("emf_text_smoothing_by_size", [] {
+        EmfBuilder b(400, 250, 8);
+        b.record(emf::kSetBkMode, {1});
+        struct Line {
+            const char16_t* face;
+            int height;
+            uint8_t quality;
+        };
+        const Line lines[] = {{u"Arial", -12, 4}, {u"Arial", -17, 4}, {u"Arial", -18, 4}, {u"Arial", -26, 0},
+                              {u"Times New Roman", -16, 0}, {u"Times New Roman", -22, 4}, {u"Calibri", -12, 4},
+                              {u"Calibri", -16, 0}, {u"Calibri", -22, 3}, {u"Arial", -7, 4}};
+        int y = 2, slot = 1;
+        for (const Line& l : lines) {
+            font(b, slot, l.height, l.face, 0, 0, l.quality);
+            slot = slot % 6 + 1;
+            textW(b, 5, y, u"Quality text at its size, Wave AVA 0123");
+            y += std::abs(l.height) + 6;
+        }
+        return b.bytes();
+    });
     add("emf_text_wingdings_webdings", [] {
         EmfBuilder b(W, H, 4);
         b.record(emf::kSetBkMode, {1});
@@ -578,6 +707,55 @@ std::vector<Case> emfCases() {
             return b.bytes();
         });
     }
+    // Text between BeginPath and EndPath adds its glyphs' outlines to the path and paints
+    // nothing, its opaque cell and rectangle neither: filled, stroked, made the clip, turned
+    // by the world transform, and with underline and strike-out bars.
+    add("emf_text_in_path", [] {
+        EmfBuilder b(300, 200, 4);
+        b.record(emf::kSetBkColor, {int32_t(rgb(255, 230, 0))});
+        font(b, 1, -48, u"Arial");
+        brush(b, 2, rgb(30, 90, 220));
+        pen(b, 3, 0, 1, rgb(200, 0, 0));
+        b.record(emf::kBeginPath, {});
+        textW(b, 5, 5, u"Ag");  // opaque background mode
+        b.record(emf::kEndPath, {});
+        b.record(emf::kFillPath, {0, 0, -1, -1});
+        b.record(emf::kBeginPath, {});
+        textW(b, 100, 5, u"Ox", gdi::ETO_OPAQUE, {95, 2, 190, 60});
+        b.record(emf::kEndPath, {});
+        b.record(emf::kStrokeAndFillPath, {0, 0, -1, -1});
+        b.record(emf::kSetBkMode, {1});
+        b.record(emf::kSaveDc, {});
+        b.record(emf::kBeginPath, {});
+        textW(b, 5, 80, u"Clip");
+        b.record(emf::kEndPath, {});
+        b.record(emf::kSelectClipPath, {gdi::RGN_COPY});
+        b.record(emf::kSelectObject, {kNullPen});
+        for (int y = 70; y < 140; y += 8) {
+            brush(b, 2, (y - 70) % 16 ? rgb(230, 80, 60) : rgb(60, 120, 230));
+            rectangle(b, 0, y, 130, y + 9);
+        }
+        b.record(emf::kRestoreDc, {-1});
+        // underline and strike-out
+        Fields f = {1, -44, 0, 0, 0, 700, 1 << 8 | 1 << 16, 0};
+        const Fields name = EmfBuilder::text(u"Arial");
+        f.insert(f.end(), name.begin(), name.end());
+        f.resize(8 + 16, 0);
+        b.record(emf::kExtCreateFontIndirectW, f);
+        b.record(emf::kSelectObject, {1});
+        b.record(emf::kBeginPath, {});
+        textW(b, 150, 75, u"Bar");
+        b.record(emf::kEndPath, {});
+        b.record(emf::kFillPath, {0, 0, -1, -1});
+        font(b, 1, -30, u"Times New Roman");
+        b.record(emf::kSetTextAlign, {int32_t(gdi::TA_BASELINE)});
+        turned(b, 20, 160, 190);
+        b.record(emf::kBeginPath, {});
+        textW(b, 0, -10, u"Turned", 0, {}, {}, kAdvanced);
+        b.record(emf::kEndPath, {});
+        b.record(emf::kStrokePath, {0, 0, -1, -1});
+        return b.bytes();
+    });
     add("emf_arc_direction_in_path", [] {
         EmfBuilder b(W, H, 4);
         brush(b, 1, rgb(0, 150, 0));
@@ -1221,6 +1399,40 @@ std::vector<Case> emfCases() {
                  Fields{0, 0, -1, -1, 500, 300, 0, 0, 160, 120, 76, 40, 116, int32_t(band.size() - 40), 0, 30, 60}, band);
         return b.bytes();
     });
+    // SETDIBITSTODEVICE of a top-down DIB: scans and the source's y count from the DIB's
+    // bottom edge as for a bottom-up one (a source at y 0 too); a band keeps its rows in
+    // memory order, the first given on top. Each case: source x, y, width, height, first
+    // scan, scans.
+    add("emf_setdibitstodevice_top_down", [] {
+        EmfBuilder b(300, 200, 4);
+        const Bytes down = topDown(64, 48, 24, {}, [](int x, int y) { return whereItIs(x, y, 64, 48); });
+        for (size_t k = 0; k < std::size(kDibToDeviceCases); ++k) {
+            const auto [sx, sy, cx, cy, start, scans] = kDibToDeviceCases[k];
+            const Bytes band = scansOf(down, start, scans);
+            b.record(emf::kSetDiBitsToDevice,
+                     Fields{0, 0, -1, -1, 5 + int(k % 4) * 70, 5 + int(k / 4) * 60, sx, sy, cx, cy, 76, 40, 116,
+                            int32_t(band.size() - 40), 0, start, scans},
+                     band);
+        }
+        return b.bytes();
+    });
+    // Run-length coded DIBs through SETDIBITSTODEVICE and STRETCHDIBITS: the codes describe
+    // the whole bitmap from its bottom row whatever band the record names (codes of the
+    // whole bitmap, then of rows 16 to 31 alone, both named as that band), and a part of it.
+    add("emf_setdibitstodevice_rle", [] {
+        EmfBuilder b(W, H, 4);
+        const int32_t info = int32_t(kInfoBytes(int(kBandColours.size())));
+        const auto setDib = [&](const Bytes& d, int x, int y, int sx, int sy, int cx, int cy, int start, int scans) {
+            b.record(emf::kSetDiBitsToDevice,
+                     Fields{0, 0, -1, -1, x, y, sx, sy, cx, cy, 76, info, 76 + info, int32_t(d.size()) - info, 0, start, scans}, d);
+        };
+        for (const auto& [x, y, sx, sy, cx, cy, start, scans, from, to] : kRunLengthDibToDeviceCases)
+            setDib(runLengthDib(64, 48, false, kBandColours, bandsAndDisc, from, to), x, y, sx, sy, cx, cy, start, scans);
+        const Bytes four = runLengthDib(64, 48, true, kBandColours, bandsAndDisc);
+        setDib(four, 55, 60, 0, 0, 64, 48, 0, 48);
+        stretchDibits(b, 125, 60, 70, 80, four, int(kBandColours.size()), 64, 48, gdi::SRCCOPY);
+        return b.bytes();
+    });
     // Under a mapping with y up only the point moves: the bits still run down the device.
     add("emf_setdibitstodevice_y_up", [] {
         EmfBuilder b(800, 600, 4);
@@ -1246,6 +1458,14 @@ Fields words(const Bytes& bytes) {
 }
 
 WmfBuilder page() { return WmfBuilder(0, 0, W, H, 96, 8); }
+
+// META_SETDIBTODEV's words: usage, scans, first scan, source origin, size, destination, DIB.
+Fields setDibToDev(int x, int y, int sx, int sy, int cx, int cy, int start, int scans, const Bytes& packed) {
+    Fields f = {0, scans, start, sy, sx, cy, cx, y, x};
+    const Fields d = words(packed);
+    f.insert(f.end(), d.begin(), d.end());
+    return f;
+}
 
 void wmfBrush(WmfBuilder& b, uint32_t colour, int style = 0, int hatch = 0) {
     b.record(wmf::kCreateBrushIndirect, {style, int32_t(colour & 0xFFFF), int32_t(colour >> 16), hatch});
@@ -1581,6 +1801,36 @@ std::vector<Case> wmfCases() {
         const Fields d = words(picture24(160, 120));
         f.insert(f.end(), d.begin(), d.end());
         b.record(wmf::kSetDibToDev, f);
+        return b.bytes();
+    });
+    // As emf_setdibitstodevice_top_down, by META_SETDIBTODEV.
+    add("wmf_setdibtodev_top_down", [] {
+        WmfBuilder b(0, 0, 300, 200, 96, 4);
+        const Bytes down = topDown(64, 48, 24, {}, [](int x, int y) { return whereItIs(x, y, 64, 48); });
+        for (size_t k = 0; k < std::size(kDibToDeviceCases); ++k) {
+            const auto [sx, sy, cx, cy, start, scans] = kDibToDeviceCases[k];
+            b.record(wmf::kSetDibToDev, setDibToDev(5 + int(k % 4) * 70, 5 + int(k / 4) * 60, sx, sy, cx, cy, start, scans,
+                                                    scansOf(down, start, scans)));
+        }
+        return b.bytes();
+    });
+    // As emf_setdibitstodevice_rle: run-length coded DIBs by META_SETDIBTODEV, and by
+    // META_STRETCHDIB and META_DIBSTRETCHBLT.
+    add("wmf_rle_bitmaps", [] {
+        WmfBuilder b = page();
+        for (const auto& [x, y, sx, sy, cx, cy, start, scans, from, to] : kRunLengthDibToDeviceCases)
+            b.record(wmf::kSetDibToDev, setDibToDev(x, y, sx, sy, cx, cy, start, scans,
+                                                    runLengthDib(64, 48, false, kBandColours, bandsAndDisc, from, to)));
+        const Fields four = words(runLengthDib(64, 48, true, kBandColours, bandsAndDisc));
+        // rop, usage, source size and origin, destination size and origin, DIB
+        Fields f = {0x0020, 0x00CC, 0, 48, 64, 0, 0, 40, 50, 60, 55};
+        f.insert(f.end(), four.begin(), four.end());
+        b.record(wmf::kStretchDib, f);
+        const Fields eight = words(runLengthDib(64, 48, false, kBandColours, bandsAndDisc));
+        // rop, source size and origin, destination size and origin, DIB
+        f = {0x0020, 0x00CC, 48, 64, 0, 0, 80, 70, 60, 125};
+        f.insert(f.end(), eight.begin(), eight.end());
+        b.record(wmf::kDibStretchBlt, f);
         return b.bytes();
     });
     return c;

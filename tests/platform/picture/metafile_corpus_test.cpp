@@ -17,6 +17,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QRawFont>
 #include <gtest/gtest.h>
 
 #include "image_difference.h"
@@ -40,7 +41,7 @@ constexpr double kShareOfRealFilesWithin = 0.95;  // of each producer's files of
 
 // Folders of producers whose files show faults of the player that are being mended: their
 // figures are printed but not judged until this is turned on, once those mends are merged.
-constexpr bool kJudgeNewFolders = false;
+constexpr bool kJudgeNewFolders = true;
 const char* const kNewFolders[] = {"real/office/", "real/recorded/"};
 
 // Files whose reference rendering the format documents show to be wrong, or that differ
@@ -56,11 +57,10 @@ struct ReferenceWrong {
 // agrees with our rendering of the WMF (within 2.3 %).
 constexpr const char* kRestoredObject = "the reference drops a brush or pen that META_RESTOREDC restores";
 
+constexpr const char* kTurnedTextDownThePage =
+    "the reference moves turned top-aligned text down the page by its ascent, not across its own baseline";
 constexpr const char* kInterpolatedHalftone =
     "the reference interpolates two source pixels where HALFTONE averages the block it shrinks";
-constexpr const char* kDroppedPixelsOpen =
-    "which pixel of a shrunk block COLORONCOLOR keeps is left open: the reference keeps the last across and the "
-    "first down, ours the middle, and a scan's one-pixel lines fall between";
 constexpr const char* kLeadByteTakesItsTrail =
     "the reference reads the byte after a lead byte as its trail even where the pair makes no character of the code page's table";
 
@@ -90,6 +90,8 @@ const std::vector<ReferenceWrong> kReferenceWrong = {
     {"real/recorded/ole_icon.wine.wmf", "the reference inverts the icon that META_DIBSTRETCHBLT draws by its mask (SRCAND) and colours (SRCINVERT); it draws the EMF twin's EMR_STRETCHBLTs as we do"},
     {"real/recorded/stretch_halftone.wine.emf", "the reference does not average in HALFTONE, which gives each pixel the average colour of its block of source pixels"},
     {"real/recorded/stretch_halftone.wine.wmf", "the reference does not average in HALFTONE, which gives each pixel the average colour of its block of source pixels"},
+    {"real/recorded/text_fan.wine.emf", kTurnedTextDownThePage},
+    {"real/recorded/text_sheared.wine.emf", kTurnedTextDownThePage},
     {"real/recorded/symbol_fonts.wine.emf", "the reference has no Wingdings, Webdings or Symbol face and draws boxes for their characters"},
     {"real/recorded/symbol_fonts.wine.wmf", "the reference has no Wingdings, Webdings or Symbol face and draws boxes for their characters"},
     {"records/emf_text_small.emf", "the reference plays no EMR_SMALLTEXTOUT"},
@@ -106,11 +108,9 @@ const std::vector<ReferenceWrong> kReferenceWrong = {
     {"records/wmf_palette_indices.wmf", "the reference keeps the default palette after META_SELECTPALETTE"},
     {"records/emf_stretch_mode_halftone.emf", kInterpolatedHalftone},
     {"records/wmf_stretch_mode_halftone.wmf", kInterpolatedHalftone},
-    {"records/emf_stretch_mode_coloroncolor.emf", kDroppedPixelsOpen},
-    {"records/wmf_stretch_mode_coloroncolor.wmf", kDroppedPixelsOpen},
     {"records/emf_text_a_double_byte_edges.emf", kLeadByteTakesItsTrail},
     {"records/wmf_text_double_byte_edges.wmf", kLeadByteTakesItsTrail},
-    {"records/emf_text_office_faces.emf", "the reference draws every face it lacks, Courier New too, in one sans face"},
+    {"records/emf_text_office_faces.emf", "the reference lacks Century Gothic, Book Antiqua and Arial Narrow and draws them in one sans face"},
     {"records/emf_text_wingdings_webdings.emf", "the reference has no Wingdings or Webdings face and draws boxes for their characters"},
     {"records/emf_text_world_sheared.emf",
      "the reference fills and clips to the box of the rectangle's two mapped corners, not to the parallelogram the world transform makes of it"},
@@ -457,19 +457,11 @@ TEST(MetafileCorpus, RecordsWhoseReferenceIsWrongDrawAsTheFormatsSay) {
     EXPECT_EQ(othersIn(wmfPatterns, 130, 100, 170, 125, {0xC80000, 0xFFFFA0}), 0);
     EXPECT_GT(othersIn(wmfPatterns, 130, 100, 170, 125, {0xC80000}), 300);
     // The scans shrunk to 23 x 23 (1 bpp above, 24 bpp below): HALFTONE keeps their mean
-    // grey, the ink (black or 0x202020) covering 2419 of 9216 pixels; COLORONCOLOR keeps
-    // ink or paper, and much less ink than BLACKONWHITE, which ANDs the block.
+    // grey, the ink (black or 0x202020) covering 2419 of 9216 pixels.
     for (const char* format : {"emf", "wmf"}) {
-        const auto file = [&](const char* mode) { return std::string(format) + "_stretch_mode_" + mode + "." + format; };
-        const Rgba averaged = renderRecordFile(file("halftone"));
+        const Rgba averaged = renderRecordFile(std::string(format) + "_stretch_mode_halftone." + format);
         EXPECT_NEAR(meanGreen(averaged, 5, 5, 28, 28), 255 - 255 * 2419 / 9216.0, 1.0) << format;
         EXPECT_NEAR(meanGreen(averaged, 5, 80, 28, 103), 255 - (255 - 32) * 2419 / 9216.0, 1.0) << format;
-        const Rgba dropped = renderRecordFile(file("coloroncolor")), anded = renderRecordFile(file("blackonwhite"));
-        EXPECT_EQ(othersIn(dropped, 5, 5, 28, 28, {0x000000, kWhite}), 0) << format;
-        EXPECT_EQ(othersIn(dropped, 5, 80, 28, 103, {0x202020, kWhite}), 0) << format;
-        const int droppedInk = othersIn(dropped, 5, 5, 28, 28, {kWhite}), andedInk = othersIn(anded, 5, 5, 28, 28, {kWhite});
-        EXPECT_GT(droppedInk, 50) << format;
-        EXPECT_LT(2 * droppedInk, andedInk) << format;
     }
     const Rgba symbols = renderRecordFile("emf_text_wingdings_webdings.emf");
     EXPECT_GT(othersIn(symbols, 100, 62, 135, 100, {kWhite}), 50) << "the ballot box, beyond the first plane";
@@ -496,14 +488,19 @@ TEST(MetafileCorpus, RecordsWhoseReferenceIsWrongDrawAsTheFormatsSay) {
               decoded({{10, u"\u30FB EF \u30FB@GH"}, {55, u"\u4E2DCD ? GH"}, {100, u"?IJ \uD55C"}}).pixels);
 
     // Faces the platform lacks are drawn in their metric twins: each line ends where its
-    // twin's advance ends it, as the system's face ends it.
+    // twin's advances end it, as the system's face ends it, each as the hints fit it.
     ASSERT_TRUE(gdi::detail::fontSystemReady());
     const Rgba faces = renderRecordFile("emf_text_office_faces.emf");
     const char* twins[] = {"Carlito", "Caladea", "URW Gothic", "P052", "Liberation Sans Narrow"};
     for (int k = 0; k < 5; ++k) {
         QFont twin(QString::fromLatin1(twins[k]));
         twin.setPixelSize(18);
-        const double advance = QFontMetricsF(twin).horizontalAdvance(QStringLiteral("Widths of the line %1").arg(k + 1));
+        twin.setHintingPreference(QFont::PreferFullHinting);
+        const QRawFont raw = QRawFont::fromFont(twin);
+        double advance = 0;
+        for (const QPointF& a :
+             raw.advancesForGlyphIndexes(raw.glyphIndexesForString(QStringLiteral("Widths of the line %1").arg(k + 1))))
+            advance += std::lround(a.x());
         int right = 0;
         for (int y = 3 + 24 * k; y < 3 + 24 * k + 22; ++y)
             for (int x = 0; x < faces.width; ++x)

@@ -355,11 +355,40 @@ TEST(Metafile, TextThatUpdatesThePositionStartsWhereTheLastEnded) {
         return r;
     };
     const RECT moved = inked(played(true)), whole = inked(played(false));
-    EXPECT_GT(whole.right - whole.left, 60);
+    EXPECT_GT(whole.right - whole.left, 50);
     EXPECT_EQ(moved.left, whole.left);
     EXPECT_NEAR(moved.right, whole.right, 1);
     EXPECT_EQ(moved.top, whole.top);
     EXPECT_EQ(moved.bottom, whole.bottom);
+}
+
+TEST(Metafile, PlaybackSmoothsTextByTheFaceAndLeavesTheDcAsItWas) {
+    // Arial at 16 pixels: in whole pixels as the face's gasp table has it in playback, in
+    // greys on the same DC by the program's own text after it.
+    const auto greys = [](const DibSurface& s) {
+        int n = 0;
+        for (int y = 0; y < s.height(); ++y)
+            for (int x = 0; x < s.width(); ++x) {
+                const uint32_t v = reinterpret_cast<const uint32_t*>(s.row(y))[x] & 0xFF;
+                n += v != 0 && v != 0xFF;
+            }
+        return n;
+    };
+    EmfBuilder e(192, 48, 2);
+    emfFont(e, -16);
+    emfText(e, 4, 4, u"Smooth curves");
+    const Picture picture = TryLoadPictureFromBytes(e.bytes());
+    DibSurface s(192, 48, 32);
+    for (int y = 0; y < 48; ++y) std::fill_n(reinterpret_cast<uint32_t*>(s.row(y)), 192, 0x00FFFFFFu);
+    ASSERT_TRUE(picture.Render(s.dc(), 0, 0, 192, 48, 0, picture.Height(), picture.Width(), -picture.Height()));
+    EXPECT_EQ(greys(s), 0);
+    LOGFONTW log{};
+    log.lfHeight = -16;
+    const HGDIOBJ old = SelectObject(s.dc(), CreateFontIndirectW(&log));
+    SetBkMode(s.dc(), TRANSPARENT);
+    ASSERT_TRUE(TextOutW(s.dc(), 4, 24, u"Smooth curves", 13));
+    DeleteObject(SelectObject(s.dc(), old));
+    EXPECT_GT(greys(s), 20);
 }
 
 TEST(Metafile, SymbolFontTextIsMappedOnceWhetherKeptAsBytesOrUtf16) {
@@ -510,6 +539,7 @@ TEST(Metafile, CostlyDrawingEndsAtTheWorkBudget) {
         {"hatched whole rectangles", hatchedRectanglesEmf, true}, {"huge arcs across", hugeArcsEmf, true},
         {"wide pen lines", widePenLinesEmf, true},    {"wide pen polyline", widePenPolylineEmf, true},
         {"huge font text", hugeFontTextEmf, true},    {"spaced text", spacedTextEmf, false},
+        {"text paths", textPathsEmf, true},
         {"lacking characters text", lackingCharactersTextEmf, true},
         {"one-pixel stretches", onePixelStretchesEmf, true}, {"halftoned bitmap", halftonedBitmapEmf, false},
         {"short lines with a wide pen", shortWidePenLinesEmf, true}, {"object flood", objectFloodEmf, false},
