@@ -10,6 +10,7 @@
 #include "platform/gdi/dib_surface.h"
 #include "platform/gdi/gdi.h"
 #include "platform/picture/picture.h"
+#include "platform/sys/row_bands.h"
 
 using namespace picture;
 using namespace picture::test;
@@ -112,6 +113,34 @@ TEST(DrawingSource, APictureFirstShownSmallGivesEveryPixelToWhoeverReadsIt) {
         EXPECT_FALSE(gdi::BitmapPixelsDeferred(p.Handle()));
         EXPECT_TRUE(DrawingSource(p, 100, 60) == p) << "once whole, drawn from its own pixels";
     }
+}
+
+// A decode started ahead (on a helper, or where there is none, at the drawing) is the one
+// the drawing takes; the whole pixels, a picture let go and other pictures do not wait for
+// it or lose anything by it.
+TEST(DrawingSource, ADecodeStartedAheadIsTheOneTheDrawingTakes) {
+    const auto eighth = libjpegRgb(photoJpeg(), 8), whole = libjpegRgb(photoJpeg());
+    ASSERT_TRUE(eighth && whole);
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        sys::setRowBandThreads(threads);
+        const Picture p = loadJpeg(photoJpeg());
+        DrawAhead(p, 100, 60);
+        DrawAhead(p, 100, 60);  // under way already
+        const Picture source = DrawingSource(p, 190, 120);  // the same scale
+        ASSERT_FALSE(source == p);
+        expectSameRgb(bitmapRgba(source), *eighth);
+
+        DrawAhead(p, 300, 200);  // 1/4, under way while the whole pixels are read
+        expectSameRgb(bitmapRgba(p), *whole);
+        EXPECT_TRUE(DrawingSource(p, 300, 200) == p);
+        { DrawAhead(loadJpeg(photoJpeg()), 100, 60); }  // let go at once
+
+        const Picture bitmap = LoadPictureFromBytes(SavePictureToBytes(p));
+        DrawAhead(bitmap, 8, 6);
+        EXPECT_TRUE(DrawingSource(bitmap, 8, 6) == bitmap);
+    }
+    sys::setRowBandThreads(0);
 }
 
 TEST(DrawingSource, PicturesOfSeveralScansAndOtherFormatsAreDrawnFromThemselves) {
