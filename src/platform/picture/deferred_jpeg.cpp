@@ -9,6 +9,7 @@
 #include "platform/picture/jpeg_decode.h"
 #include "platform/picture/limits.h"
 #include "platform/picture/picture_object.h"
+#include "platform/picture/reduced_jpeg.h"
 #include "platform/sys/work_ahead.h"
 
 namespace picture::detail {
@@ -21,8 +22,10 @@ constexpr int kReducedDenominators[] = {8, 4, 2};
 // libjpeg's output side at 1/denominator: the side divided, rounded up.
 int64_t reducedSide(int side, int denominator) { return (int64_t{side} + denominator - 1) / denominator; }
 
-// The decode at 1/denominator into a bitmap made for it; false when it fails.
+// The decode at 1/denominator into a bitmap made for it: our own where it takes the
+// stream, else libjpeg-turbo's; false when it fails.
 bool decodeInto(std::span<const uint8_t> bytes, int denominator, const DibBuilder& dib) {
+    if (decodeReducedJpeg(bytes, denominator, jpegRowsOf(dib))) return true;
     std::string why;
     return decodeJpeg(bytes, denominator, [&](const JpegOutline&) { return jpegRowsOf(dib); }, why);
 }

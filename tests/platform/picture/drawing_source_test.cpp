@@ -1,9 +1,12 @@
 // A JPEG that is only looked at is drawn from a smaller decode of itself; whoever reads its
-// pixels gets the whole picture. libjpeg-turbo's own scaled decode is the oracle (the same
-// library, so exactly equal).
+// pixels gets the whole picture. libjpeg-turbo's own decodes are the oracle: the whole one
+// exactly (the same library), the scaled ones within a few levels (the smaller decodes of a
+// one-scan photo are our own, reduced_jpeg_test.cpp).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include "oracles.h"
@@ -41,6 +44,22 @@ void expectSameRgb(const Rgba& ours, const Rgb& reference) {
     EXPECT_EQ(differences, 0u);
 }
 
+// A smaller decode against libjpeg's scaled one: a tenth of a level apart on average.
+void expectCloseRgb(const Rgba& ours, const Rgb& reference) {
+    ASSERT_EQ(ours.width, reference.width);
+    ASSERT_EQ(ours.height, reference.height);
+    int64_t total = 0;
+    int worst = 0;
+    for (size_t i = 0; i < size_t(ours.width) * size_t(ours.height); ++i)
+        for (size_t c = 0; c < 3; ++c) {
+            const int levels = std::abs(int(ours.pixels[i * 4 + c]) - int(reference.pixels[i * 3 + c]));
+            total += levels;
+            worst = std::max(worst, levels);
+        }
+    EXPECT_LE(double(total) / (3.0 * ours.width * ours.height), 0.25);
+    EXPECT_LE(worst, 4);
+}
+
 // A noisy RGB test picture that no one-scan trick compresses away.
 std::vector<uint8_t> noiseSamples(int width, int height) {
     std::vector<uint8_t> s(size_t(width) * size_t(height) * 3);
@@ -75,7 +94,7 @@ TEST(DrawingSource, AJpegShownSmallIsDecodedAtTheSmallestScaleThatStillCoversIt)
             EXPECT_TRUE(source == DrawingSource(p, c.width, c.height)) << "kept for the next drawing";
             const auto reference = libjpegRgb(photoJpeg(), c.denominator);
             ASSERT_TRUE(reference);
-            expectSameRgb(bitmapRgba(source), *reference);
+            expectCloseRgb(bitmapRgba(source), *reference);
         }
         // The picture itself stays the whole picture, still to be decoded.
         EXPECT_TRUE(gdi::BitmapPixelsDeferred(p.Handle()));
@@ -129,7 +148,7 @@ TEST(DrawingSource, ADecodeStartedAheadIsTheOneTheDrawingTakes) {
         DrawAhead(p, 100, 60);  // under way already
         const Picture source = DrawingSource(p, 190, 120);  // the same scale
         ASSERT_FALSE(source == p);
-        expectSameRgb(bitmapRgba(source), *eighth);
+        expectCloseRgb(bitmapRgba(source), *eighth);
 
         DrawAhead(p, 300, 200);  // 1/4, under way while the whole pixels are read
         expectSameRgb(bitmapRgba(p), *whole);
