@@ -131,8 +131,10 @@ void transformRest(const Coefficient* coefficients, int count, int across, int d
                 for (int x = 0; x < across; ++x) sums[y * across + x] += weightDown[y][u] * across8[x];
         }
     }
-    for (int i = 0; i < across * down; ++i)
-        samples[i] = int16_t(std::lrint(std::clamp(sums[i] * 16.0f, -32767.0f, 32767.0f)));
+    for (int i = 0; i < across * down; ++i) {
+        const float sixteenths = std::clamp(sums[i] * 16.0f, -32767.0f, 32767.0f);
+        samples[i] = int16_t(sixteenths + (sixteenths < 0 ? -0.5f : 0.5f));  // to the nearest
+    }
 }
 
 // One block into its record, with the bits in the caller's hands (kept in registers over
@@ -174,20 +176,18 @@ void transformRest(const Coefficient* coefficients, int count, int across, int d
         ++k;
     }
     // The rest only skipped, two codes and their values in one step where they are short.
+    // The second code is the next block's where the first fills the block: then the first
+    // is taken alone. Chosen without a branch, so that only the block's end mispredicts.
     while (!ended && k < 64) {
         b.refill();
-        const JpegHuffmanTable::Pair& p = block.ac->pair(b.buffer);
-        // Not past the block's last coefficient: the second code would be the next block's.
-        if (p.both.bits && k + p.first.steps < 64) {
-            b.consume(p.both.bits);
-            if (p.ends) break;
-            k += p.both.steps;
-            continue;
-        }
-        if (p.first.bits) {
-            b.consume(p.first.bits);
-            if (p.first.steps == 0) break;
-            k += p.first.steps;
+        const uint32_t packed = block.ac->skip(b.buffer).packed;
+        const bool both = k + JpegHuffmanTable::Skip::steps(packed) < 64;
+        const uint32_t half = both ? packed >> 16 : packed & 0xFFFF;
+        const int bits = JpegHuffmanTable::Skip::bits(half);
+        if (bits) {
+            b.consume(bits);
+            k += JpegHuffmanTable::Skip::steps(half);
+            if (JpegHuffmanTable::Skip::ends(half)) break;
             continue;
         }
         const JpegHuffmanTable::Code c = block.ac->decode(b.next16());

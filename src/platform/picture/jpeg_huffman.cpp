@@ -28,24 +28,34 @@ bool JpegHuffmanTable::build(const HuffmanSpec& spec, bool dc) {
         code <<= 1;
     }
     if (k == 0) return false;
-    // The pairs, by decoding each pattern of kPairBits bits (and zeros after) twice.
+    // The skips, by decoding each pattern of kSkipBits bits (and zeros after) twice.
+    struct One {
+        int bits, steps;
+        bool ends;
+        uint32_t half() const { return uint32_t(bits) | uint32_t(steps) << 5 | uint32_t(ends) << 11; }
+    };
     const auto skipOf = [](Code c) {
         const int run = c.symbol >> 4, size = c.symbol & 15;
-        return size == 0 ? Skip{c.length, uint8_t(run == 15 ? 16 : 0)} : Skip{uint8_t(c.length + size), uint8_t(run + 1)};
+        if (size == 0) return run == 15 ? One{c.length, 16, false} : One{c.length, 0, true};
+        return One{c.length + size, run + 1, false};
     };
-    for (uint32_t pattern = 0; pattern < (1u << kPairBits); ++pattern) {
-        const uint32_t window = pattern << (32 - kPairBits);  // the pattern at the top of 32 bits
-        Pair& p = pair_[pattern];
-        p = {};
+    for (uint32_t pattern = 0; pattern < (1u << kSkipBits); ++pattern) {
+        const uint32_t window = pattern << (32 - kSkipBits);  // the pattern at the top of 32 bits
         const Code c1 = decode(window >> 16);
-        if (c1.length > kPairBits) continue;
-        p.first = skipOf(c1);
-        if (p.first.steps == 0 || p.first.bits >= kPairBits) continue;
-        const Code c2 = decode((window << p.first.bits) >> 16);
-        if (p.first.bits + c2.length > kPairBits) continue;
-        const Skip second = skipOf(c2);
-        p.ends = second.steps == 0;
-        p.both = {uint8_t(p.first.bits + second.bits), uint8_t(p.first.steps + second.steps)};
+        if (c1.length > kSkipBits) {
+            skip_[pattern] = {0};
+            continue;
+        }
+        const One first = skipOf(c1);
+        One both = first;
+        if (!first.ends && first.bits < kSkipBits) {
+            const Code c2 = decode((window << first.bits) >> 16);
+            if (first.bits + c2.length <= kSkipBits) {
+                const One second = skipOf(c2);
+                both = {first.bits + second.bits, first.steps + second.steps, second.ends};
+            }
+        }
+        skip_[pattern] = {first.half() | both.half() << 16};
     }
     return true;
 }

@@ -18,24 +18,20 @@ public:
         uint8_t length;  // bits of the code
         uint8_t symbol;
     };
-    // An AC code with the bits of the coefficient value that follow it, for a coefficient
-    // only skipped: all its bits, and how far it moves along the zig-zag order (run + 1,
-    // 16 for a run of sixteen zeros, 0 for the end of the block).
+    // AC codes with the bits of their coefficient values, for coefficients only skipped,
+    // looked up by the next kSkipBits bits: the first code alone, and it with the next one
+    // where that fits in the lookup too (else the first alone again). Each as 16 bits: all
+    // its bits (0 for a first code longer than the lookup, for decode()), how far it moves
+    // along the zig-zag order (run + 1, 16 for a run of sixteen zeros, 0 for the end of the
+    // block), and whether it ends the block.
+    static constexpr int kSkipBits = 11;
     struct Skip {
-        uint8_t bits;
-        uint8_t steps;
+        uint32_t packed;  // the first code alone in the low half, the two in the high half
+        static int bits(uint32_t half) { return int(half & 31); }
+        static int steps(uint32_t half) { return int((half >> 5) & 63); }
+        static bool ends(uint32_t half) { return (half >> 11) & 1; }
     };
-    // Two AC codes and their values at once, for skipping runs of coefficients twice as
-    // fast, by the next kPairBits bits: `first` is the first code alone (0 bits where it is
-    // longer than kPairBits); `both` the two together (0 bits where the first ends the block
-    // or the second code does not end within kPairBits); `ends`: the second ends the block.
-    static constexpr int kPairBits = 11;
-    struct Pair {
-        Skip first;
-        Skip both;
-        bool ends;
-    };
-    const Pair& pair(uint64_t buffer) const { return pair_[buffer >> (64 - kPairBits)]; }
+    Skip skip(uint64_t buffer) const { return skip_[buffer >> (64 - kSkipBits)]; }
 
     // False for counts that make no prefix code (more codes of a length than it has room
     // for) or no code at all, and for a DC table with a symbol above 15; libjpeg refuses
@@ -53,7 +49,7 @@ private:
     Code decodeLong(uint32_t next16) const;
 
     std::array<Code, 1 << kLookBits> fast_{};
-    std::array<Pair, 1 << kPairBits> pair_{};
+    std::array<Skip, 1 << kSkipBits> skip_{};
     std::array<int32_t, 18> maxCode_{};  // the largest code of each length, -1 for none
     std::array<int32_t, 18> offset_{};   // symbols_[code + offset_[length]] is the code's symbol
     std::array<uint8_t, 256> symbols_{};

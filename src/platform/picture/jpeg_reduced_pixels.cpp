@@ -9,45 +9,18 @@ namespace picture::detail {
 
 namespace {
 
-uint8_t clampSample(int v) { return uint8_t(std::clamp(v, 0, 255)); }
-
-// A block of one sample: its mean DC x Q / 8 as libjpeg's 1 x 1 transform rounds it.
-uint8_t meanSample(int16_t dc, int quant) { return clampSample(((int32_t(dc) * quant + 4) >> 3) + 128); }
-
-// One block's samples into `out` (rows of `stride` bytes) from its record: the DC term's
-// part, DC x Q / 8 (in 1/16 levels exactly), added to the rest of the transform the entropy
-// decoder left in 1/16 levels. A DC term only garbage makes so large is cut down to one
-// that makes the block white or black. One function for each size a block takes.
-template <int Across, int Down>
-void blockSamples(const int16_t* record, int16_t dc, int dcQuant, uint8_t* out, int64_t stride) {
-    if constexpr (Across * Down == 1) {
-        *out = meanSample(dc, dcQuant);
-    } else {
-        const int32_t base = int32_t(std::clamp<int64_t>(int64_t(dc) * dcQuant * 2, -65536, 65536)) + 128 * 16 + 8;
-        for (int y = 0; y < Down; ++y)
-            for (int x = 0; x < Across; ++x) out[y * stride + x] = clampSample((record[1 + y * Across + x] + base) >> 4);
+// A sample clamped to 0..255 by a table, for what goes a little past either end.
+struct Clamp {
+    static constexpr int kReach = 1024;
+    uint8_t table[3 * kReach];
+    Clamp() {
+        for (int i = 0; i < 3 * kReach; ++i) table[i] = uint8_t(std::clamp(i - kReach, 0, 255));
     }
-}
+};
+const Clamp clamp;
 
-using BlockSamples = void (*)(const int16_t*, int16_t, int, uint8_t*, int64_t);
-
-template <int Across>
-BlockSamples blockSamplesDown(int down) {
-    switch (down) {
-    case 1: return blockSamples<Across, 1>;
-    case 2: return blockSamples<Across, 2>;
-    case 4: return blockSamples<Across, 4>;
-    default: return blockSamples<Across, 8>;
-    }
-}
-
-BlockSamples blockSamplesOf(int across, int down) {
-    switch (across) {
-    case 1: return blockSamplesDown<1>(down);
-    case 2: return blockSamplesDown<2>(down);
-    case 4: return blockSamplesDown<4>(down);
-    default: return blockSamplesDown<8>(down);
-    }
+uint8_t clampSample(int v) {
+    return v >= -Clamp::kReach && v < 2 * Clamp::kReach ? clamp.table[v + Clamp::kReach] : v < 0 ? 0 : 255;
 }
 
 // A component's samples for a band of MCU rows.
@@ -57,10 +30,16 @@ struct Plane {
     const uint8_t* row(int64_t y) const { return &samples[size_t(y * width)]; }
 };
 
+// The band's samples of a component whose blocks are Across x Down samples: of each block
+// the DC term's part, DC x Q / 8 (in 1/16 levels exactly), added to the rest of its
+// transform the entropy decoder left in 1/16 levels; a block of one sample as libjpeg's
+// 1 x 1 transform rounds it. A DC term only garbage makes so large is cut down to one that
+// makes the block white or black.
+template <int Across, int Down>
 void bandSamples(const ReducedComponent& c, const ScanLayout& layout, const DecodedScan& scan, int64_t firstMcuRow,
                  int64_t mcuRows, Plane& plane) {
-    plane.width = layout.mcusAcross * c.h * c.across;
-    plane.samples.resize(size_t(plane.width * mcuRows * c.v * c.down));
+    plane.width = layout.mcusAcross * c.h * Across;
+    plane.samples.resize(size_t(plane.width * mcuRows * c.v * Down));
     const size_t per = size_t(layout.coefficientsPerMcu);
     // Each of the component's blocks in an MCU: where its record begins, where its samples go.
     struct Place {
@@ -70,23 +49,54 @@ void bandSamples(const ReducedComponent& c, const ScanLayout& layout, const Deco
     std::vector<Place> places;
     for (int by = 0; by < c.v; ++by)
         for (int bx = 0; bx < c.h; ++bx)
-            places.push_back({c.blocks[size_t(by * c.h + bx)], by * c.down * plane.width + bx * c.across});
-    const int64_t mcuWidth = int64_t(c.h) * c.across;
-    const BlockSamples samples = blockSamplesOf(c.across, c.down);
+            places.push_back({c.blocks[size_t(by * c.h + bx)], by * Down * plane.width + bx * Across});
+    const int64_t mcuWidth = int64_t(c.h) * Across, stride = plane.width;
     for (int64_t my = 0; my < mcuRows; ++my) {
         const int64_t firstMcu = (firstMcuRow + my) * layout.mcusAcross;
         const int16_t* record = &scan.coefficients[size_t(firstMcu) * per];
-        uint8_t* out = &plane.samples[size_t(my * c.v * c.down * plane.width)];
+        uint8_t* out = &plane.samples[size_t(my * c.v * Down * plane.width)];
         // The shift of the DC terms, from the last shift at or before each MCU.
         auto shift = std::upper_bound(scan.shifts.begin(), scan.shifts.end(), firstMcu,
                                       [](int64_t m, const DecodedScan::Shift& s) { return m < s.first; });
         for (int64_t mx = 0; mx < layout.mcusAcross; ++mx, record += per, out += mcuWidth) {
             while (shift != scan.shifts.end() && shift->first <= firstMcu + mx) ++shift;
             const uint16_t dcShift = shift == scan.shifts.begin() ? 0 : std::prev(shift)->dc[size_t(c.scanIndex)];
-            for (const Place& p : places)
-                samples(record + p.record, int16_t(uint16_t(record[p.record]) + dcShift), c.dcQuant, out + p.offset,
-                        plane.width);
+            for (const Place& p : places) {
+                const int16_t* block = record + p.record;
+                const int16_t dc = int16_t(uint16_t(block[0]) + dcShift);
+                uint8_t* o = out + p.offset;
+                if constexpr (Across * Down == 1) {
+                    *o = clampSample(((int32_t(dc) * c.dcQuant + 4) >> 3) + 128);
+                } else {
+                    const int32_t base =
+                        int32_t(std::clamp<int64_t>(int64_t(dc) * c.dcQuant * 2, -65536, 65536)) + 128 * 16 + 8;
+                    for (int y = 0; y < Down; ++y)
+                        for (int x = 0; x < Across; ++x)
+                            o[y * stride + x] = clampSample((block[1 + y * Across + x] + base) >> 4);
+                }
+            }
         }
+    }
+}
+
+using BandSamples = void (*)(const ReducedComponent&, const ScanLayout&, const DecodedScan&, int64_t, int64_t, Plane&);
+
+template <int Across>
+BandSamples bandSamplesDown(int down) {
+    switch (down) {
+    case 1: return bandSamples<Across, 1>;
+    case 2: return bandSamples<Across, 2>;
+    case 4: return bandSamples<Across, 4>;
+    default: return bandSamples<Across, 8>;
+    }
+}
+
+BandSamples bandSamplesOf(int across, int down) {
+    switch (across) {
+    case 1: return bandSamplesDown<1>(down);
+    case 2: return bandSamplesDown<2>(down);
+    case 4: return bandSamplesDown<4>(down);
+    default: return bandSamplesDown<8>(down);
     }
 }
 
@@ -124,7 +134,8 @@ void writeReducedPixels(const std::vector<ReducedComponent>& components, const S
     sys::forEachRowBand(layout.mcusDown, sys::minimumBandRows(layout.mcusAcross * blocksPerMcu * 16),
                         [&](int64_t first, int64_t count) {
         std::vector<Plane> planes(components.size());  // by the component's index
-        for (const ReducedComponent& c : components) bandSamples(c, layout, scan, first, count, planes[size_t(c.index)]);
+        for (const ReducedComponent& c : components)
+            bandSamplesOf(c.across, c.down)(c, layout, scan, first, count, planes[size_t(c.index)]);
         const int64_t end = std::min<int64_t>(rows.height, (first + count) * rowsPerMcu);
         for (int64_t y = first * rowsPerMcu; y < end; ++y) {
             const int64_t inBand = y - first * rowsPerMcu;

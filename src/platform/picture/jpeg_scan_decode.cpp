@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 #include <new>
+#include <span>
 #include <utility>
 
 #include "platform/sys/row_bands.h"
@@ -116,6 +117,13 @@ void decodeSpeculatively(const ScanLayout& layout, const EntropyData& data, Deco
     // the ones after it out.
     EntropyDecoder truth(layout, data);
     const auto more = [&] { return done < mcus && at <= bits; };
+    // MCUs from pieces: `count` of them from `from` on, to go to MCU `to` of the scan.
+    struct Taken {
+        const Piece* piece;
+        size_t from, count;
+        int64_t to;
+    };
+    std::vector<Taken> taken;
     bool placed = false;  // the true decoder stands at `at`, where it left off
     int64_t shiftedFrom = -1;  // a piece ended here: the true decoder's sums must be set anew
     const auto decodeTruly = [&] {
@@ -149,7 +157,7 @@ void decodeSpeculatively(const ScanLayout& layout, const EntropyData& data, Deco
         DecodedScan::Shift shift{done, {}};
         for (size_t c = 0; c < 4; ++c) shift.dc[c] = uint16_t(truePredictions[c] - before[c]);
         scan.shifts.push_back(shift);
-        std::copy_n(&piece.coefficients[from * per], n * per, &scan.coefficients[size_t(done) * per]);
+        taken.push_back({&piece, from, n, done});
         std::fill_n(&scan.decoded[size_t(done)], n, uint8_t{1});
         done += int64_t(n);
         // Its sums at its end: a piece taken to its end left them; one cut short at the
@@ -160,6 +168,12 @@ void decodeSpeculatively(const ScanLayout& layout, const EntropyData& data, Deco
     }
     while (more()) decodeTruly();
     if (done < mcus) scan.shifts.push_back({done, {}});  // the MCUs left out stay zero
+    // The MCUs taken from pieces, side by side.
+    sys::forEachRowBand(int64_t(taken.size()), unitsPerThread(int64_t(taken.size()), int64_t(bytes)),
+                        [&](int64_t first, int64_t count) {
+        for (const Taken& t : std::span(taken).subspan(size_t(first), size_t(count)))
+            std::copy_n(&t.piece->coefficients[t.from * per], t.count * per, &scan.coefficients[size_t(t.to) * per]);
+    });
 }
 
 }  // namespace
