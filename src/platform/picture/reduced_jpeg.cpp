@@ -39,7 +39,7 @@ bool planComponent(const FrameComponent& f, int scale, int hMax, int vMax, Reduc
 }  // namespace
 
 bool decodeReducedJpeg(std::span<const uint8_t> data, int denominator, const JpegRows& rows) {
-    if (denominator != 2 && denominator != 4 && denominator != 8) return false;
+    if (denominator != 4 && denominator != 8) return false;
     std::optional<JpegFrame> frame = readSequentialFrame(data);
     if (!frame) return false;
     const int scale = 8 / denominator;

@@ -1,4 +1,4 @@
-// Our own decode of a JPEG at 1/2, 1/4 and 1/8 of its size, against libjpeg-turbo's scaled
+// Our own decode of a JPEG at 1/4 and 1/8 of its size, against libjpeg-turbo's scaled
 // decode of the same bytes: a tenth of a level apart on average, a few levels at the most,
 // wherever it takes the stream,
 // and the same bytes whether the scan is split across threads or not, for good data and
@@ -21,7 +21,7 @@ using namespace picture::test;
 
 namespace {
 
-constexpr int kScales[] = {8, 4, 2};
+constexpr int kScales[] = {8, 4};
 
 // Our decode into a bottom-up BGR DIB's rows, read back as top-down RGB; nothing when it
 // leaves the stream to libjpeg-turbo (whose output size it is given).
@@ -217,8 +217,8 @@ TEST_F(ReducedJpeg, ASplitScanDecodesAsOneWhateverTheData) {
 }
 
 // What it does not take, it leaves to libjpeg-turbo before writing anything: several
-// scans, colour spaces other than YCbCr and grey, sampling factors above 2, and restart
-// markers out of their order.
+// scans, colour spaces other than YCbCr and grey, sampling factors above 2, restart markers
+// out of their order, and any stream at 1/2.
 TEST_F(ReducedJpeg, StreamsLeftToLibjpegTurbo) {
     const std::vector<uint8_t> rgb = photoLike(40, 24, 3), cmyk = photoLike(40, 24, 4);
     std::vector<uint8_t> outOfOrder = tunedJpeg(40, 24, 3, {{{1, 1}, {1, 1}, {1, 1}}, 4, 90});
@@ -227,6 +227,13 @@ TEST_F(ReducedJpeg, StreamsLeftToLibjpegTurbo) {
             outOfOrder[i + 1] = 0xD2;  // the second interval's marker numbered as the third's
             break;
         }
+    const auto declines = [](const std::vector<uint8_t>& jpeg, int d) {
+        const int w = (40 + d - 1) / d, h = (24 + d - 1) / d;
+        const int64_t stride = (int64_t(w) * 3 + 3) / 4 * 4;
+        std::vector<uint8_t> bits(size_t(stride * h), 0xAB);
+        EXPECT_FALSE(picture::detail::decodeReducedJpeg(jpeg, d, {bits.data(), stride, w, h}));
+        EXPECT_TRUE(std::all_of(bits.begin(), bits.end(), [](uint8_t b) { return b == 0xAB; }));
+    };
     const struct {
         const char* name;
         std::vector<uint8_t> jpeg;
@@ -242,12 +249,10 @@ TEST_F(ReducedJpeg, StreamsLeftToLibjpegTurbo) {
         for (int d : kScales) {
             SCOPED_TRACE(::testing::Message() << c.name << " at 1/" << d);
             ASSERT_TRUE(TryLoadPictureFromBytes(c.jpeg));
-            const int w = (40 + d - 1) / d, h = (24 + d - 1) / d;
-            const int64_t stride = (int64_t(w) * 3 + 3) / 4 * 4;
-            std::vector<uint8_t> bits(size_t(stride * h), 0xAB);
-            EXPECT_FALSE(picture::detail::decodeReducedJpeg(c.jpeg, d, {bits.data(), stride, w, h}));
-            EXPECT_TRUE(std::all_of(bits.begin(), bits.end(), [](uint8_t b) { return b == 0xAB; }));
+            declines(c.jpeg, d);
         }
+    SCOPED_TRACE("4:2:0 at 1/2");
+    declines(tunedJpeg(40, 24, 3, {{{2, 2}, {1, 1}, {1, 1}}, 0, 90}), 2);
 }
 
 }  // namespace
