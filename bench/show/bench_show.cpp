@@ -15,15 +15,12 @@
 
 #include <cstring>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "platform/gdi/gdi.h"
-#include "platform/picture/jpeg_decode.h"
 #include "platform/picture/picture.h"
-#include "platform/picture/reduced_jpeg.h"
 #include "platform/sys/row_bands.h"
 #include "platform/sys/memory.h"
 #include "show_inputs.h"
@@ -59,36 +56,22 @@ void BM_Libjpeg_Jpeg_4000x3000_toBGR(benchmark::State& state) {
     showbench::reportMemory(state);
 }
 
-// The decodes at 1/8, 1/4 and 1/2 of the same JPEG into a reused bitmap: libjpeg-turbo's, and
-// our own on one thread and on the row bands' threads.
-void reducedDecode(benchmark::State& state, int denominator, int threads) {
+// The decodes at 1/8 of the same JPEG into a reused buffer: libjpeg-turbo's, and our own on
+// one thread and on the row bands' threads.
+void eighthDecode(benchmark::State& state, int threads) {
     const std::vector<uint8_t>& jpeg = showbench::jpeg12mp();
-    const int w = 4000 / denominator, h = 3000 / denominator;
-    const int64_t stride = (int64_t(w) * 3 + 3) / 4 * 4;
-    std::vector<uint8_t> bits(size_t(stride * h));
-    const picture::detail::JpegRows rows{bits.data(), stride, w, h};
+    std::vector<uint8_t> pixels;
     sys::setRowBandThreads(threads);
     for (auto _ : state) {
-        if (threads == 0) {
-            std::string why;
-            picture::detail::decodeJpeg(jpeg, denominator, [&](const picture::detail::JpegOutline&) { return rows; },
-                                        why);
-        } else if (!picture::detail::decodeReducedJpeg(jpeg, denominator, rows)) {
-            state.SkipWithError("not taken");
-        }
-        benchmark::DoNotOptimize(bits.data());
+        if (threads == 0) showbench::decodeJpegBare(jpeg, pixels, 8);
+        else showbench::decodeJpegOurs(jpeg, pixels, 8);
+        benchmark::DoNotOptimize(pixels.data());
     }
     sys::setRowBandThreads(0);
 }
-void BM_Libjpeg_Eighth_4000x3000(benchmark::State& state) { reducedDecode(state, 8, 0); }
-void BM_Ours_Eighth_4000x3000_1thread(benchmark::State& state) { reducedDecode(state, 8, 1); }
-void BM_Ours_Eighth_4000x3000_8threads(benchmark::State& state) { reducedDecode(state, 8, 8); }
-void BM_Libjpeg_Quarter_4000x3000(benchmark::State& state) { reducedDecode(state, 4, 0); }
-void BM_Ours_Quarter_4000x3000_1thread(benchmark::State& state) { reducedDecode(state, 4, 1); }
-void BM_Ours_Quarter_4000x3000_8threads(benchmark::State& state) { reducedDecode(state, 4, 8); }
-void BM_Libjpeg_Half_4000x3000(benchmark::State& state) { reducedDecode(state, 2, 0); }
-void BM_Ours_Half_4000x3000_1thread(benchmark::State& state) { reducedDecode(state, 2, 1); }
-void BM_Ours_Half_4000x3000_8threads(benchmark::State& state) { reducedDecode(state, 2, 8); }
+void BM_Libjpeg_Eighth_4000x3000(benchmark::State& state) { eighthDecode(state, 0); }
+void BM_Ours_Eighth_4000x3000_1thread(benchmark::State& state) { eighthDecode(state, 1); }
+void BM_Ours_Eighth_4000x3000_8threads(benchmark::State& state) { eighthDecode(state, 8); }
 
 void BM_LoadPicture_Bmp_1920x1080_24bpp(benchmark::State& state) {
     const std::vector<uint8_t>& bmp = showbench::bmp1080p();
@@ -119,11 +102,5 @@ BENCHMARK(BM_LoadPicture_Jpeg_4000x3000_to24bpp)->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_Libjpeg_Eighth_4000x3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Ours_Eighth_4000x3000_1thread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Ours_Eighth_4000x3000_8threads)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Libjpeg_Quarter_4000x3000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Ours_Quarter_4000x3000_1thread)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Ours_Quarter_4000x3000_8threads)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Libjpeg_Half_4000x3000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Ours_Half_4000x3000_1thread)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Ours_Half_4000x3000_8threads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Memcpy_Bmp_1920x1080_24bpp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadPicture_Bmp_1920x1080_24bpp)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -131,9 +131,22 @@ void libjpegWarm(benchmark::State& state, const char* name, int denominator) {
 void BM_part_libjpeg_warm(benchmark::State& state) { libjpegWarm(state, "part_libjpeg_warm", 1); }
 void BM_part_libjpeg_eighth(benchmark::State& state) { libjpegWarm(state, "part_libjpeg_eighth", 8); }
 
+// The road's own decode at 1/8 (reduced_jpeg.h) on the row bands' threads, into a buffer
+// reused from call to call.
+void BM_part_ours_eighth(benchmark::State& state) {
+    const std::vector<uint8_t>& jpeg = showbench::jpeg12mp();
+    std::vector<uint8_t> pixels;
+    showbench::decodeJpegOurs(jpeg, pixels, 8);
+    sampled(state, "part_ours_eighth", [&] {
+        showbench::decodeJpegOurs(jpeg, pixels, 8);
+        benchmark::DoNotOptimize(pixels.data());
+    });
+}
+
 // The two sides in turns, so that both meet the same load.
 BENCHMARK(BM_part_libjpeg_warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kGoalSamples);
 BENCHMARK(BM_show_jpeg_4000x3000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kGoalSamples);
+BENCHMARK(BM_part_ours_eighth)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kGoalSamples);
 BENCHMARK(BM_part_libjpeg_eighth)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kGoalSamples);
 BENCHMARK(BM_show_bmp_1920x1080_24bpp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kGoalSamples);
 
@@ -145,8 +158,9 @@ void printGoal() {
     std::printf("\nShowing a 12 MP JPEG record, medians (load %s):\n", showbench::machineLoad().c_str());
     showbench::printRow("ours: move to the painted pane", "show_jpeg_4000x3000");
     showbench::printRow("libjpeg-turbo whole decode, warm", "part_libjpeg_warm");
+    showbench::printRow("our 1/8 decode, warm", "part_ours_eighth");
     showbench::printRow("libjpeg-turbo 1/8 decode, warm", "part_libjpeg_eighth");
-    showbench::printRatio("ours / sum of the parts (1/8 decode)", ours, median("part_libjpeg_eighth", &Sample::wallMs),
+    showbench::printRatio("ours / sum of the parts (our 1/8 decode)", ours, median("part_ours_eighth", &Sample::wallMs),
                           "goal: at most 1.3");
     showbench::printRatio("ours / whole decode, warm", ours, median("part_libjpeg_warm", &Sample::wallMs),
                           "goal: at most 0.3");

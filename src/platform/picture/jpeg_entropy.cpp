@@ -13,26 +13,25 @@ constexpr std::array<uint8_t, 64> kNaturalOrder = {
     41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
     30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
-// The transform of a block reduced to keep x keep samples, each the mean of the 8 / keep
-// whole-size samples it covers across (and as many down): per reduced sample n and
-// frequency u, C(u)/2 times the mean of cos((2x + 1) u pi / 16) over those x (T.81 A.3.3),
-// C(0) = 1/sqrt(2), else 1. A frequency whose cosines cancel over every such run of x (the
-// even ones but 0 for keep 2, 4 for keep 4) has no part in it.
+// The transform of a block reduced to one or two samples across and down, each the mean of
+// the whole-size samples it covers: per reduced sample n and frequency u, C(u)/2 times the
+// mean of cos((2x + 1) u pi / 16) over the x it covers (T.81 A.3.3), C(0) = 1/sqrt(2), else
+// 1. Over a whole row every frequency but 0 cancels; over half a row the even ones do.
 struct BoxBasis {
-    float weight[4][8][8];  // by log2 of keep; [n][u]
-    bool used[4][8];
+    float weight[2][2][8];  // by the samples less one; [n][u]
+    bool used[2][8];
     BoxBasis() {
         const double pi = std::acos(-1.0);
-        for (int l = 0; l < 4; ++l) {
-            const int keep = 1 << l, run = 8 / keep;
+        for (int samples = 1; samples <= 2; ++samples) {
+            const int run = 8 / samples;
             for (int u = 0; u < 8; ++u) {
-                used[l][u] = false;
-                for (int n = 0; n < 8; ++n) {
+                bool& any = used[samples - 1][u] = false;
+                for (int n = 0; n < samples; ++n) {
                     double sum = 0;
-                    for (int x = n * run; n < keep && x < (n + 1) * run; ++x) sum += std::cos((2 * x + 1) * u * pi / 16);
+                    for (int x = n * run; x < (n + 1) * run; ++x) sum += std::cos((2 * x + 1) * u * pi / 16);
                     const double w = (u == 0 ? std::sqrt(0.5) : 1.0) / 2 * sum / run;
-                    weight[l][n][u] = std::fabs(w) < 1e-9 ? 0.0f : float(w);
-                    used[l][u] = used[l][u] || weight[l][n][u] != 0;
+                    weight[samples - 1][n][u] = std::fabs(w) < 1e-9 ? 0.0f : float(w);
+                    any = any || weight[samples - 1][n][u] != 0;
                 }
             }
         }
@@ -42,8 +41,6 @@ const BoxBasis& boxBasis() {
     static const BoxBasis basis;
     return basis;
 }
-
-int log2Of(int keep) { return keep == 1 ? 0 : keep == 2 ? 1 : keep == 4 ? 2 : 3; }
 
 }  // namespace
 
@@ -77,8 +74,8 @@ EntropyData unstuffScan(std::span<const uint8_t> scan, bool restartIntervals) {
 }
 
 void planBlock(ScanLayout::Block& block, int across, int down, const std::array<uint16_t, 64>& quant) {
-    const bool* usedDown = boxBasis().used[log2Of(down)];
-    const bool* usedAcross = boxBasis().used[log2Of(across)];
+    const bool* usedDown = boxBasis().used[down - 1];
+    const bool* usedAcross = boxBasis().used[across - 1];
     block.across = across;
     block.down = down;
     block.quant = quant;
@@ -95,40 +92,18 @@ void planBlock(ScanLayout::Block& block, int across, int down, const std::array<
 namespace {
 
 // The rest of a block's transform (all but its DC term's part) at across x down samples,
-// in 1/16 levels, from its needed coefficients (natural place, dequantised value). A few
-// coefficients are added in one by one; more go through the transform across each row and
-// then down, which costs the same however many there are.
+// in 1/16 levels, from its needed coefficients (natural place, dequantised value), added in
+// one by one.
 template <class Coefficient>
 void transformRest(const Coefficient* coefficients, int count, int across, int down, int16_t* samples) {
-    float sums[64];
-    std::fill_n(sums, across * down, 0.0f);
-    const auto& weightAcross = boxBasis().weight[log2Of(across)];
-    const auto& weightDown = boxBasis().weight[log2Of(down)];
-    if (count <= 8) {
-        for (int i = 0; i < count; ++i) {
-            const int u = coefficients[i].natural / 8, v = coefficients[i].natural % 8;
-            for (int y = 0; y < down; ++y) {
-                const float c = coefficients[i].value * weightDown[y][u];
-                for (int x = 0; x < across; ++x) sums[y * across + x] += c * weightAcross[x][v];
-            }
-        }
-    } else {
-        float rows[8][8] = {};  // [u][v], then [u][x]: each row's transform across
-        unsigned used = 0;
-        for (int i = 0; i < count; ++i) {
-            rows[coefficients[i].natural / 8][coefficients[i].natural % 8] = coefficients[i].value;
-            used |= 1u << (coefficients[i].natural / 8);
-        }
-        for (int u = 0; u < 8; ++u) {
-            if (!(used & (1u << u))) continue;
-            float across8[8];
-            for (int x = 0; x < across; ++x) {
-                float sum = 0;
-                for (int v = 0; v < 8; ++v) sum += weightAcross[x][v] * rows[u][v];
-                across8[x] = sum;
-            }
-            for (int y = 0; y < down; ++y)
-                for (int x = 0; x < across; ++x) sums[y * across + x] += weightDown[y][u] * across8[x];
+    float sums[4] = {};
+    const auto& weightAcross = boxBasis().weight[across - 1];
+    const auto& weightDown = boxBasis().weight[down - 1];
+    for (int i = 0; i < count; ++i) {
+        const int u = coefficients[i].natural / 8, v = coefficients[i].natural % 8;
+        for (int y = 0; y < down; ++y) {
+            const float c = coefficients[i].value * weightDown[y][u];
+            for (int x = 0; x < across; ++x) sums[y * across + x] += c * weightAcross[x][v];
         }
     }
     for (int i = 0; i < across * down; ++i) {

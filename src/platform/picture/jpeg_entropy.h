@@ -1,12 +1,12 @@
 #pragma once
 // The entropy-coded data of a sequential Huffman scan (ITU T.81 F.2.2) and the decoder
-// that reads it an MCU at a time for a reduced decode. Of each block it keeps the DC term,
+// that reads it an MCU at a time for a decode at 1/8. Of each block it keeps the DC term,
 // the differences the stream codes added up from wherever the decoder was set going
-// (jpeg_scan_decode.h puts them right), and, for a block of more than one sample, the rest of the block's inverse DCT at the
-// reduced size: each sample the mean of the whole-size samples it stands for, less the DC
-// term's part, which is the same for all of them. A 1/8 decode so reads no more than the
-// DC terms of the blocks that are not subsampled; the other coefficients are skipped a
-// code at a time.
+// (jpeg_scan_decode.h puts them right), and, for a block of a subsampled component, which
+// stands for two samples across or down, the rest of its inverse DCT at that size: each
+// sample the mean of the whole-size samples it stands for, less the DC term's part, which
+// is the same for all of them. Only those blocks' coefficients are read; all others are
+// skipped, two codes at a time where they are short.
 
 #include <array>
 #include <cstdint>
@@ -54,8 +54,8 @@ struct ScanLayout {
     int64_t mcus() const { return mcusAcross * mcusDown; }
 };
 
-// A block reduced to across x down samples (each 1, 2, 4 or 8), with its quantisation
-// table: what its transform needs.
+// A block reduced to across x down samples (each 1 or 2), with its quantisation table:
+// what its transform needs.
 void planBlock(ScanLayout::Block& block, int across, int down, const std::array<uint16_t, 64>& quant);
 
 // The bits of the data, read a byte at a time into a 64-bit buffer, the next bit highest.

@@ -81,23 +81,9 @@ void bandSamples(const ReducedComponent& c, const ScanLayout& layout, const Deco
 
 using BandSamples = void (*)(const ReducedComponent&, const ScanLayout&, const DecodedScan&, int64_t, int64_t, Plane&);
 
-template <int Across>
-BandSamples bandSamplesDown(int down) {
-    switch (down) {
-    case 1: return bandSamples<Across, 1>;
-    case 2: return bandSamples<Across, 2>;
-    case 4: return bandSamples<Across, 4>;
-    default: return bandSamples<Across, 8>;
-    }
-}
-
 BandSamples bandSamplesOf(int across, int down) {
-    switch (across) {
-    case 1: return bandSamplesDown<1>(down);
-    case 2: return bandSamplesDown<2>(down);
-    case 4: return bandSamplesDown<4>(down);
-    default: return bandSamplesDown<8>(down);
-    }
+    if (across == 1) return down == 1 ? bandSamples<1, 1> : bandSamples<1, 2>;
+    return down == 1 ? bandSamples<2, 1> : bandSamples<2, 2>;
 }
 
 // JFIF's YCbCr to RGB in 16-bit fixed point, rounded.

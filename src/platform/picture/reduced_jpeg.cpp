@@ -22,27 +22,26 @@ constexpr int64_t kMostCoefficientBytes = int64_t{1} << 30;
 
 int64_t divideUp(int64_t a, int64_t b) { return (a + b - 1) / b; }
 
-// A component's share of the scale: a subsampled component's block stands for twice the
-// pixels across or down (or both), so its reduced transform is twice as large there.
-// Sampling factors of 1 and 2 only: libjpeg-turbo upsamples larger ones in ways of its own.
-bool planComponent(const FrameComponent& f, int scale, int hMax, int vMax, ReducedComponent& c) {
+// A component's blocks at 1/8: one sample each, or where the component is subsampled, two
+// across or down (or both) for the twice as many pixels its blocks stand for. Sampling
+// factors of 1 and 2 only: libjpeg-turbo upsamples larger ones in ways of its own.
+bool planComponent(const FrameComponent& f, int hMax, int vMax, ReducedComponent& c) {
     if (f.h > 2 || f.v > 2) return false;
     c.index = f.index;
     c.h = f.h;
     c.v = f.v;
     c.dcQuant = f.quant[0];
-    c.across = scale * hMax / f.h;
-    c.down = scale * vMax / f.v;
-    return c.across <= 8 && c.down <= 8;
+    c.across = hMax / f.h;
+    c.down = vMax / f.v;
+    return true;
 }
 
 }  // namespace
 
 bool decodeReducedJpeg(std::span<const uint8_t> data, int denominator, const JpegRows& rows) {
-    if (denominator != 4 && denominator != 8) return false;
+    if (denominator != 8) return false;
     std::optional<JpegFrame> frame = readSequentialFrame(data);
     if (!frame) return false;
-    const int scale = 8 / denominator;
     const int64_t width = frame->width, height = frame->height;
     if (!rows.bits || rows.width != divideUp(width, denominator) || rows.height != divideUp(height, denominator))
         return false;
@@ -62,7 +61,7 @@ bool decodeReducedJpeg(std::span<const uint8_t> data, int denominator, const Jpe
         ReducedComponent& c = components[i];
         c.scanIndex = int(i);
         if (!tables[2 * i].build(f.dc, true) || !tables[2 * i + 1].build(f.ac, false) ||
-            !planComponent(f, scale, hMax, vMax, c))
+            !planComponent(f, hMax, vMax, c))
             return false;
         for (int b = 0; b < f.h * f.v; ++b) {
             ScanLayout::Block block;

@@ -1,4 +1,4 @@
-// Our own decode of a JPEG at 1/4 and 1/8 of its size, against libjpeg-turbo's scaled
+// Our own decode of a JPEG at 1/8 of its size, against libjpeg-turbo's scaled
 // decode of the same bytes: a tenth of a level apart on average, a few levels at the most,
 // wherever it takes the stream,
 // and the same bytes whether the scan is split across threads or not, for good data and
@@ -21,7 +21,7 @@ using namespace picture::test;
 
 namespace {
 
-constexpr int kScales[] = {8, 4};
+constexpr int kScales[] = {8};
 
 // Our decode into a bottom-up BGR DIB's rows, read back as top-down RGB; nothing when it
 // leaves the stream to libjpeg-turbo (whose output size it is given).
@@ -211,14 +211,16 @@ TEST_F(ReducedJpeg, ASplitScanDecodesAsOneWhateverTheData) {
                 ASSERT_TRUE(split);
                 EXPECT_TRUE(split->pixels == whole->pixels) << pieceBytes << "-byte pieces";
             }
-            if (c.likeLibjpeg) EXPECT_LE(difference(*whole, *libjpegRgb(c.jpeg, d)).mean, 0.25);
+            if (c.likeLibjpeg) {
+                EXPECT_LE(difference(*whole, *libjpegRgb(c.jpeg, d)).mean, 0.25);
+            }
         }
     }
 }
 
 // What it does not take, it leaves to libjpeg-turbo before writing anything: several
 // scans, colour spaces other than YCbCr and grey, sampling factors above 2, restart markers
-// out of their order, and any stream at 1/2.
+// out of their order, and any stream at 1/4 or 1/2.
 TEST_F(ReducedJpeg, StreamsLeftToLibjpegTurbo) {
     const std::vector<uint8_t> rgb = photoLike(40, 24, 3), cmyk = photoLike(40, 24, 4);
     std::vector<uint8_t> outOfOrder = tunedJpeg(40, 24, 3, {{{1, 1}, {1, 1}, {1, 1}}, 4, 90});
@@ -251,8 +253,10 @@ TEST_F(ReducedJpeg, StreamsLeftToLibjpegTurbo) {
             ASSERT_TRUE(TryLoadPictureFromBytes(c.jpeg));
             declines(c.jpeg, d);
         }
-    SCOPED_TRACE("4:2:0 at 1/2");
-    declines(tunedJpeg(40, 24, 3, {{{2, 2}, {1, 1}, {1, 1}}, 0, 90}), 2);
+    for (int d : {4, 2}) {
+        SCOPED_TRACE(::testing::Message() << "4:2:0 at 1/" << d);
+        declines(tunedJpeg(40, 24, 3, {{{2, 2}, {1, 1}, {1, 1}}, 0, 90}), d);
+    }
 }
 
 }  // namespace
