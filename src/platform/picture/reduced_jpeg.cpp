@@ -23,17 +23,14 @@ constexpr int64_t kMostCoefficientBytes = int64_t{1} << 30;
 int64_t divideUp(int64_t a, int64_t b) { return (a + b - 1) / b; }
 
 // A component's blocks at 1/8: one sample each, or where the component is subsampled, two
-// across or down (or both) for the twice as many pixels its blocks stand for. Sampling
-// factors of 1 and 2 only: libjpeg-turbo upsamples larger ones in ways of its own.
-bool planComponent(const FrameComponent& f, int hMax, int vMax, ReducedComponent& c) {
-    if (f.h > 2 || f.v > 2) return false;
+// across or down (or both) for the twice as many pixels its blocks stand for.
+void planComponent(const FrameComponent& f, int hMax, int vMax, ReducedComponent& c) {
     c.index = f.index;
     c.h = f.h;
     c.v = f.v;
     c.dcQuant = f.quant[0];
     c.across = hMax / f.h;
     c.down = vMax / f.v;
-    return true;
 }
 
 }  // namespace
@@ -49,7 +46,11 @@ bool decodeReducedJpeg(std::span<const uint8_t> data, int denominator, const Jpe
     // A scan of one component has MCUs of one block, whatever its sampling factors.
     if (frameComponents.size() == 1) frameComponents[0].h = frameComponents[0].v = 1;
     int hMax = 1, vMax = 1;
-    for (const FrameComponent& f : frameComponents) hMax = std::max(hMax, f.h), vMax = std::max(vMax, f.v);
+    for (const FrameComponent& f : frameComponents) {
+        // Sampling factors of 1 and 2 only: libjpeg-turbo upsamples by more in ways of its own.
+        if (f.h > 2 || f.v > 2) return false;
+        hMax = std::max(hMax, f.h), vMax = std::max(vMax, f.v);
+    }
 
     std::vector<JpegHuffmanTable> tables(frameComponents.size() * 2);
     std::vector<ReducedComponent> components(frameComponents.size());
@@ -60,9 +61,8 @@ bool decodeReducedJpeg(std::span<const uint8_t> data, int denominator, const Jpe
         const FrameComponent& f = frameComponents[i];
         ReducedComponent& c = components[i];
         c.scanIndex = int(i);
-        if (!tables[2 * i].build(f.dc, true) || !tables[2 * i + 1].build(f.ac, false) ||
-            !planComponent(f, hMax, vMax, c))
-            return false;
+        if (!tables[2 * i].build(f.dc, true) || !tables[2 * i + 1].build(f.ac, false)) return false;
+        planComponent(f, hMax, vMax, c);
         for (int b = 0; b < f.h * f.v; ++b) {
             ScanLayout::Block block;
             block.dc = &tables[2 * i];

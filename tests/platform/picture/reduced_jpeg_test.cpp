@@ -245,6 +245,7 @@ TEST_F(ReducedJpeg, StreamsLeftToLibjpegTurbo) {
         {"CMYK", encodeJpeg(40, 24, 4, 4, cmyk, false)},
         {"YCCK", encodeJpeg(40, 24, 4, 4, cmyk, false, 5)},
         {"4:1:1", tunedJpeg(40, 24, 3, {{{4, 1}, {1, 1}, {1, 1}}, 0, 90})},
+        {"a factor of 4 after the first component", tunedJpeg(40, 24, 3, {{{1, 1}, {1, 1}, {4, 1}}, 0, 90})},
         {"restart markers out of order", outOfOrder},
     };
     for (const auto& c : cases)
