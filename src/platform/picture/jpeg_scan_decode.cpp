@@ -16,7 +16,7 @@ namespace {
 
 // Pieces of about this many bytes of data (some 0.2 ms of decoding) are decoded as one; a
 // thread is worth four.
-constexpr int64_t kPieceBytes = 32 << 10;
+constexpr int64_t kPieceBytes = 16 << 10;
 constexpr int64_t kPiecesPerThread = 4;
 
 std::atomic<int64_t> pieceBytesChosen{0};
