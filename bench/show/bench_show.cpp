@@ -11,6 +11,11 @@
 // Measured (Release, 8 shared cores at a load of 26, medians of 5): the loader 26.6 ms,
 // libjpeg-turbo warm 26.7 ms; the BMP 0.35 ms against a memcpy's 0.19 ms.
 //
+// The same JPEG at 1/8, as a thumbnail or the main window's pane shows it: libjpeg-turbo's
+// scaled decode, and our own (reduced_jpeg.h) on one thread and on the row bands' threads
+// (at most 8), each into a buffer reused from call to call. Measured (medians of 5, load 4):
+// libjpeg-turbo 10.3 ms; ours 10.8 ms on one thread, 2.4-2.9 ms on the threads.
+//
 // The inputs are made at the first run and kept in the build folder (show_inputs.h).
 
 #include <cstring>
