@@ -11,6 +11,11 @@
 // Measured (Release, 8 shared cores at a load of 26, medians of 5): the loader 26.6 ms,
 // libjpeg-turbo warm 26.7 ms; the BMP 0.35 ms against a memcpy's 0.19 ms.
 //
+// The same JPEG at 1/8, as a thumbnail or the main window's pane shows it: libjpeg-turbo's
+// scaled decode, and our own (reduced_jpeg.h) on one thread and on the row bands' threads
+// (at most 8), each into a buffer reused from call to call. Measured (medians of 5, load 4):
+// libjpeg-turbo 10.3 ms; ours 10.8 ms on one thread, 2.4-2.9 ms on the threads.
+//
 // The inputs are made at the first run and kept in the build folder (show_inputs.h).
 
 #include <cstring>
@@ -21,6 +26,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/picture/picture.h"
+#include "platform/sys/row_bands.h"
 #include "platform/sys/memory.h"
 #include "show_inputs.h"
 
@@ -55,6 +61,23 @@ void BM_Libjpeg_Jpeg_4000x3000_toBGR(benchmark::State& state) {
     showbench::reportMemory(state);
 }
 
+// The decodes at 1/8 of the same JPEG into a reused buffer: libjpeg-turbo's, and our own on
+// one thread and on the row bands' threads.
+void eighthDecode(benchmark::State& state, int threads) {
+    const std::vector<uint8_t>& jpeg = showbench::jpeg12mp();
+    std::vector<uint8_t> pixels;
+    sys::setRowBandThreads(threads);
+    for (auto _ : state) {
+        if (threads == 0) showbench::decodeJpegBare(jpeg, pixels, 8);
+        else showbench::decodeJpegOurs(jpeg, pixels, 8);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    sys::setRowBandThreads(0);
+}
+void BM_Libjpeg_Eighth_4000x3000(benchmark::State& state) { eighthDecode(state, 0); }
+void BM_Ours_Eighth_4000x3000_1thread(benchmark::State& state) { eighthDecode(state, 1); }
+void BM_Ours_Eighth_4000x3000_8threads(benchmark::State& state) { eighthDecode(state, 8); }
+
 void BM_LoadPicture_Bmp_1920x1080_24bpp(benchmark::State& state) {
     const std::vector<uint8_t>& bmp = showbench::bmp1080p();
     for (auto _ : state) {
@@ -81,5 +104,8 @@ void BM_Memcpy_Bmp_1920x1080_24bpp(benchmark::State& state) {
 
 BENCHMARK(BM_Libjpeg_Jpeg_4000x3000_toBGR)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadPicture_Jpeg_4000x3000_to24bpp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Libjpeg_Eighth_4000x3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Ours_Eighth_4000x3000_1thread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Ours_Eighth_4000x3000_8threads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Memcpy_Bmp_1920x1080_24bpp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadPicture_Bmp_1920x1080_24bpp)->Unit(benchmark::kMillisecond)->UseRealTime();

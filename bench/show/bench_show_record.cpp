@@ -7,30 +7,45 @@
 //
 // The JPEG's road is bound, not decoded through files: it writes neither TmpFile1.jpg nor
 // TmpFile.bmp. The record's picture is checked at load and drawn into the pane from a
-// libjpeg-turbo decode at 1/8 of its size (500 x 375 covers the 361 x 271 pane); its
-// whole pixels are decoded only when something reads them. The parts, each timed alone
-// in the same run, single-threaded like the road, into a buffer reused from call to call:
-//   part_libjpeg_warm          the whole decode (what the road did before)
-//   part_libjpeg_eighth        the 1/8 decode: the road's one part, its sum of the parts
+// decode at 1/8 of its size (500 x 375 covers the 361 x 271 pane), our own
+// (src/platform/picture/reduced_jpeg.h) on the row bands' threads; its whole pixels are
+// decoded only when something reads them. The parts, each timed alone in the same run, into
+// a buffer reused from call to call:
+//   part_libjpeg_warm          libjpeg-turbo's whole decode, one thread (the road at first)
+//   part_ours_eighth           our 1/8 decode on the threads: the road's one part
+//   part_libjpeg_eighth        libjpeg-turbo's 1/8 decode, one thread (the road's part before)
 // Goals: the road at most 1.3x its sum of the parts, and at most 0.3x the whole decode.
 // Each goal row is the median of its samples (at least 5); the table after the run prints
 // them with the processor time, the threads that ran and the load.
 //
-// Measured (Release, 8 shared cores; medians of 15 samples; wall / processor ms), the
-// program before and after side by side in turns, twice, at a load of 30 to 36:
-//                               before                after
-//   ours (move to painted pane) 37.2-66.3 / 36-65     14.5-16.3 / 15-17
-//   part_libjpeg_warm           26.1-42.1 / 26-38     (the same rows)
-//   part_libjpeg_eighth         11.3-14.5 / 11
-//   ours / whole decode         1.20-1.57             0.52-0.56  (goal 0.3: missed)
-//   ours / the 1/8 decode                             1.13-1.43  (goal 1.3)
-// The 1/8 decode is itself 0.4-0.5x the whole one: at that scale libjpeg-turbo still reads
-// every Huffman code of the stream, which is some 85% of its time (perf), and only the
-// inverse transforms and colour conversion shrink. Beside it the road reads the record's
-// 900 KB from the catalogue (decrypting it), checks the stream, and paints the pane.
-// Before, the whole picture's 36 MB were cleared (memory the heap kept from the last
-// picture) and decoded for the pane.
+// Where the time went with libjpeg-turbo's 1/8 decode (perf on the main thread; callgrind):
+// the decode was 81% of the road, 11-14 ms, and it is not much cheaper than a whole one
+// because libjpeg-turbo reads every Huffman code and coefficient value of the stream at any
+// scale (97 million instructions for this photo, against 266 million for the whole decode);
+// beside it the road read the record's 900 KB (0.3-0.5 ms), checked the stream, and painted.
+// Our decode reads the values of the DC codes alone in the luma blocks and skips every
+// other code, two at a time; on one thread it is about as fast as libjpeg-turbo's (10.8
+// against 10.3 ms), so the gain is the split across the threads: speculative pieces of
+// 16 KB that fall into step with the true decode within a few blocks.
 //
+// Measured (Release, 8 shared cores; medians of 15 samples; wall / processor ms), the
+// program before (libjpeg-turbo's 1/8 decode) and after side by side in turns, five times,
+// at a load of 2.0 to 2.4:
+//                               before                 after
+//   ours (move to painted pane) 12.7-13.5 / 13.6-14.4  6.1-6.9 / 14.6-17.2
+//   part_libjpeg_warm           22.1-22.4              22.0-24.6
+//   part_ours_eighth                                   2.7-3.8 / 10.4-15.9 (8 threads ran)
+//   part_libjpeg_eighth         9.7-10.0               9.7-10.1
+//   ours / whole decode         0.57-0.61              0.26-0.30, median 0.28 (goal 0.3: met)
+//   ours / sum of the parts     1.30-1.38 (libjpeg's)  1.72-2.35  (goal 1.3: missed)
+// At a load of 3.8 to 4.0 the road took 6.6-7.7 ms, 0.28-0.32 of the whole decode: at that
+// load the goal is met only at the median. The part is now under half the road: the rest,
+// 3.4-4 ms that the old decode hid, is the record's read and check, Qt repainting the
+// window and scaling the decode into the pane, and the move's events, none of it the
+// decode's; so the goal against the sum of the parts is missed by that much.
+// Earlier (at a load of 30 to 36): the whole decode for the pane, 37.2-66.3 ms
+// (1.20-1.57); libjpeg-turbo's 1/8 decode, 14.5-16.3 ms (0.52-0.56).
+
 // Big pictures, each showing in a process of its own (show_roads.h; time, peak_MB above
 // the process's base, copies of the picture at 4 bytes a pixel, the process's processor
 // time and threads; medians of five runs), beside a plain read or decode of the same file
@@ -70,7 +85,10 @@
 // are GDI+'s decoded image and the decoder's image it is drawn into.
 // Since a JPEG shown small is decoded at 1/8 and its whole bitmap is not touched until its
 // pixels are read (one run of 5, load 33): show_jpeg_8192sq 190 ms, 11 MB, 0.04 copies,
-// 2.6 thousand faults, beside libjpeg-turbo's whole decode at 382 ms.
+// 2.6 thousand faults, beside libjpeg-turbo's whole decode at 382 ms. With our own 1/8
+// decode on the threads (one run of 5, load 2.9, beside the program before): 44 ms against
+// 107 ms, 41 MB against 11 MB (0.15 copies: the un-stuffed scan, 9 MB, and the kept DC
+// terms and their pieces', 7 MB each), beside libjpeg-turbo's whole decode at 240 ms.
 
 #include <cstdio>
 #include <string>
@@ -131,9 +149,22 @@ void libjpegWarm(benchmark::State& state, const char* name, int denominator) {
 void BM_part_libjpeg_warm(benchmark::State& state) { libjpegWarm(state, "part_libjpeg_warm", 1); }
 void BM_part_libjpeg_eighth(benchmark::State& state) { libjpegWarm(state, "part_libjpeg_eighth", 8); }
 
+// The road's own decode at 1/8 (reduced_jpeg.h) on the row bands' threads, into a buffer
+// reused from call to call.
+void BM_part_ours_eighth(benchmark::State& state) {
+    const std::vector<uint8_t>& jpeg = showbench::jpeg12mp();
+    std::vector<uint8_t> pixels;
+    showbench::decodeJpegOurs(jpeg, pixels, 8);
+    sampled(state, "part_ours_eighth", [&] {
+        showbench::decodeJpegOurs(jpeg, pixels, 8);
+        benchmark::DoNotOptimize(pixels.data());
+    });
+}
+
 // The two sides in turns, so that both meet the same load.
 BENCHMARK(BM_part_libjpeg_warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kGoalSamples);
 BENCHMARK(BM_show_jpeg_4000x3000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kGoalSamples);
+BENCHMARK(BM_part_ours_eighth)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kGoalSamples);
 BENCHMARK(BM_part_libjpeg_eighth)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kGoalSamples);
 BENCHMARK(BM_show_bmp_1920x1080_24bpp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kGoalSamples);
 
@@ -145,8 +176,9 @@ void printGoal() {
     std::printf("\nShowing a 12 MP JPEG record, medians (load %s):\n", showbench::machineLoad().c_str());
     showbench::printRow("ours: move to the painted pane", "show_jpeg_4000x3000");
     showbench::printRow("libjpeg-turbo whole decode, warm", "part_libjpeg_warm");
+    showbench::printRow("our 1/8 decode, warm", "part_ours_eighth");
     showbench::printRow("libjpeg-turbo 1/8 decode, warm", "part_libjpeg_eighth");
-    showbench::printRatio("ours / sum of the parts (1/8 decode)", ours, median("part_libjpeg_eighth", &Sample::wallMs),
+    showbench::printRatio("ours / sum of the parts (our 1/8 decode)", ours, median("part_ours_eighth", &Sample::wallMs),
                           "goal: at most 1.3");
     showbench::printRatio("ours / whole decode, warm", ours, median("part_libjpeg_warm", &Sample::wallMs),
                           "goal: at most 0.3");

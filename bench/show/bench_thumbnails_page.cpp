@@ -2,24 +2,36 @@
 // 4:2:0, quality 90), the page built in a fresh window as paging does and every thumbnail
 // painted, beside libjpeg-turbo decoding the record's bytes 24 times, whole, into a buffer
 // reused from call to call (warm). The goal: the page at most 0.2x the 24 decodes. A row
-// of 24 decodes at 1/8 of the size (a thumbnail's scale) shows what the page's decoding
-// alone costs.
+// of libjpeg-turbo's 24 decodes at 1/8 of the size (a thumbnail's scale), one after
+// another, shows what the page's decoding cost before.
 //
 // Each row prints its wall and processor time and the threads that ran (medians of its
 // samples; the rows run in turns, so both sides meet the same load).
 //
+// Where the time went with libjpeg-turbo's 1/8 decodes one after another (perf, callgrind,
+// at a load of 7 to 9; the page 459 ms): the 24 decodes 64% of it; the catalogue's key
+// derivation 16%, for every page is built in a window of its own that opens the catalogue
+// afresh, and SQLCipher derived the key from the password each time (one PBKDF2 of 64000
+// rounds, 31-70 ms); reading and decrypting the 24 records some 12%; painting the window
+// and the thumbnails the rest. Now the key is derived once for a file and kept
+// (src/platform/db/derived_keys.h); the page reads its records' bytes in order before its
+// build and hands each photo's 1/8 decode to the row bands' helpers as its bytes arrive
+// (src/catalogue/thumbnail_pictures.h), so the decodes run side by side, each on one
+// thread, our own (src/platform/picture/reduced_jpeg.h), while the window builds the page
+// record by record; each thumbnail is drawn from its decode when its turn comes.
+//
 // Measured (Release, 8 shared cores; medians of 7; wall / processor ms), the program before
-// and after side by side in turns, twice, at a load of 30 to 36:
+// and after side by side in turns, twice, at a load of 1.8 to 2.2:
 //                               before                after
-//   the page                    2205-3727 / 2038-3677 509-641 / 456-508
-//   24 whole decodes            682-782 / 670-729     772-835 / 694-787
-//   24 decodes at 1/8           284-331               302-424
-//   page / 24 whole decodes     2.82-5.47             0.66-0.77  (goal 0.2: missed)
-// Before, every thumbnail held its whole 36 MB picture, cleared and decoded. The 24
-// decodes at 1/8 are alone 0.4-0.5x the whole ones (libjpeg-turbo reads every Huffman
-// code at any scale); beside them the page reads 24 records of 900 KB from the catalogue,
-// decrypting them (some 15% of its processor time), and builds its window. The thumbnails
-// are decoded one after another on the window's thread, as the page is built.
+//   the page                    381-393 / 389-401     82-84 / 353-362 (16 threads ran)
+//   24 whole decodes            539-556               556-571
+//   24 decodes at 1/8           237-239               259-260
+//   page / 24 whole decodes     0.69-0.73             0.14-0.15  (goal 0.2: met)
+// At a load of 3.8 to 4.0: the page 90-95 ms, 0.16-0.17 of 24 whole decodes. Beside the
+// decodes (each some 11 ms of one thread), the page's processor time is the reading of its
+// 24 records, 55 ms, which stays on the window's thread, and its window.
+// Earlier (at a load of 30 to 36): every thumbnail decoded whole, 2205-3727 ms (2.82-5.47);
+// libjpeg-turbo's 1/8 decodes one after another, 509-641 ms (0.66-0.77).
 
 #include <cstdio>
 #include <string>

@@ -13,6 +13,10 @@
 #include <iterator>
 #include <string>
 
+#include "platform/picture/jpeg_frame.h"
+#include "platform/picture/reduced_jpeg.h"
+
+// Last: jpeglib.h defines TRUE and FALSE as macros, which gdi.h declares as constants.
 #include <jpeglib.h>
 
 namespace showbench {
@@ -134,6 +138,16 @@ std::string oversizedPath(const std::string& name) {
 
 void reportMemory(benchmark::State& state) {
     state.counters["max_rss_MB"] = double(benchsupport::peakResidentKilobytes()) / 1024.0;
+}
+
+void decodeJpegOurs(const std::vector<uint8_t>& jpeg, std::vector<uint8_t>& pixels, int denominator) {
+    const auto frame = picture::detail::readSequentialFrame(jpeg);
+    if (!frame) std::abort();
+    const int width = (frame->width + denominator - 1) / denominator;
+    const int height = (frame->height + denominator - 1) / denominator;
+    const int64_t stride = (int64_t(width) * 3 + 3) / 4 * 4;
+    if (pixels.size() < size_t(stride * height)) pixels.resize(size_t(stride * height));
+    if (!picture::detail::decodeReducedJpeg(jpeg, denominator, {pixels.data(), stride, width, height})) std::abort();
 }
 
 void decodeJpegBare(const std::vector<uint8_t>& jpeg, std::vector<uint8_t>& pixels, int denominator) {

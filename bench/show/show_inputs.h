@@ -30,6 +30,9 @@ std::string oversizedPath(const std::string& name);
 // decode itself on some virtual machines).
 // At 1/denominator of the size (libjpeg-turbo's scale_denom: 1, 2, 4 or 8).
 void decodeJpegBare(const std::vector<uint8_t>& jpeg, std::vector<uint8_t>& pixels, int denominator = 1);
+// Our own decode at 1/8 (reduced_jpeg.h), on the row bands' threads, into the same rows;
+// aborts for a stream it leaves to libjpeg-turbo.
+void decodeJpegOurs(const std::vector<uint8_t>& jpeg, std::vector<uint8_t>& pixels, int denominator);
 
 // max_rss_MB: the process's peak resident size so far.
 void reportMemory(benchmark::State& state);

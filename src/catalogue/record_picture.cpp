@@ -21,16 +21,28 @@ private:
     db::FieldReader reader_;
 };
 
+// The loader over a record's bytes. A bitmap's rows go from the catalogue straight into
+// the picture: the stored bytes held whole beside it would be one copy too many.
+picture::Picture photoPicture(db::FieldReader reader) {
+    PhotoSource source(std::move(reader));
+    return picture::LoadPictureFromSource(source);
+}
+
 }  // namespace
 
 picture::Picture BoundPhotoPicture(db::Recordset& rs) {
     try {
         if (!rs.hasCurrentRow()) return {};
         const db::Field photo = rs.field("Photo");
-        // A bitmap's rows go from the catalogue straight into the picture: the stored
-        // bytes held whole beside it would be one copy too many.
-        PhotoSource source(photo.reader(photo.actualSize()));
-        return picture::LoadPictureFromSource(source);
+        return photoPicture(photo.reader(photo.actualSize()));
+    } catch (const runtime::Error&) {
+        return {};
+    }
+}
+
+picture::Picture StoredPhotoPicture(const db::Recordset& rs, long position) {
+    try {
+        return photoPicture(rs.storedReaderAt(position, "Photo"));
     } catch (const runtime::Error&) {
         return {};
     }

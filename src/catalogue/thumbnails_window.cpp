@@ -4,7 +4,6 @@
 
 #include "catalogue/catalogue_schema.h"
 #include "catalogue/picture_fitting.h"
-#include "catalogue/record_picture.h"
 #include "catalogue/temporary_files.h"
 #include "catalogue/window_pictures.h"
 #include "platform/picture/picture.h"
@@ -115,7 +114,10 @@ void Form28::createControls() {
     Command2->Click = [this] { Command2_Click(); };
 }
 
-void Form28::closeDataControls() { Adodc3.close(); }
+void Form28::closeDataControls() {
+    pagePictures_.clear();
+    Adodc3.close();
+}
 
 void Form28::Form_Load() {
     ThumbBuildStopped = false;
@@ -191,6 +193,9 @@ void Form28::CmdCatalogueThumb_Click() {
     // then start at the first record, with no previous page to offer.
     if (Module1::number(Module1::ThumbPageStart) < 1) Module1::ThumbPageStart = 1;
     const long pageStart = Module1::number(Module1::ThumbPageStart);
+    // Read before the record set walks them, so that their decodes run side by side while
+    // the page is built; the binding takes them (thumbnail_pictures.h).
+    resumeNext([&] { pagePictures_.readAhead(Adodc3.recordset(), pageStart, kCells, kCellSize); });
     resumeNext([&] { Adodc3.recordset().setAbsolutePosition(pageStart); });
 
     ThumbCellLeft = kFirstCellLeft;
@@ -327,7 +332,7 @@ void Form28::Adodc3_MoveComplete(db::MoveReason, const runtime::Error*, db::Reco
 // them, or nothing; the binding is one-way, so nothing is ever written to the record.
 void Form28::bindPictureBox(bool bound) {
     if (!bound) return;
-    PictureCatalogue->setPicture(catalogue::BoundPhotoPicture(Adodc3.recordset()));
+    PictureCatalogue->setPicture(pagePictures_.take(Adodc3.recordset()));
 }
 
 void Form28::Image1_Click(int Index) {

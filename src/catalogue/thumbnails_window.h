@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "catalogue/thumbnail_pictures.h"
 #include "platform/db/data_control.h"
 #include "platform/ui/command_button.h"
 #include "platform/ui/control_array.h"
@@ -84,4 +85,6 @@ private:
     void bindPictureBox(bool bound);
     // Lets pending window messages run; true when the window closed meanwhile.
     bool pumpAndCheckStopped();
+
+    catalogue::ThumbnailPictures pagePictures_;  // the page's pictures, read ahead of its build
 };

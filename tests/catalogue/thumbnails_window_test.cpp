@@ -247,6 +247,42 @@ TEST_F(Thumbnails, PhotosAreDecodedAtTheirThumbnailsSize) {
     }
 }
 
+// The page's photos are read ahead of its build and decoded at their thumbnails' size
+// side by side: each cell still shows its own record's picture, a record the binding does
+// not show keeps the logo, and the next page reads its own.
+TEST_F(Thumbnails, PhotosReadAheadLandInTheirOwnCells) {
+    makeCatalogueWithRows(0);
+    std::vector<Row> rows;
+    for (int i = 1; i <= 30; ++i) {
+        QImage image(800 + i, 600, QImage::Format_RGB32);
+        image.fill(QColor(i * 8, 100, 200 - i * 5));
+        rows.push_back(i % 5 == 0 ? Row{"note " + std::to_string(i), "TXT", std::vector<uint8_t>(300, 'x'), ""}
+                                  : Row{"photo " + std::to_string(i), "JPG", encoded(image, "JPEG"), ""});
+    }
+    addRows(rows);
+    start();
+    Form28* view = &switchAt(3);
+    for (long first : {3L, 27L}) {
+        SCOPED_TRACE(first);
+        for (int k = 1; k <= Form28::kCells && first + k - 1 <= 30; ++k) {
+            SCOPED_TRACE(k);
+            const long position = first + k - 1;
+            const picture::Picture shown = view->Image1[k]->Picture();
+            if (position % 5 == 0) {
+                EXPECT_TRUE(shown == view->PicLogo->Picture());
+                continue;
+            }
+            ASSERT_EQ(shown.pixelSize().cx, 800 + position);
+            EXPECT_EQ(view->Image1[k]->widget()->grab().toImage().width(), 100);
+            EXPECT_TRUE(gdi::BitmapPixelsDeferred(shown.Handle())) << "drawn from its thumbnail's decode";
+        }
+        if (first == 3) {
+            ui::runHandler([&] { view->Command1_Click(); });
+            view = &ui::forms<Form28>();
+        }
+    }
+}
+
 // Counts the paints of every widget of the program while it lives.
 class PaintCounter : public QObject {
 public:

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/db/derived_keys.h"
 #include "platform/db/errors.h"
 #include "platform/db/sqlite_statement.h"
 
@@ -24,20 +25,22 @@ constexpr char kPlainHeader[16] = "SQLite format 3";
     raiseDb(kErrEngine, "Cannot open the catalogue '" + path + "': " + why);
 }
 
-void checkFile(const std::string& path) {
+// The file's first 16 bytes: an encrypted file's key salt.
+KeySalt checkFile(const std::string& path) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(status)) refuse(path, "the file does not exist.");
     if (!std::filesystem::is_regular_file(status)) refuse(path, "it is not a file.");
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) refuse(path, std::strerror(errno));
-    char header[16] = {};
-    const ssize_t n = ::read(fd, header, sizeof header);
+    KeySalt header{};
+    const ssize_t n = ::read(fd, header.data(), header.size());
     ::close(fd);
     // An empty file would be taken for a new database and filled on the first write.
     if (n <= 0) refuse(path, "the file is empty, not a catalogue.");
-    if (n == 16 && std::memcmp(header, kPlainHeader, 16) == 0)
+    if (n == 16 && std::memcmp(header.data(), kPlainHeader, 16) == 0)
         refuse(path, "it is an unencrypted database, not a catalogue.");
+    return header;
 }
 
 sqlite3* openHandle(const std::string& path, int flags) {
@@ -61,28 +64,42 @@ void applyKey(sqlite3* db, const std::string& schema, const std::string& passwor
     exec(db, "PRAGMA " + prefix + "cipher_page_size = " + std::to_string(kCipherPageSize));
 }
 
+namespace {
+
+// Keyed with `keyText` (a password, or a raw key as "x'...'"), the file's schema is read:
+// a wrong key cannot decrypt it. False for a wrong key or a file that is not ours.
+bool keyOpens(sqlite3* db, const std::string& path, const std::string& keyText) {
+    applyKey(db, "main", keyText);
+    sqlite3_stmt* probe = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(probe);
+    sqlite3_finalize(probe);
+    if (rc == SQLITE_ROW) return true;
+    const int code = sqlite3_errcode(db);
+    if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) return false;
+    raiseSqlite(db, rc, "opening the catalogue '" + path + "'");
+}
+
+}  // namespace
+
 sqlite3* openExisting(const std::string& path, const std::string& password) {
-    checkFile(path);
-    sqlite3* db = openHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
-    try {
-        applyKey(db, "main", password);
-        // Preparing reads the schema page, which a wrong key cannot decrypt.
-        sqlite3_stmt* probe = nullptr;
-        int rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_step(probe);
-        sqlite3_finalize(probe);
-        if (rc != SQLITE_ROW) {
-            const int code = sqlite3_errcode(db);
-            if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
-                raiseDb(kErrNotValidPassword,
-                        "Not a valid password, or '" + path + "' is not a catalogue.");
-            raiseSqlite(db, rc, "opening the catalogue '" + path + "'");
+    const KeySalt salt = checkFile(path);
+    // The key derived at an earlier open of the file, or now: SQLCipher then skips its own
+    // slow derivation. Should that key not open the file (a wrong password, or a library
+    // that derives otherwise), the password itself is tried as before.
+    const std::string raw = rawKeyText(salt, password);
+    for (const std::string* keyText : {&raw, &password}) {
+        if (keyText->empty()) continue;
+        sqlite3* db = openHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+        try {
+            if (keyOpens(db, path, *keyText)) return db;
+        } catch (...) {
+            sqlite3_close_v2(db);
+            throw;
         }
-    } catch (...) {
         sqlite3_close_v2(db);
-        throw;
     }
-    return db;
+    raiseDb(kErrNotValidPassword, "Not a valid password, or '" + path + "' is not a catalogue.");
 }
 
 namespace {

@@ -414,13 +414,27 @@ std::optional<size_t> Recordset::fieldIndex(std::string_view name) const {
     return std::nullopt;
 }
 
-Field Recordset::field(std::string_view name) {
+size_t Recordset::columnOf(std::string_view name) const {
     requireOpen();
     const auto i = fieldIndex(name);
     if (!i)
         raiseDb(kErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name "
                                   "or ordinal: '" + std::string(name) + "'.");
-    return Field(*this, *i);
+    return *i;
+}
+
+Field Recordset::field(std::string_view name) { return Field(*this, columnOf(name)); }
+
+Value Recordset::storedValueAt(long position, std::string_view field) const {
+    const size_t column = columnOf(field);
+    if (position < 1 || position > rowCount() || columns_[column].longBinary) return Value();
+    return snapshot_.value(static_cast<size_t>(position - 1), column);
+}
+
+FieldReader Recordset::storedReaderAt(long position, std::string_view field) const {
+    const size_t column = columnOf(field);
+    if (position < 1 || position > rowCount() || !columns_[column].longBinary) return FieldReader();
+    return storedLongBinaryReader(column, INT64_MAX, snapshot_.id(static_cast<size_t>(position - 1)));
 }
 
 Field Recordset::field(size_t index) {
@@ -505,9 +519,12 @@ Bytes Recordset::storedLongBinaryChunk(size_t column, int64_t count) const {
 }
 
 FieldReader Recordset::storedLongBinaryReader(size_t column, int64_t count) const {
+    return storedLongBinaryReader(column, count, snapshot_.id(static_cast<size_t>(cursor_)));
+}
+
+FieldReader Recordset::storedLongBinaryReader(size_t column, int64_t count, int64_t key) const {
     FieldReader reader;
     reader.db_ = db();
-    const int64_t key = snapshot_.id(static_cast<size_t>(cursor_));
     if (sqlite3_blob_open(db(), "main", storeOf(column).c_str(), columns_[column].name.c_str(), key, 0,
                           &reader.blob_) != SQLITE_OK) {
         // A null value (or a row deleted through another record set, or a record stored

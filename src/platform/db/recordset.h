@@ -192,6 +192,13 @@ public:
     void moveLast();
 
     size_t fieldCount() const { return columns_.size(); }
+
+    // Reading ahead of a walk through the rows, without moving there (no event fires, and
+    // the current row's pending edit is not seen): a plain field's stored value and a
+    // reader of a long binary field's stored bytes, of the row at a 1-based position. A
+    // null value and an empty reader where no row is at the position.
+    Value storedValueAt(long position, std::string_view field) const;
+    FieldReader storedReaderAt(long position, std::string_view field) const;
     // By name, ignoring case, or by 0-based position; raises kErrItemNotFound.
     Field field(std::string_view name);
     Field field(size_t index);
@@ -274,6 +281,9 @@ private:
     int64_t storedLongBinarySize(size_t column) const;
     Bytes storedLongBinaryChunk(size_t column, int64_t count) const;
     FieldReader storedLongBinaryReader(size_t column, int64_t count) const;
+    FieldReader storedLongBinaryReader(size_t column, int64_t count, int64_t key) const;
+    // The column of a field's name; raises for a name the record set does not have.
+    size_t columnOf(std::string_view name) const;
     void setFieldValue(size_t column, Value value);
     void appendFieldChunk(size_t column, Bytes&& bytes);
     void appendFieldChunkFromFile(size_t column, const std::string& path);

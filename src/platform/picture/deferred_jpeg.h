@@ -4,9 +4,11 @@
 // into it runs at the first use of the bitmap's pixels (gdi::CreateDeferredDIBSection). Drawn
 // smaller than itself before that, the picture is decoded at 1/2, 1/4 or 1/8 of its size
 // instead, which costs a fraction of the whole decode; that smaller bitmap serves drawing
-// only, and the picture's own bitmap, size and pixels stay the whole picture's.
+// only, and the picture's own bitmap, size and pixels stay the whole picture's. The smaller
+// decode may be started ahead, on the row bands' helper threads, for a drawing to come.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/picture/picture.h"
@@ -15,7 +17,8 @@ namespace picture::detail {
 
 class DeferredJpeg {
 public:
-    DeferredJpeg(int width, int height) : width_(width), height_(height) {}
+    DeferredJpeg(int width, int height);
+    ~DeferredJpeg();
 
     // The stream, kept until the whole picture is decoded.
     void keep(std::vector<uint8_t> bytes) { bytes_ = std::move(bytes); }
@@ -24,14 +27,25 @@ public:
     void decodeWhole(uint8_t* bits);
     // A bitmap picture decoded at the smallest of 1/8, 1/4 and 1/2 of the size that still
     // covers width x height, kept for the next drawing at that scale; no picture when only
-    // the whole size covers it, or when the decode fails.
+    // the whole size covers it, or when the decode fails. A decode started ahead at that
+    // scale is finished and taken.
     Picture reducedFor(int width, int height);
+    // Starts the decode reducedFor(width, height) will want on the helper threads, unless
+    // it is done or under way.
+    void decodeAheadFor(int width, int height);
 
 private:
+    struct Ahead;
+
+    // The scale reducedFor takes for drawing at width x height; 0 for the whole size.
+    int denominatorFor(int width, int height) const;
+
     std::vector<uint8_t> bytes_;
     int width_, height_;
     Picture reduced_;
     int reducedDenominator_ = 0;
+    // Last, so that it goes first: its decode reads the stream.
+    std::unique_ptr<Ahead> ahead_;
 };
 
 }  // namespace picture::detail

@@ -15,9 +15,12 @@
 
 #include "platform/picture/jpeg_decode.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <vector>
+
+#include "platform/picture/jpeg_frame.h"
 
 #include "platform/picture/picture.h"
 
@@ -135,7 +138,60 @@ bool decode(Session& s, std::span<const uint8_t> data, int denominator, const st
     return true;
 }
 
+// The part of the header reading that libjpeg may longjmp out of.
+bool readFrame(Session& s, std::span<const uint8_t> data, JpegFrame& frame) {
+    j_decompress_ptr cinfo = &s.cinfo;
+    if (setjmp(s.error.jump)) return false;
+    jpeg_create_decompress(cinfo);
+    cinfo->mem->max_memory_to_use = kMaxLibraryMemory;
+    jpeg_mem_src(cinfo, data.data(), static_cast<unsigned long>(data.size()));
+    if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return false;
+    const int n = cinfo->num_components;
+    const bool grey = n == 1 && cinfo->jpeg_color_space == JCS_GRAYSCALE;
+    const bool ycc = n == 3 && cinfo->jpeg_color_space == JCS_YCbCr;
+    // One scan of every component: a sequential stream has no other scan then.
+    if ((!grey && !ycc) || cinfo->progressive_mode || cinfo->arith_code || cinfo->data_precision != 8 ||
+        cinfo->CCIR601_sampling || cinfo->comps_in_scan != n || cinfo->Ss != 0 || cinfo->Se != 63 ||
+        cinfo->Ah != 0 || cinfo->Al != 0)
+        return false;
+    frame.width = int(cinfo->image_width);
+    frame.height = int(cinfo->image_height);
+    frame.restartInterval = int(cinfo->restart_interval);
+    frame.components.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const jpeg_component_info* c = cinfo->cur_comp_info[i];
+        const JQUANT_TBL* q = c->quant_tbl_no >= 0 && c->quant_tbl_no < NUM_QUANT_TBLS
+                                  ? cinfo->quant_tbl_ptrs[c->quant_tbl_no] : nullptr;
+        const JHUFF_TBL* dc = c->dc_tbl_no >= 0 && c->dc_tbl_no < NUM_HUFF_TBLS ? cinfo->dc_huff_tbl_ptrs[c->dc_tbl_no]
+                                                                               : nullptr;
+        const JHUFF_TBL* ac = c->ac_tbl_no >= 0 && c->ac_tbl_no < NUM_HUFF_TBLS ? cinfo->ac_huff_tbl_ptrs[c->ac_tbl_no]
+                                                                               : nullptr;
+        // A stream without its own Huffman tables (motion JPEG) takes the library's
+        // standard ones, which it fills in only when the decode starts.
+        if (!q || !dc || !ac) return false;
+        FrameComponent& f = frame.components[size_t(i)];
+        f.index = c->component_index;
+        f.h = c->h_samp_factor;
+        f.v = c->v_samp_factor;
+        std::copy(std::begin(q->quantval), std::end(q->quantval), f.quant.begin());
+        std::copy(std::begin(dc->bits), std::end(dc->bits), f.dc.counts.begin());
+        std::copy(std::begin(dc->huffval), std::end(dc->huffval), f.dc.symbols.begin());
+        std::copy(std::begin(ac->bits), std::end(ac->bits), f.ac.counts.begin());
+        std::copy(std::begin(ac->huffval), std::end(ac->huffval), f.ac.symbols.begin());
+    }
+    // The header is read up to its start of scan; the entropy-coded data follows.
+    frame.scanOffset = size_t(cinfo->src->next_input_byte - data.data());
+    return frame.scanOffset <= data.size();
+}
+
 }  // namespace
+
+std::optional<JpegFrame> readSequentialFrame(std::span<const uint8_t> data) {
+    Session session;
+    JpegFrame frame;
+    if (!readFrame(session, data, frame)) return std::nullopt;
+    return frame;
+}
 
 bool decodeJpeg(std::span<const uint8_t> data, int denominator,
                 const std::function<JpegRows(const JpegOutline&)>& rowsFor, std::string& why, int* rowsDone) {

@@ -159,6 +159,10 @@ Picture TryLoadPictureFromBytes(std::span<const uint8_t> bytes, std::string* rea
 // for drawing only: the picture's handle, size and pixels stay the whole picture's, and
 // anything that reads them (a copy, a save, a tool) gets every pixel.
 Picture DrawingSource(const Picture& picture, int width, int height);
+// Starts on the row bands' helper threads the smaller decode DrawingSource will want for
+// drawing the picture at width x height, so that it is done, or under way, when the
+// drawing comes; nothing for a picture drawn from itself.
+void DrawAhead(const Picture& picture, int width, int height);
 
 // A bitmap picture of the picture, for writers that take bitmaps: a bitmap (or no
 // picture) as it is; an icon or metafile drawn into a new 24-bit bitmap of its pixel size,

@@ -46,8 +46,8 @@ public:
         stopping_.store(true, std::memory_order_release);
         for (Helper& helper : helpers_) {
             if (!helper.thread.joinable()) continue;
-            helper.bell.fetch_add(1, std::memory_order_release);
-            helper.bell.notify_one();
+            helper.wake.fetch_add(1, std::memory_order_release);
+            helper.wake.notify_one();
             helper.thread.join();
         }
     }
@@ -86,16 +86,36 @@ public:
         return true;
     }
 
+    void setIdleWork(bool (*take)()) { idleWork_.store(take, std::memory_order_release); }
+
+    void wakeForIdleWork(int most) {
+        const int running = startHelpers(std::clamp(most, 0, kMostHelpers));
+        for (int i = 0; i < running; ++i) {
+            Helper& helper = helpers_[size_t(i)];
+            bool asleep = true;
+            if (!helper.asleep.compare_exchange_strong(asleep, false)) continue;
+            helper.wake.fetch_add(1);
+            helper.wake.notify_one();
+            return;
+        }
+        // Every helper is awake, or just started: each looks for idle work before it sleeps.
+    }
+
 private:
     // A helper's own cache line: its bell rings with the generation of the call it is to
-    // take bands of.
+    // take bands of; it sleeps on `wake`, which every ring and every piece of idle work for
+    // it changes, and says so in `asleep`.
     struct alignas(64) Helper {
         std::atomic<uint32_t> bell{0};
+        std::atomic<uint32_t> wake{0};
+        std::atomic<bool> asleep{false};
         std::thread thread;
     };
 
     // The number of helpers running, at least `wanted` where threads can be had.
     int startHelpers(int wanted) {
+        // Band calls and idle work both start helpers.
+        const std::lock_guard<std::mutex> lock(starting_);
         int started = 0;
         for (Helper& helper : helpers_) {
             if (started == wanted) break;
@@ -134,7 +154,8 @@ private:
                !helper.bell.compare_exchange_weak(rung, generation, std::memory_order_release,
                                                   std::memory_order_relaxed)) {
         }
-        helper.bell.notify_one();
+        helper.wake.fetch_add(1);
+        helper.wake.notify_one();
     }
 
     bool bandsLeft(uint32_t generation) const {
@@ -171,20 +192,45 @@ private:
         }
     }
 
+    // Not as a band: idle work's own bands go to the helpers when no call holds them.
+    bool takeIdleWork() {
+        bool (*take)() = idleWork_.load(std::memory_order_acquire);
+        return take && take();
+    }
+
+    // Bands first, as their caller waits for them; then idle work, a piece at a time. The
+    // wake count is read before anything is looked at, so a ring or a piece of work that
+    // comes after the looking ends the sleep.
     void serve(Helper& me) {
         const int thread = int(&me - helpers_.data()) + 1;
         uint32_t seen = 0;
         for (;;) {
-            me.bell.wait(seen, std::memory_order_acquire);
+            const uint32_t woken = me.wake.load();
             if (stopping_.load(std::memory_order_acquire)) return;
-            seen = me.bell.load(std::memory_order_acquire);
-            ringFrom(thread, seen);
-            work(seen, [] {});
+            const uint32_t rung = me.bell.load(std::memory_order_acquire);
+            if (rung != seen) {
+                seen = rung;
+                ringFrom(thread, seen);
+                work(seen, [] {});
+                continue;
+            }
+            if (takeIdleWork()) continue;
+            // Said before looking once more: idle work queued after this look finds the
+            // helper asleep and wakes it.
+            me.asleep.store(true);
+            if (takeIdleWork()) {
+                me.asleep.store(false);
+                continue;
+            }
+            me.wake.wait(woken);
+            me.asleep.store(false);
         }
     }
 
     std::mutex inUse_;
+    std::mutex starting_;
     std::array<Helper, kMostHelpers> helpers_;
+    std::atomic<bool (*)()> idleWork_{nullptr};
     const BandWork* band_ = nullptr;
     uint32_t generation_ = 0;          // the callers' own, under inUse_
     std::atomic<uint64_t> claims_{0};  // generation, next band, bands
@@ -203,6 +249,12 @@ BandThreads& bandThreads() {
 bool runOnHelpers(const BandCall& call, const BandWork& work) {
     if (call.bands > 0xFFFF || call.firstBand < 0 || call.firstBand > call.bands) return false;
     return bandThreads().run(call, work);
+}
+
+void setIdleWork(bool (*take)()) { bandThreads().setIdleWork(take); }
+
+void wakeForIdleWork(int most) {
+    if (most > 0) bandThreads().wakeForIdleWork(most);
 }
 
 bool lateRingDue(std::chrono::steady_clock::duration elapsed, int64_t done, int64_t left,

@@ -41,6 +41,14 @@ bool lateRingDue(std::chrono::steady_clock::duration elapsed, int64_t done, int6
 // Whether this thread is running a band: a band's own bands run on its thread.
 bool runningBand();
 
+// Work besides the bands (work_ahead.h): `take` runs one piece of it and returns true, or
+// returns false when there is none. Helpers call it whenever no band of a call is left to
+// them; its own calls of bands are calls as any other thread's.
+void setIdleWork(bool (*take)());
+// Wakes a helper that sleeps to call the idle work, starting one when fewer than `most`
+// helpers run; nothing when `most` is 0 or no thread can be had.
+void wakeForIdleWork(int most);
+
 // Marks this thread as running bands while it lives.
 class RunningBands {
 public:

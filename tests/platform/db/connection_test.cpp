@@ -13,6 +13,7 @@
 
 #include "catalogue_fixture.h"
 #include "platform/db/connection_string.h"
+#include "platform/db/derived_keys.h"
 #include "platform/db/encrypted_file.h"
 #include "platform/db/errors.h"
 #include "platform/sys/files.h"
@@ -93,6 +94,28 @@ TEST_F(Connections, WrongPasswordFailsAtOpenAndLeavesFileUntouched) {
     EXPECT_EQ(sys::readFile(path), before);
     EXPECT_FALSE(db::isConnectionOpen(path));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no journal left";
+}
+
+// Each window that loads again opens its catalogue afresh: the password's key is derived
+// once per file, a wrong password is still refused, and a file made anew (a compaction's,
+// with a salt of its own) gets a key of its own.
+TEST_F(Connections, AFilesKeyIsDerivedOnceAndAWrongPasswordStaysWrong) {
+    const int before = db::detail::keyDerivations();
+    for (int i = 0; i < 3; ++i) {
+        db::Connection c = db::Connection::openFile(path, kPassword);
+        EXPECT_TRUE(c.isOpen());
+    }
+    EXPECT_EQ(db::detail::keyDerivations() - before, 1);
+    EXPECT_EQ(errorNumber([&] { db::Connection::openFile(path, "480517362905"); }), db::kErrNotValidPassword);
+    EXPECT_EQ(errorNumber([&] { db::Connection::openFile(path, "480517362905"); }), db::kErrNotValidPassword)
+        << "a wrong password's key, kept, opens nothing";
+    EXPECT_TRUE(db::Connection::openFile(path, kPassword).isOpen());
+
+    const std::string other = dir.file("Other.mdb");
+    db::createDatabase(other, kPassword, dbtest::testSchema());
+    const int beforeOther = db::detail::keyDerivations();
+    EXPECT_TRUE(db::Connection::openFile(other, kPassword).isOpen());
+    EXPECT_EQ(db::detail::keyDerivations() - beforeOther, 1) << "another salt";
 }
 
 TEST_F(Connections, ForeignOrMissingFilesAreRefusedAndNeverWritten) {

@@ -366,6 +366,42 @@ TEST_F(Recordsets, FieldReadersGiveGetChunksBytesAPieceAtATime) {
     EXPECT_EQ(errorNumber([&] { again->field("Photo").reader(-1); }), db::kErrBadArgument);
 }
 
+// Reading ahead of a walk: another row's stored values and bytes, with no move, no event
+// and the current row's pending edit unseen; nothing where no row is.
+TEST_F(Recordsets, RowsAheadAreReadWithoutMovingThere) {
+    auto rs = open("Select * from Pictures ORDER BY PhotoDescription");
+    for (const char* name : {"c", "a", "b"}) {
+        rs->addNew();
+        rs->field("PhotoDescription").setValue(name);
+        rs->field("PhotoXtent").setValue(std::string("X") + name);
+        rs->field("Photo").appendChunk(db::Bytes(size_t(100 + name[0] - 'a'), uint8_t(name[0])));
+        rs->update();
+    }
+    rs->requery();  // sorted: a, b, c
+    int events = 0;
+    rs->onWillMove([&](db::MoveReason, db::Recordset&) { ++events; });
+    rs->onMoveComplete([&](db::MoveReason, const runtime::Error*, db::Recordset&) { ++events; });
+    rs->field("PhotoXtent").setValue("edited");
+    for (long position : {3L, 2L, 1L}) {
+        SCOPED_TRACE(position);
+        const char name = char('a' + position - 1);
+        EXPECT_EQ(rs->storedValueAt(position, "photoxtent").text(), std::string("X") + name);
+        db::FieldReader bytes = rs->storedReaderAt(position, "Photo");
+        ASSERT_EQ(bytes.size(), 100 + position - 1);
+        uint8_t last = 0;
+        EXPECT_EQ(bytes.readAt(bytes.size() - 1, &last, 1), 1u);
+        EXPECT_EQ(last, uint8_t(name));
+    }
+    EXPECT_EQ(events, 0);
+    EXPECT_EQ(rs->absolutePosition(), 1);
+    EXPECT_EQ(rs->field("PhotoXtent").value().text(), "edited");
+    for (long nowhere : {0L, 4L, -3L}) {
+        EXPECT_TRUE(rs->storedValueAt(nowhere, "PhotoXtent").isNull()) << nowhere;
+        EXPECT_EQ(rs->storedReaderAt(nowhere, "Photo").size(), 0) << nowhere;
+    }
+    EXPECT_EQ(errorNumber([&] { rs->storedReaderAt(1, "Picture"); }), db::kErrItemNotFound);
+}
+
 // Enough rows for several of the snapshot's blocks, one text longer than a block, and
 // every kind of value a loosely typed column may hold.
 TEST_F(Recordsets, SnapshotKeepsEveryStoredKindAcrossManyBlocks) {

@@ -1,15 +1,19 @@
 // A JPEG that is only looked at is drawn from a smaller decode of itself; whoever reads its
-// pixels gets the whole picture. libjpeg-turbo's own scaled decode is the oracle (the same
-// library, so exactly equal).
+// pixels gets the whole picture. libjpeg-turbo's own decodes are the oracle: the whole one
+// exactly (the same library), the scaled ones within a few levels (the smaller decodes of a
+// one-scan photo are our own, reduced_jpeg_test.cpp).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include "oracles.h"
 #include "platform/gdi/dib_surface.h"
 #include "platform/gdi/gdi.h"
 #include "platform/picture/picture.h"
+#include "platform/sys/row_bands.h"
 
 using namespace picture;
 using namespace picture::test;
@@ -38,6 +42,22 @@ void expectSameRgb(const Rgba& ours, const Rgb& reference) {
     for (size_t i = 0; i < size_t(ours.width) * size_t(ours.height); ++i)
         for (size_t c = 0; c < 3; ++c) differences += ours.pixels[i * 4 + c] != reference.pixels[i * 3 + c];
     EXPECT_EQ(differences, 0u);
+}
+
+// A smaller decode against libjpeg's scaled one: a tenth of a level apart on average.
+void expectCloseRgb(const Rgba& ours, const Rgb& reference) {
+    ASSERT_EQ(ours.width, reference.width);
+    ASSERT_EQ(ours.height, reference.height);
+    int64_t total = 0;
+    int worst = 0;
+    for (size_t i = 0; i < size_t(ours.width) * size_t(ours.height); ++i)
+        for (size_t c = 0; c < 3; ++c) {
+            const int levels = std::abs(int(ours.pixels[i * 4 + c]) - int(reference.pixels[i * 3 + c]));
+            total += levels;
+            worst = std::max(worst, levels);
+        }
+    EXPECT_LE(double(total) / (3.0 * ours.width * ours.height), 0.25);
+    EXPECT_LE(worst, 4);
 }
 
 // A noisy RGB test picture that no one-scan trick compresses away.
@@ -74,7 +94,7 @@ TEST(DrawingSource, AJpegShownSmallIsDecodedAtTheSmallestScaleThatStillCoversIt)
             EXPECT_TRUE(source == DrawingSource(p, c.width, c.height)) << "kept for the next drawing";
             const auto reference = libjpegRgb(photoJpeg(), c.denominator);
             ASSERT_TRUE(reference);
-            expectSameRgb(bitmapRgba(source), *reference);
+            expectCloseRgb(bitmapRgba(source), *reference);
         }
         // The picture itself stays the whole picture, still to be decoded.
         EXPECT_TRUE(gdi::BitmapPixelsDeferred(p.Handle()));
@@ -112,6 +132,34 @@ TEST(DrawingSource, APictureFirstShownSmallGivesEveryPixelToWhoeverReadsIt) {
         EXPECT_FALSE(gdi::BitmapPixelsDeferred(p.Handle()));
         EXPECT_TRUE(DrawingSource(p, 100, 60) == p) << "once whole, drawn from its own pixels";
     }
+}
+
+// A decode started ahead (on a helper, or where there is none, at the drawing) is the one
+// the drawing takes; the whole pixels, a picture let go and other pictures do not wait for
+// it or lose anything by it.
+TEST(DrawingSource, ADecodeStartedAheadIsTheOneTheDrawingTakes) {
+    const auto eighth = libjpegRgb(photoJpeg(), 8), whole = libjpegRgb(photoJpeg());
+    ASSERT_TRUE(eighth && whole);
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        sys::setRowBandThreads(threads);
+        const Picture p = loadJpeg(photoJpeg());
+        DrawAhead(p, 100, 60);
+        DrawAhead(p, 100, 60);  // under way already
+        const Picture source = DrawingSource(p, 190, 120);  // the same scale
+        ASSERT_FALSE(source == p);
+        expectCloseRgb(bitmapRgba(source), *eighth);
+
+        DrawAhead(p, 300, 200);  // 1/4, under way while the whole pixels are read
+        expectSameRgb(bitmapRgba(p), *whole);
+        EXPECT_TRUE(DrawingSource(p, 300, 200) == p);
+        { DrawAhead(loadJpeg(photoJpeg()), 100, 60); }  // let go at once
+
+        const Picture bitmap = LoadPictureFromBytes(SavePictureToBytes(p));
+        DrawAhead(bitmap, 8, 6);
+        EXPECT_TRUE(DrawingSource(bitmap, 8, 6) == bitmap);
+    }
+    sys::setRowBandThreads(0);
 }
 
 TEST(DrawingSource, PicturesOfSeveralScansAndOtherFormatsAreDrawnFromThemselves) {

@@ -153,7 +153,7 @@ std::optional<Rgb> libjpegRgb(const std::vector<uint8_t>& jpeg, int denominator)
 
 std::vector<uint8_t> encodeJpeg(int width, int height, int components, int space,
                                 const std::vector<uint8_t>& samples, bool progressive, int stored,
-                                bool subsample) {
+                                bool subsample, const JpegTuning* tuning) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr error{};
     cinfo.err = jpeg_std_error(&error);
@@ -171,6 +171,14 @@ std::vector<uint8_t> encodeJpeg(int width, int height, int components, int space
     if (!subsample)
         for (int c = 0; c < cinfo.num_components; ++c)
             cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    if (tuning) {
+        jpeg_set_quality(&cinfo, tuning->quality, TRUE);
+        for (size_t c = 0; c < tuning->sampling.size() && int(c) < cinfo.num_components; ++c) {
+            cinfo.comp_info[c].h_samp_factor = tuning->sampling[c].first;
+            cinfo.comp_info[c].v_samp_factor = tuning->sampling[c].second;
+        }
+        cinfo.restart_interval = unsigned(tuning->restartMcus);
+    }
     if (progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {

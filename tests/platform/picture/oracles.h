@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/picture/picture.h"
@@ -46,9 +47,16 @@ std::optional<Rgb> libjpegRgb(const std::vector<uint8_t>& jpeg, int denominator 
 // A JPEG made by libjpeg-turbo: `components` samples per pixel in `space` (a J_COLOR_SPACE
 // value: 1 grey, 2 RGB, 4 CMYK), stored as `stored` (5 YCCK, 3 YCbCr, ...; -1: the library's
 // default for the input), quality 100 without subsampling unless `subsample`.
+// Tuning beyond that: each component's sampling factors (across, down), restart markers
+// every restartMcus MCUs (0: none), the quality.
+struct JpegTuning {
+    std::vector<std::pair<int, int>> sampling;
+    int restartMcus = 0;
+    int quality = 100;
+};
 std::vector<uint8_t> encodeJpeg(int width, int height, int components, int space,
                                 const std::vector<uint8_t>& samples, bool progressive,
-                                int stored = -1, bool subsample = false);
+                                int stored = -1, bool subsample = false, const JpegTuning* tuning = nullptr);
 
 // giflib's first image (DGifSlurp).
 struct GifFrame {

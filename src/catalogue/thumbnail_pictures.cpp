@@ -1,0 +1,33 @@
+#include "catalogue/thumbnail_pictures.h"
+
+#include "catalogue/picture_fitting.h"
+#include "catalogue/record_picture.h"
+#include "catalogue/thumbnails_window.h"
+#include "platform/runtime/error.h"
+#include "platform/ui/units.h"
+
+namespace catalogue {
+
+void ThumbnailPictures::readAhead(const db::Recordset& rs, long first, int count, float frameTwips) {
+    pictures_.clear();
+    for (long position = first; position < first + count; ++position) {
+        const db::Value extent = rs.storedValueAt(position, "PhotoXtent");
+        if (!IsBoundPictureExtension(QString::fromStdString(extent.text()))) continue;
+        picture::Picture& p = pictures_[position] = StoredPhotoPicture(rs, position);
+        if (!p) continue;
+        const gdi::SIZE own = p.pixelSize();
+        const ThumbnailSize fitted = FitThumbnail(float(ui::pixelsToTwips(own.cx)), float(ui::pixelsToTwips(own.cy)),
+                                                  frameTwips, frameTwips);
+        picture::DrawAhead(p, ui::twipsToPixels(fitted.width), ui::twipsToPixels(fitted.height));
+    }
+}
+
+picture::Picture ThumbnailPictures::take(db::Recordset& rs) {
+    const auto it = pictures_.find(rs.absolutePosition());
+    if (it == pictures_.end()) return BoundPhotoPicture(rs);
+    picture::Picture p = std::move(it->second);
+    pictures_.erase(it);
+    return p;
+}
+
+}  // namespace catalogue

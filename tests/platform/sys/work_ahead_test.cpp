@@ -1,0 +1,172 @@
+#include "platform/sys/work_ahead.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "platform/sys/row_bands.h"
+
+namespace {
+
+// A flag one thread raises and another waits for. The bound turns a hang into a failure;
+// no test expects anything within it.
+class Signal {
+public:
+    void raise() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        raised_ = true;
+        changed_.notify_all();
+    }
+    bool await() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::minutes(2), [&] { return raised_; });
+    }
+    bool raised() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return raised_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool raised_ = false;
+};
+
+class WorkAheadTest : public ::testing::Test {
+protected:
+    void TearDown() override { sys::setRowBandThreads(0); }
+};
+
+// The caller goes on while a helper runs the work: the work waits for the caller, which
+// could not answer if the work ran on its own thread.
+TEST_F(WorkAheadTest, RunsOnAHelperWhileTheCallerGoesOn) {
+    sys::setRowBandThreads(2);
+    Signal started, answered;
+    std::thread::id ranOn;
+    sys::WorkAhead work([&] {
+        ranOn = std::this_thread::get_id();
+        started.raise();
+        EXPECT_TRUE(answered.await());
+    });
+    ASSERT_TRUE(started.await());
+    answered.raise();
+    work.finish();
+    EXPECT_NE(ranOn, std::this_thread::get_id());
+    EXPECT_FALSE(work.pending());
+    work.finish();  // nothing more to do
+}
+
+// With one thread to run on, the work waits for finish() and runs there; dropped before, it
+// never runs.
+TEST_F(WorkAheadTest, WithOneThreadItRunsWhenFinishedOrNever) {
+    sys::setRowBandThreads(1);
+    int runs = 0;
+    std::thread::id ranOn;
+    sys::WorkAhead work([&] {
+        ++runs;
+        ranOn = std::this_thread::get_id();
+    });
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(work.pending());
+    work.finish();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    { sys::WorkAhead dropped([&] { ++runs; }); }
+    EXPECT_EQ(runs, 1);
+}
+
+// Work queued behind a helper held up: dropped, it never runs; finished, it runs on the
+// caller, which does not wait for the helper; a band call meanwhile ends too, on the caller.
+TEST_F(WorkAheadTest, WorkNoHelperTookIsTheCallersToRunOrDrop) {
+    sys::setRowBandThreads(2);  // one helper
+    Signal started, release;
+    sys::WorkAhead holding([&] {
+        started.raise();
+        EXPECT_TRUE(release.await());
+    });
+    ASSERT_TRUE(started.await());
+    std::atomic<int> runs{0};
+    std::thread::id ranOn;
+    { sys::WorkAhead dropped([&] { ++runs; }); }
+    sys::WorkAhead queued([&] {
+        ++runs;
+        ranOn = std::this_thread::get_id();
+    });
+    queued.finish();
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    int64_t rows = 0;
+    sys::forEachRowBand(100, 1, [&](int64_t, int64_t count) { rows += count; });
+    EXPECT_EQ(rows, 100);
+    EXPECT_FALSE(release.raised());
+    release.raise();
+    holding.finish();
+    EXPECT_EQ(runs.load(), 1) << "the dropped work never ran";
+}
+
+// A helper's work calls bands of its own: other helpers come to them, the bands waiting
+// for each other to prove it.
+TEST_F(WorkAheadTest, ItsOwnBandsGoToTheOtherHelpers) {
+    sys::setRowBandThreads(4);
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::set<std::thread::id> threads;
+    bool met = true;
+    Signal started;
+    std::thread::id ranOn;
+    sys::WorkAhead work([&] {
+        ranOn = std::this_thread::get_id();
+        started.raise();
+        sys::forEachRowBand(4, 1, [&](int64_t, int64_t) {
+            std::unique_lock<std::mutex> lock(mutex);
+            threads.insert(std::this_thread::get_id());
+            arrived.notify_all();
+            met = arrived.wait_for(lock, std::chrono::minutes(2), [&] { return threads.size() >= 2; }) && met;
+        });
+    });
+    ASSERT_TRUE(started.await());
+    work.finish();
+    EXPECT_NE(ranOn, std::this_thread::get_id());
+    EXPECT_TRUE(met);
+    EXPECT_GE(threads.size(), 2u);
+}
+
+TEST_F(WorkAheadTest, WhatTheWorkThrowsIsThrownByFinishOnce) {
+    for (int threads : {1, 4}) {
+        sys::setRowBandThreads(threads);
+        sys::WorkAhead work([] { throw std::runtime_error("no memory for the rows"); });
+        EXPECT_THROW(work.finish(), std::runtime_error) << threads;
+        EXPECT_NO_THROW(work.finish());
+    }
+}
+
+// Many pieces of work at once, on every helper, each calling bands of its own: each runs
+// once, and every band of each runs once.
+TEST_F(WorkAheadTest, ManyAtOnceEachRunsOnceWithItsBands) {
+    for (int threads : {1, 3, 8}) {
+        SCOPED_TRACE(threads);
+        sys::setRowBandThreads(threads);
+        constexpr int kWorks = 40;
+        std::vector<std::atomic<int>> runs(kWorks), rows(kWorks);
+        std::vector<sys::WorkAhead> works;
+        for (int i = 0; i < kWorks; ++i)
+            works.emplace_back([&, i] {
+                ++runs[size_t(i)];
+                sys::forEachRowBand(64, 1, 4, [&](int64_t, int64_t count) { rows[size_t(i)] += int(count); });
+            });
+        // Finished in the reverse order, so some are taken back from the queue.
+        for (int i = kWorks - 1; i >= 0; --i) works[size_t(i)].finish();
+        for (int i = 0; i < kWorks; ++i) {
+            EXPECT_EQ(runs[size_t(i)].load(), 1) << i;
+            EXPECT_EQ(rows[size_t(i)].load(), 64) << i;
+        }
+    }
+}
+
+}  // namespace
