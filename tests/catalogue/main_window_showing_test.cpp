@@ -214,7 +214,9 @@ TEST_F(MainWindowShowing, IconsOfPngEntriesShowInThePaneAndTheSlideShow) {
             EXPECT_EQ(image.pixel(20, 10), qRgb(0, 160, 0));
             EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0)) << "transparent, over black";
         }
-        if (i == 1) EXPECT_EQ(shown.Type(), picture::kPicTypeIcon) << "bitmap entries: the platform's own icon";
+        if (i == 1) {
+            EXPECT_EQ(shown.Type(), picture::kPicTypeIcon) << "bitmap entries: the platform's own icon";
+        }
     }
     EXPECT_TRUE(services.msgBoxes.empty());
     form.Timer3->setEnabled(false);
