@@ -253,7 +253,7 @@ bool blitStretched(const BlitRequest& r) {
     }
 
     std::vector<uint32_t> srow(static_cast<size_t>(spanW)), sbuf(static_cast<size_t>(n)), dbuf(static_cast<size_t>(n)),
-        pbuf(usesP ? size_t(n) : 0), bgra(halftone ? size_t(spanW) : 0);
+        pbuf(usesP ? size_t(n) : 0), bgra(halftone ? size_t(spanW) : 0), blockRow(blockMode ? size_t(spanW) : 0);
     std::vector<uint64_t> sums(halftone ? size_t(n) * 4 : 0);
     // HALFTONE takes each source row across first, into the destination's columns: four
     // channel sums per column. The rows a destination row shares with the one before (the
@@ -313,16 +313,21 @@ bool blitStretched(const BlitRequest& r) {
             block(ay, iy, by0, by1);
             // Rows grown from the same source rows are combined once.
             const bool again = by0 == cachedRow && by1 == cachedEnd;
-            if (!again) std::fill(sbuf.begin(), sbuf.end(), keepBlack ? ~0u : 0u);
+            // The block's rows are combined at the source's width first, so a picture grown
+            // across costs its source rows once, not once for each destination column.
+            const uint32_t none = keepBlack ? ~0u : 0u;
+            if (!again) std::fill(blockRow.begin(), blockRow.end(), none);
             for (int64_t by = by0; !again && by < by1; ++by) {
                 readRaw(*src, int(ay.srcStart + by), int(sx0), spanW, srow.data());
                 if (!rawBits) conv.run(srow.data(), spanW, srow.data());
-                for (int k = 0; k < n; ++k) {
-                    uint32_t v = sbuf[size_t(k)];
-                    for (int64_t bx = blocksX[size_t(k)].first; bx < blocksX[size_t(k)].second; ++bx)
-                        v = keepBlack ? v & srow[size_t(bx)] : v | srow[size_t(bx)];
-                    sbuf[size_t(k)] = v;
-                }
+                for (size_t i = 0; i < blockRow.size(); ++i)
+                    blockRow[i] = keepBlack ? blockRow[i] & srow[i] : blockRow[i] | srow[i];
+            }
+            for (int k = 0; !again && k < n; ++k) {
+                uint32_t v = none;
+                for (int64_t bx = blocksX[size_t(k)].first; bx < blocksX[size_t(k)].second; ++bx)
+                    v = keepBlack ? v & blockRow[size_t(bx)] : v | blockRow[size_t(bx)];
+                sbuf[size_t(k)] = v;
             }
             cachedRow = by0, cachedEnd = by1;
         } else {
