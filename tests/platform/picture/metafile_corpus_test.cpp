@@ -241,11 +241,11 @@ struct Tally {
     double share() const { return total ? double(within) / total : 1.0; }
 };
 
-// "real/clipart/x.inkscape.emf" -> "inkscape", "emf"
+// "real/clipart/x.inkscape.emf" -> "inkscape", "emf": the program is the name's middle part.
 std::string programOf(const std::string& file) {
-    for (const char* program : {"inkscape", "libreoffice", "wine"})
-        if (file.find(std::string(".") + program + ".") != std::string::npos) return program;
-    return "other";
+    const std::string stem = fs::path(file).stem().string();
+    const size_t dot = stem.rfind('.');
+    return dot == std::string::npos ? "other" : stem.substr(dot + 1);
 }
 std::string formatOf(const std::string& file) { return fs::path(file).extension().string().substr(1); }
 
