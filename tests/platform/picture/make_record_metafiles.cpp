@@ -934,6 +934,28 @@ std::vector<Case> emfCases() {
     });
 
     // ---- pens
+    // Patterns and hatches of a picture whose frame starts 28 pixels into its reference
+    // device, before and after EMR_SETBRUSHORGEX: both count from the destination's pixels.
+    add("emf_brush_origin_framed", [] {
+        EmfBuilder b(W, H, 4);
+        const Bytes colours = dib(8, 8, 8, {0x00C00000, 0x0000A000, 0x000000FF, 0x00FFFFFF},
+                                  [](int x, int y) { return uint32_t(x % 8 / 4 + 2 * (y % 8 / 4)); });
+        b.record(emf::kCreateDibPatternBrushPt, Fields{1, 0, 32, int32_t(kInfoBytes(4)), int32_t(32 + kInfoBytes(4)), 64}, colours);
+        b.record(emf::kSelectObject, {kNullPen});
+        for (const gdi::POINT origin : {gdi::POINT{0, 0}, gdi::POINT{3, 2}}) {
+            b.record(emf::kSetBrushOrgEx, {origin.x, origin.y});
+            const int top = origin.x ? 90 : 28;
+            b.record(emf::kSelectObject, {1});
+            rectangle(b, 28, top, 140, top + 62);
+            brush(b, 2, rgb(0, 0, 160), 2, 5);  // HS_DIAGCROSS
+            rectangle(b, 140, top, 201, top + 62);
+        }
+        Bytes bytes = b.bytes();
+        // bounds and frame from (28, 28) pixels: 741 hundredths of a millimetre at 96 DPI
+        for (const size_t at : {8, 12, 24, 28})
+            for (int k = 0; k < 4; ++k) bytes[at + k] = uint8_t((at < 24 ? 28u : 741u) >> (8 * k));
+        return bytes;
+    });
     add("emf_pen_caps_and_joins", [] {
         EmfBuilder b(W, H, 8);
         // index, bitmap offset and size, bits offset and size, style, width, brush style,
