@@ -1006,6 +1006,21 @@ std::vector<Case> emfCases() {
         }
         return b.bytes();
     });
+    // A PS_USERSTYLE pen without entries cannot be made: the lines keep the pen before it.
+    add("emf_pen_user_style_without_entries", [] {
+        EmfBuilder b(W, H, 4);
+        b.record(emf::kExtCreatePen, {1, 0, 0, 0, 0, 0x10000, 10, 0, int32_t(rgb(200, 0, 0)), 0, 0});
+        b.record(emf::kSelectObject, {1});
+        b.record(emf::kMoveToEx, {10, 20});
+        b.record(emf::kLineTo, {190, 20});
+        b.record(emf::kExtCreatePen, {2, 0, 0, 0, 0, 0x10000 | 7, 4, 0, int32_t(rgb(0, 0, 200)), 0, 0});
+        b.record(emf::kSelectObject, {2});
+        for (int y = 60; y <= 130; y += 35) {
+            b.record(emf::kMoveToEx, {10, y});
+            b.record(emf::kLineTo, {190, y});
+        }
+        return b.bytes();
+    });
     add("emf_widen_path", [] {
         EmfBuilder b(W, H, 8);
         // Flat ends and the winding rule: how the two renderers end and overlap the outline's
