@@ -61,8 +61,9 @@ void brush(EmfBuilder& b, int slot, uint32_t colour, int style = 0, int hatch = 
 }
 
 void font(EmfBuilder& b, int slot, int32_t height, const std::u16string& face, uint8_t charSet = 0,
-          int32_t escapement = 0, uint8_t quality = 0) {
-    Fields f = {slot, height, 0, escapement, escapement, 400, int32_t(uint32_t(charSet) << 24), int32_t(uint32_t(quality) << 16)};
+          int32_t escapement = 0, uint8_t quality = 0, int32_t weight = 400, uint8_t pitchAndFamily = 0) {
+    Fields f = {slot, height, 0, escapement, escapement, weight, int32_t(uint32_t(charSet) << 24),
+                int32_t(uint32_t(quality) << 16 | uint32_t(pitchAndFamily) << 24)};
     const Fields name = EmfBuilder::text(face);
     f.insert(f.end(), name.begin(), name.end());
     f.resize(8 + 16, 0);
@@ -511,6 +512,24 @@ std::vector<Case> emfCases() {
         for (int k = 0; k < 6; ++k) {
             font(b, 1 + k, -18, faces[k]);
             textW(b, 5, 3 + 24 * k, u"Widths of the line " + std::u16string(1, char16_t(u'1' + k)));
+        }
+        return b.bytes();
+    });
+    // Faces the system does not have: each is drawn in its default face of the pitch and
+    // family the font asks for (sans serif when it asks for none).
+    add("emf_text_unknown_faces", [] {
+        EmfBuilder b(W, H, 8);
+        b.record(emf::kSetBkMode, {1});
+        const struct {
+            const char16_t* face;
+            int32_t weight;
+            uint8_t pitchAndFamily;
+        } lines[] = {{u"AvantGarde-Book", 400, 0x02}, {u"Helvetica-Bold", 700, 0x02}, {u"NoSuchFace Sans", 700, 0},
+                     {u"NoSuchFace Serif", 400, 0x12}, {u"NoSuchFace Mono", 400, 0x31}};
+        for (int k = 0; k < 5; ++k) {
+            font(b, 1 + k, -22, lines[k].face, 0, 0, 0, lines[k].weight, lines[k].pitchAndFamily);
+            const std::u16string line = u"Zurich, Malaga 1234";
+            textW(b, 4, 3 + 29 * k, line, 0, {}, Fields(line.size(), 10));  // so that only the glyphs count
         }
         return b.bytes();
     });
