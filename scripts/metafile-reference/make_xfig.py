@@ -1,10 +1,13 @@
 """The xfig drawings of the metafile corpus, for fig2dev to convert to EMF: charts with axes
 and legends, flow charts with arrows, splines, arcs and pie wedges, the fill patterns and
-tints, dashed and dotted lines, and text in the PostScript faces at angles.
+tints, dashed and dotted lines, text in the PostScript faces at angles, and PNG pictures.
 
-make-corpus writes them (figures(): name and .fig text) and converts them.
+make-corpus writes them (figures(): name and .fig text) and the picture they show
+(PICTURE, thumbnail_png()), and converts them.
 """
 import math
+import struct
+import zlib
 
 UNIT = 1200  # xfig's units per inch
 # xfig's PostScript faces by number
@@ -293,9 +296,45 @@ def circuit():
     return f
 
 
+def thumbnail_png(width=48, height=32):
+    """A small photograph-like PNG (sky, sun and hills) for the picture objects."""
+    rows = b""
+    for y in range(height):
+        row = bytearray([0])
+        for x in range(width):
+            hill = y > height * 0.65 + 4 * math.sin(x / 6.0)
+            sun = (x - 34) ** 2 + (y - 9) ** 2 < 30
+            colour = (40, 140 - y, 40) if hill else (255, 210, 60) if sun else (90 + y * 3, 150 + y * 2, 235)
+            row += bytes(colour)
+        rows += bytes(row)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+PICTURE = "thumbnail.png"  # beside the .fig files
+
+
+def photo_sheet():
+    f = Figure()
+    f.text(2700, 350, "Contact sheet", HELVETICA_BOLD, 16, align=1)
+    for i in range(3):
+        x = 300 + i * 1700
+        f.box(x - 60, 640, 1560, 1160, fill=WHITE, area=20, thickness=1, depth=70)
+        f.picture(x, 700, 1440, 960, PICTURE)
+        f.text(x + 720, 2000, "IMG_%04d" % (312 + i), COURIER, 10, align=1)
+    f.picture(1200, 2400, 2880, 1920, PICTURE)
+    f.box(1140, 2340, 3000, 2040, thickness=3, colour=RED, style=1, dash=5.0, depth=40)
+    f.poly([(600, 3000), (1100, 3300)], thickness=2, forward=Figure.arrow(2, 1, 2.0, 90, 180))
+    f.text(500, 2900, "enlarged", TIMES_ITALIC, 12, align=1, angle=20)
+    return f
+
+
 def figures():
     return [(name, make().fig()) for name, make in [
         ("bars", bar_chart), ("fill-patterns", fill_patterns), ("shades-tints", shades_and_tints),
         ("flow-chart", flow_chart), ("splines", splines), ("pie", pie_chart),
         ("arcs-arrows", arcs_and_arrows), ("line-styles", line_styles), ("turned-text", turned_text),
-        ("line-chart", line_chart), ("circuit", circuit)]]
+        ("line-chart", line_chart), ("circuit", circuit), ("photo-sheet", photo_sheet)]]
