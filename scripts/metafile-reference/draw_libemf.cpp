@@ -108,7 +108,7 @@ void hatches(HDC dc) {
     SetBkColor(dc, RGB(255, 255, 200));
     for (int i = 0; i < 6; ++i) {
         SetBkMode(dc, i % 2 ? TRANSPARENT : OPAQUE);
-        LOGBRUSH hatch{BS_HATCHED, kColours[i], ULONG_PTR(styles[i])};
+        LOGBRUSH hatch{BS_HATCHED, kColours[i], styles[i]};
         swap(dc, CreateBrushIndirect(&hatch));
         swap(dc, CreatePen(PS_SOLID, 1 + i % 3, kColours[(i + 3) % 8]));
         const int x = 20 + (i % 3) * 120, y = 20 + (i / 3) * 120;
@@ -308,6 +308,54 @@ void metricMapping(HDC dc) {
     text(dc, 900, -60, "down the side");
 }
 
+// A report's table as a ported application lays it out: each cell drawn at its own
+// viewport origin between SaveDC and RestoreDC, opaque and clipped cell text, justified and
+// spaced lines, and text that moves the current position.
+void table(HDC dc) {
+    const char* cells[4][3] = {{"Album", "Pictures", "Size"},
+                               {"Harbour at dawn", "128", "412 MB"},
+                               {"Grandmother's garden", "64", "1.2 GB"},
+                               {"Reykjav\xedk, Z\xfcrich", "256", "833 MB"}};
+    const int widths[] = {190, 80, 90};
+    swap(dc, font("Arial", 15));
+    swap(dc, CreatePen(PS_SOLID, 1, RGB(90, 90, 90)));
+    for (int row = 0; row < 4; ++row) {
+        int x = 10;
+        for (int column = 0; column < 3; ++column) {
+            SaveDC(dc);
+            SetViewportOrgEx(dc, x, 20 + row * 28, nullptr);
+            SetBkColor(dc, row == 0 ? RGB(60, 90, 140) : row % 2 ? RGB(235, 240, 250) : RGB(255, 255, 255));
+            SetTextColor(dc, row == 0 ? RGB(255, 255, 255) : RGB(20, 20, 20));
+            if (row == 0) swap(dc, font("Arial", 15, 0, FW_BOLD));
+            SetTextAlign(dc, column ? TA_RIGHT | TA_TOP : TA_LEFT | TA_TOP);
+            RECT cell{0, 0, widths[column], 28};
+            const char* s = cells[row][column];
+            ExtTextOutA(dc, column ? widths[column] - 6 : 6, 6, ETO_OPAQUE | ETO_CLIPPED, &cell, s,
+                        UINT(std::strlen(s)), nullptr);
+            POINT frame[] = {{0, 0}, {widths[column], 0}, {widths[column], 28}, {0, 28}, {0, 0}};
+            Polyline(dc, frame, 5);
+            RestoreDC(dc, -1);
+            x += widths[column];
+        }
+    }
+    swap(dc, font("Times New Roman", 16));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetTextAlign(dc, TA_LEFT | TA_BASELINE);
+    const char* line = "Totals for the three albums of this year";
+    SetTextJustification(dc, 60, 7);
+    text(dc, 10, 160, line);
+    SetTextJustification(dc, 0, 0);
+    SetTextCharacterExtra(dc, 2);
+    text(dc, 10, 182, "spaced by two");
+    SetTextCharacterExtra(dc, 0);
+    SetTextAlign(dc, TA_UPDATECP | TA_BASELINE);
+    MoveToEx(dc, 10, 204, nullptr);
+    text(dc, 0, 0, "Next: ");
+    SetTextColor(dc, RGB(180, 0, 0));
+    text(dc, 0, 0, "albums to sort");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -326,5 +374,6 @@ int main(int argc, char** argv) {
     record("world-transform", 10500, 8500, worldTransform);
     record("pie-chart", 11500, 8000, pieChart);
     record("metric-mapping", 9000, 8000, metricMapping);
+    record("table", 10000, 6000, table);
     return 0;
 }
