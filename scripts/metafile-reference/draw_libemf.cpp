@@ -19,12 +19,13 @@ const COLORREF kColours[] = {RGB(78, 121, 167), RGB(242, 142, 43), RGB(225, 87, 
 
 std::string g_folder;
 
-// A metafile of the size in hundredths of a millimetre; the drawing draws in its own units.
+// A metafile of the size in hundredths of a millimetre, or of the size libEMF finds from
+// what is drawn when none is given; the drawing draws in its own units.
 template <typename Draw>
 void record(const char* name, int width, int height, Draw draw) {
     const std::string path = g_folder + "/" + name + ".libemf.emf";
     RECT frame{0, 0, width, height};
-    HDC dc = CreateEnhMetaFileA(0, path.c_str(), &frame, "Quillmere\0libEMF drawing\0");
+    HDC dc = CreateEnhMetaFileA(0, path.c_str(), width ? &frame : nullptr, "Quillmere\0libEMF drawing\0");
     if (!dc) {
         std::fprintf(stderr, "cannot make %s\n", path.c_str());
         return;
@@ -375,5 +376,7 @@ int main(int argc, char** argv) {
     record("pie-chart", 11500, 8000, pieChart);
     record("metric-mapping", 9000, 8000, metricMapping);
     record("table", 10000, 6000, table);
+    record("bar-chart-own-frame", 0, 0, barChart);
+    record("hatches-own-frame", 0, 0, hatches);
     return 0;
 }
