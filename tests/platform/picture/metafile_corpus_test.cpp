@@ -1,6 +1,7 @@
 // Our metafile player against reference renderings of the corpus under
 // tests/fixtures/metafile_corpus: real/ holds files other programs wrote (Inkscape,
-// LibreOffice, and Wine's implementation of the system's own metafile recording), records/
+// LibreOffice, Wine's implementation of the system's own metafile recording, and the others
+// its LICENSES.md names), records/
 // small files of our own builder. Each metafile has its reference PNG beside it
 // (name.emf.png), rendered by scripts/metafile-reference/render-fixtures, whose size is the
 // size we render at. The test prints one line per file and the figures.
