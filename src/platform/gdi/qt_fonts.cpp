@@ -1,6 +1,7 @@
 #include "platform/gdi/qt_fonts.h"
 
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QRawFont>
@@ -107,7 +108,9 @@ QString mappedFamily(const LOGFONTW& log) {
             for (const StandIn& s : kStandIns)
                 if (key == QStringView(s.face)) return QString::fromLatin1(s.family);
         }
-    if (!face.isEmpty()) return face;  // fontconfig finds it or a substitute
+    // A face the platform lacks is drawn in the default face of the pitch and family asked
+    // for, as the system's font mapper does, not in whatever fontconfig would put instead.
+    if (!face.isEmpty() && QFontDatabase::hasFamily(face)) return face;
     switch (log.lfPitchAndFamily & 0xF0) {
     case kFamilyRoman: return QStringLiteral("Liberation Serif");
     case kFamilyModern: return QStringLiteral("Liberation Mono");

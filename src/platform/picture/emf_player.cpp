@@ -94,6 +94,11 @@ public:
             o.pen = {nullBrush ? PS_NULL : style, {i(6), 0}, u(8) & 0x00FFFFFF};
             o.cosmeticPen = !(style & kPsGeometric);
             if ((style & PS_STYLE_MASK) == PS_USERSTYLE) {
+                // A user style without entries makes no pen: what selects it keeps the pen before.
+                if (u(10) == 0) {
+                    p_.erase(u(0));
+                    break;
+                }
                 // The system keeps at most 16 entries.
                 const uint32_t n = std::min<uint32_t>(u(10), 16);
                 if (!r.holds(52, n, 4)) stopPlayback("pen style exceeds its record");

@@ -145,7 +145,7 @@ struct DcState {
     std::shared_ptr<const gdi::detail::Bands> meta;
     int arcDirection = kCounterClockwise;
     double miterLimit = 10;
-    gdi::POINT brushOrigin{0, 0};  // the metafile's device units
+    gdi::POINT brushOrigin{0, 0};  // the destination's pixels
     // WMF text spacing: extra logical units after every character, and spread over the
     // break characters.
     double charExtra = 0, breakExtra = 0;
@@ -360,11 +360,9 @@ private:
         double x, y;
     };
     void apply(std::optional<FontScale> font = std::nullopt);
-    // The brush origin in the destination's pixels.
-    gdi::POINT brushOrigin() const {
-        const gdi::PointD p = outer_.map({double(state_.brushOrigin.x), double(state_.brushOrigin.y)});
-        return {gdi::LONG(std::clamp(std::round(p.x), -1e9, 1e9)), gdi::LONG(std::clamp(std::round(p.y), -1e9, 1e9))};
-    }
+    // Patterns are anchored to the destination's own pixels, as the brush origin is given in
+    // device units: neither the frame's place nor its scale moves them.
+    gdi::POINT brushOrigin() const { return state_.brushOrigin; }
     void applyClip();
     void release();
     double lengthScale();

@@ -61,8 +61,9 @@ void brush(EmfBuilder& b, int slot, uint32_t colour, int style = 0, int hatch = 
 }
 
 void font(EmfBuilder& b, int slot, int32_t height, const std::u16string& face, uint8_t charSet = 0,
-          int32_t escapement = 0, uint8_t quality = 0) {
-    Fields f = {slot, height, 0, escapement, escapement, 400, int32_t(uint32_t(charSet) << 24), int32_t(uint32_t(quality) << 16)};
+          int32_t escapement = 0, uint8_t quality = 0, int32_t weight = 400, uint8_t pitchAndFamily = 0) {
+    Fields f = {slot, height, 0, escapement, escapement, weight, int32_t(uint32_t(charSet) << 24),
+                int32_t(uint32_t(quality) << 16 | uint32_t(pitchAndFamily) << 24)};
     const Fields name = EmfBuilder::text(face);
     f.insert(f.end(), name.begin(), name.end());
     f.resize(8 + 16, 0);
@@ -514,6 +515,24 @@ std::vector<Case> emfCases() {
         }
         return b.bytes();
     });
+    // Faces the system does not have: each is drawn in its default face of the pitch and
+    // family the font asks for (sans serif when it asks for none).
+    add("emf_text_unknown_faces", [] {
+        EmfBuilder b(W, H, 8);
+        b.record(emf::kSetBkMode, {1});
+        const struct {
+            const char16_t* face;
+            int32_t weight;
+            uint8_t pitchAndFamily;
+        } lines[] = {{u"AvantGarde-Book", 400, 0x02}, {u"Helvetica-Bold", 700, 0x02}, {u"NoSuchFace Sans", 700, 0},
+                     {u"NoSuchFace Serif", 400, 0x12}, {u"NoSuchFace Mono", 400, 0x31}};
+        for (int k = 0; k < 5; ++k) {
+            font(b, 1 + k, -22, lines[k].face, 0, 0, 0, lines[k].weight, lines[k].pitchAndFamily);
+            const std::u16string line = u"Zurich, Malaga 1234";
+            textW(b, 4, 3 + 29 * k, line, 0, {}, Fields(line.size(), 10));  // so that only the glyphs count
+        }
+        return b.bytes();
+    });
     // Where text stands on its reference point: the cell's top and bottom lie the system's
     // ascent and descent (the OS/2 table's usWinAscent and usWinDescent, rounded) from the
     // baseline, whatever typographic metrics the face asks for (Caladea asks for its own),
@@ -934,6 +953,28 @@ std::vector<Case> emfCases() {
     });
 
     // ---- pens
+    // Patterns and hatches of a picture whose frame starts 28 pixels into its reference
+    // device, before and after EMR_SETBRUSHORGEX: both count from the destination's pixels.
+    add("emf_brush_origin_framed", [] {
+        EmfBuilder b(W, H, 4);
+        const Bytes colours = dib(8, 8, 8, {0x00C00000, 0x0000A000, 0x000000FF, 0x00FFFFFF},
+                                  [](int x, int y) { return uint32_t(x % 8 / 4 + 2 * (y % 8 / 4)); });
+        b.record(emf::kCreateDibPatternBrushPt, Fields{1, 0, 32, int32_t(kInfoBytes(4)), int32_t(32 + kInfoBytes(4)), 64}, colours);
+        b.record(emf::kSelectObject, {kNullPen});
+        for (const gdi::POINT origin : {gdi::POINT{0, 0}, gdi::POINT{3, 2}}) {
+            b.record(emf::kSetBrushOrgEx, {origin.x, origin.y});
+            const int top = origin.x ? 90 : 28;
+            b.record(emf::kSelectObject, {1});
+            rectangle(b, 28, top, 140, top + 62);
+            brush(b, 2, rgb(0, 0, 160), 2, 5);  // HS_DIAGCROSS
+            rectangle(b, 140, top, 201, top + 62);
+        }
+        Bytes bytes = b.bytes();
+        // bounds and frame from (28, 28) pixels: 741 hundredths of a millimetre at 96 DPI
+        for (const size_t at : {8, 12, 24, 28})
+            for (int k = 0; k < 4; ++k) bytes[at + k] = uint8_t((at < 24 ? 28u : 741u) >> (8 * k));
+        return bytes;
+    });
     add("emf_pen_caps_and_joins", [] {
         EmfBuilder b(W, H, 8);
         // index, bitmap offset and size, bits offset and size, style, width, brush style,
@@ -981,6 +1022,21 @@ std::vector<Case> emfCases() {
             b.record(emf::kSelectObject, {3 + style});
             b.record(emf::kMoveToEx, {10, 120 + 6 * style});
             b.record(emf::kLineTo, {190, 120 + 6 * style});
+        }
+        return b.bytes();
+    });
+    // A PS_USERSTYLE pen without entries cannot be made: the lines keep the pen before it.
+    add("emf_pen_user_style_without_entries", [] {
+        EmfBuilder b(W, H, 4);
+        b.record(emf::kExtCreatePen, {1, 0, 0, 0, 0, 0x10000, 10, 0, int32_t(rgb(200, 0, 0)), 0, 0});
+        b.record(emf::kSelectObject, {1});
+        b.record(emf::kMoveToEx, {10, 20});
+        b.record(emf::kLineTo, {190, 20});
+        b.record(emf::kExtCreatePen, {2, 0, 0, 0, 0, 0x10000 | 7, 4, 0, int32_t(rgb(0, 0, 200)), 0, 0});
+        b.record(emf::kSelectObject, {2});
+        for (int y = 60; y <= 130; y += 35) {
+            b.record(emf::kMoveToEx, {10, y});
+            b.record(emf::kLineTo, {190, y});
         }
         return b.bytes();
     });

@@ -1,6 +1,7 @@
 // Our metafile player against reference renderings of the corpus under
 // tests/fixtures/metafile_corpus: real/ holds files other programs wrote (Inkscape,
-// LibreOffice, and Wine's implementation of the system's own metafile recording), records/
+// LibreOffice, Wine's implementation of the system's own metafile recording, and the others
+// its LICENSES.md names), records/
 // small files of our own builder. Each metafile has its reference PNG beside it
 // (name.emf.png), rendered by scripts/metafile-reference/render-fixtures, whose size is the
 // size we render at. The test prints one line per file and the figures.
@@ -94,6 +95,8 @@ const std::vector<ReferenceWrong> kReferenceWrong = {
     {"real/recorded/text_sheared.wine.emf", kTurnedTextDownThePage},
     {"real/recorded/symbol_fonts.wine.emf", "the reference has no Wingdings, Webdings or Symbol face and draws boxes for their characters"},
     {"real/recorded/symbol_fonts.wine.wmf", "the reference has no Wingdings, Webdings or Symbol face and draws boxes for their characters"},
+    {"real/libemf/metric-mapping.libemf.emf",
+     "the reference maps MM_LOMETRIC at its own 96 DPI, not at the header's reference device (1024 pixels in 320 mm), and overflows the frame"},
     {"records/emf_text_small.emf", "the reference plays no EMR_SMALLTEXTOUT"},
     {"records/emf_transparentblt.emf", "the reference plays no EMR_TRANSPARENTBLT"},
     {"records/emf_plgblt.emf", "the reference fills the parallelogram's box black instead of mapping the bitmap"},
@@ -241,11 +244,11 @@ struct Tally {
     double share() const { return total ? double(within) / total : 1.0; }
 };
 
-// "real/clipart/x.inkscape.emf" -> "inkscape", "emf"
+// "real/clipart/x.inkscape.emf" -> "inkscape", "emf": the program is the name's middle part.
 std::string programOf(const std::string& file) {
-    for (const char* program : {"inkscape", "libreoffice", "wine"})
-        if (file.find(std::string(".") + program + ".") != std::string::npos) return program;
-    return "other";
+    const std::string stem = fs::path(file).stem().string();
+    const size_t dot = stem.rfind('.');
+    return dot == std::string::npos ? "other" : stem.substr(dot + 1);
 }
 std::string formatOf(const std::string& file) { return fs::path(file).extension().string().substr(1); }
 
@@ -412,6 +415,15 @@ TEST(MetafileCorpus, RealFilesWhoseReferenceIsWrongDrawAsTheFormatsSay) {
         const Rgba page = renderRealFile(file);
         EXPECT_GT(othersIn(page, 12, 22, 68, 58, {0xFFFFFF, 0x000000}), 500) << file;
     }
+    // Tenths of a millimetre at the reference device's 3.2 pixels a millimetre, its 90 x 80 mm
+    // frame on 340 x 302 pixels: the first bar spans x 15-64, y 23-57, the fifth x 257-306,
+    // y 23-192; nothing of them lies below or beside.
+    const std::string metric = "real/libemf/metric-mapping.libemf.emf";
+    ASSERT_TRUE(referenceWrong(metric));
+    const Rgba bars = renderRealFile(metric);
+    for (const Probe& p : {Probe{40, 40, 0x4E79A7}, Probe{40, 64, 0xFFFFFF}, Probe{300, 185, 0x59A14F},
+                           Probe{300, 200, 0xFFFFFF}, Probe{320, 100, 0xFFFFFF}})
+        EXPECT_EQ(rgbAt(bars, p.x, p.y), p.rgb) << metric << " at " << p.x << "," << p.y;
 }
 
 TEST(MetafileCorpus, RecordsWhoseReferenceIsWrongDrawAsTheFormatsSay) {
