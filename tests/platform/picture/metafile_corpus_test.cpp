@@ -243,7 +243,7 @@ struct Tally {
 
 // "real/clipart/x.inkscape.emf" -> "inkscape", "emf"
 std::string programOf(const std::string& file) {
-    for (const char* program : {"inkscape", "libreoffice", "wine"})
+    for (const char* program : {"inkscape", "libreoffice", "wine", "gnuplot", "freehep"})
         if (file.find(std::string(".") + program + ".") != std::string::npos) return program;
     return "other";
 }

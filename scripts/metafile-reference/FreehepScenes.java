@@ -1,0 +1,491 @@
+// The Java pictures of the metafile corpus: what Java programs draw with Graphics2D onto the
+// FreeHEP library's EMFGraphics2D (charts with axes and legends, gradients and alpha, dashed
+// strokes, turned and sheared text in several faces, images, clipping), each written as
+// OUT_DIR/<scene>.freehep.emf.
+//
+// make-corpus runs it as a single-file program:
+//   java -cp <the FreeHEP jars> FreehepScenes.java OUT_DIR
+
+import java.awt.AlphaComposite;
+import java.awt.BasicStroke;
+import java.awt.Color;
+import java.awt.Dimension;
+import java.awt.Font;
+import java.awt.GradientPaint;
+import java.awt.Graphics2D;
+import java.awt.RenderingHints;
+import java.awt.Shape;
+import java.awt.geom.AffineTransform;
+import java.awt.geom.Arc2D;
+import java.awt.geom.Ellipse2D;
+import java.awt.geom.GeneralPath;
+import java.awt.geom.Line2D;
+import java.awt.geom.Path2D;
+import java.awt.geom.Rectangle2D;
+import java.awt.geom.RoundRectangle2D;
+import java.awt.image.BufferedImage;
+import java.io.File;
+import java.util.Properties;
+
+import org.freehep.graphicsio.emf.EMFGraphics2D;
+
+public class FreehepScenes {
+    static final Color[] COLOURS = {new Color(0x4e79a7), new Color(0xf28e2b), new Color(0xe15759),
+                                    new Color(0x76b7b2), new Color(0x59a14f), new Color(0xedc948),
+                                    new Color(0xb07aa1), new Color(0xff9da7)};
+    static final String[] MONTHS = {"Jan", "Feb", "Mär", "Apr", "Mai", "Jun", "Jul", "Aoû"};
+
+    interface Scene {
+        void draw(Graphics2D g, int w, int h);
+    }
+
+    static void write(File dir, String name, int w, int h, boolean textAsShapes, Scene scene) throws Exception {
+        EMFGraphics2D g = new EMFGraphics2D(new File(dir, name + ".freehep.emf"), new Dimension(w, h));
+        Properties p = new Properties();
+        p.setProperty("org.freehep.graphicsio.AbstractVectorGraphicsIO.TEXT_AS_SHAPES", Boolean.toString(textAsShapes));
+        g.setProperties(p);
+        g.startExport();
+        g.setRenderingHint(RenderingHints.KEY_ANTIALIASING, RenderingHints.VALUE_ANTIALIAS_ON);
+        g.setColor(Color.WHITE);
+        g.fillRect(0, 0, w, h);
+        scene.draw(g, w, h);
+        g.endExport();
+    }
+
+    // Axes with ticks, tick labels and a dashed grid; returns nothing, the plot area is [l, r] x [t, b].
+    static void axes(Graphics2D g, int l, int t, int r, int b, double high, int ticks) {
+        g.setFont(new Font("SansSerif", Font.PLAIN, 11));
+        for (int i = 0; i <= ticks; ++i) {
+            double y = b - (b - t) * i / (double) ticks;
+            if (i > 0) {
+                g.setColor(new Color(0xbbbbbb));
+                g.setStroke(new BasicStroke(0.7f, BasicStroke.CAP_BUTT, BasicStroke.JOIN_MITER, 10f,
+                                            new float[] {4f, 3f}, 0f));
+                g.draw(new Line2D.Double(l, y, r, y));
+            }
+            g.setColor(Color.BLACK);
+            g.setStroke(new BasicStroke(1f));
+            g.draw(new Line2D.Double(l - 4, y, l, y));
+            String label = String.format("%.0f", high * i / ticks);
+            g.drawString(label, l - 8 - g.getFontMetrics().stringWidth(label), (float) y + 4);
+        }
+        g.setStroke(new BasicStroke(1.5f));
+        g.draw(new Line2D.Double(l, t, l, b));
+        g.draw(new Line2D.Double(l, b, r, b));
+    }
+
+    static void legend(Graphics2D g, int x, int y, String[] names) {
+        g.setFont(new Font("Serif", Font.PLAIN, 12));
+        for (int i = 0; i < names.length; ++i) {
+            g.setColor(COLOURS[i % COLOURS.length]);
+            g.fillRect(x, y + i * 18, 12, 12);
+            g.setColor(Color.DARK_GRAY);
+            g.setStroke(new BasicStroke(0.5f));
+            g.drawRect(x, y + i * 18, 12, 12);
+            g.drawString(names[i], x + 18, y + i * 18 + 11);
+        }
+    }
+
+    static void title(Graphics2D g, String words, int w, int y) {
+        g.setColor(new Color(0x222222));
+        g.setFont(new Font("SansSerif", Font.BOLD, 16));
+        g.drawString(words, (w - g.getFontMetrics().stringWidth(words)) / 2, y);
+    }
+
+    static void bars(Graphics2D g, int w, int h) {
+        title(g, "Umsatz je Monat", w, 26);
+        int l = 60, t = 50, r = w - 130, b = h - 50;
+        axes(g, l, t, r, b, 100, 5);
+        double[][] values = {{42, 55, 61, 48, 70, 83, 77, 90}, {30, 38, 35, 52, 49, 60, 66, 58}};
+        double slot = (r - l) / (double) MONTHS.length;
+        for (int m = 0; m < MONTHS.length; ++m) {
+            for (int s = 0; s < 2; ++s) {
+                double x = l + m * slot + 6 + s * (slot - 12) / 2, bw = (slot - 12) / 2;
+                double top = b - (b - t) * values[s][m] / 100;
+                Color c = COLOURS[s];
+                g.setPaint(new GradientPaint((float) x, (float) top, c.brighter(), (float) (x + bw), (float) top, c.darker()));
+                g.fill(new Rectangle2D.Double(x, top, bw, b - top));
+            }
+            g.setColor(Color.BLACK);
+            g.setFont(new Font("SansSerif", Font.PLAIN, 11));
+            g.drawString(MONTHS[m], (float) (l + m * slot + slot / 2 - 10), b + 16);
+        }
+        AffineTransform saved = g.getTransform();
+        g.rotate(-Math.PI / 2, 18, (t + b) / 2);
+        g.setFont(new Font("Serif", Font.ITALIC, 13));
+        g.drawString("Tausend Euro", 18 - 35, (t + b) / 2);
+        g.setTransform(saved);
+        legend(g, r + 20, t + 10, new String[] {"Nord", "Süd"});
+    }
+
+    static void lines(Graphics2D g, int w, int h) {
+        title(g, "Temperature over a week", w, 24);
+        int l = 55, t = 45, r = w - 20, b = h - 70;
+        axes(g, l, t, r, b, 30, 6);
+        float[][] dashes = {null, {8f, 4f}, {2f, 3f}, {10f, 3f, 2f, 3f}};
+        for (int s = 0; s < 4; ++s) {
+            GeneralPath p = new GeneralPath();
+            for (int i = 0; i <= 24; ++i) {
+                double x = l + (r - l) * i / 24.0;
+                double v = 12 + 3 * s + 8 * Math.sin(i / 4.0 + s) + 2 * Math.cos(i * 1.3);
+                double y = b - (b - t) * v / 30;
+                if (i == 0) p.moveTo(x, y); else p.lineTo(x, y);
+            }
+            g.setColor(COLOURS[s]);
+            g.setStroke(dashes[s] == null ? new BasicStroke(2.5f, BasicStroke.CAP_ROUND, BasicStroke.JOIN_ROUND)
+                                          : new BasicStroke(2f, BasicStroke.CAP_BUTT, BasicStroke.JOIN_BEVEL, 10f, dashes[s], 0f));
+            g.draw(p);
+            for (int i = 0; i <= 24; i += 4) {
+                double x = l + (r - l) * i / 24.0;
+                double v = 12 + 3 * s + 8 * Math.sin(i / 4.0 + s) + 2 * Math.cos(i * 1.3);
+                double y = b - (b - t) * v / 30;
+                Shape mark = s % 2 == 0 ? new Ellipse2D.Double(x - 4, y - 4, 8, 8) : new Rectangle2D.Double(x - 4, y - 4, 8, 8);
+                g.setColor(Color.WHITE);
+                g.fill(mark);
+                g.setColor(COLOURS[s]);
+                g.setStroke(new BasicStroke(1.5f));
+                g.draw(mark);
+            }
+        }
+        String[] days = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+        g.setColor(Color.BLACK);
+        g.setFont(new Font("Monospaced", Font.PLAIN, 11));
+        for (int i = 0; i < days.length; ++i) {
+            AffineTransform saved = g.getTransform();
+            g.translate(l + (r - l) * i / 6.0, b + 12);
+            g.rotate(Math.toRadians(35));
+            g.drawString(days[i], 0, 0);
+            g.setTransform(saved);
+        }
+        g.setFont(new Font("SansSerif", Font.PLAIN, 11));
+        String[] names = {"Oslo", "Zürich", "Kraków", "Málaga"};
+        for (int s = 0; s < 4; ++s) {
+            g.setColor(COLOURS[s]);
+            g.setStroke(new BasicStroke(2f));
+            g.drawLine(l + 10 + s * 110, h - 14, l + 35 + s * 110, h - 14);
+            g.setColor(Color.BLACK);
+            g.drawString(names[s], l + 40 + s * 110, h - 10);
+        }
+    }
+
+    static void pie(Graphics2D g, int w, int h) {
+        title(g, "Market share", w, 24);
+        double[] shares = {34, 22, 18, 12, 9, 5};
+        String[] names = {"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Other"};
+        double start = 90;
+        double cx = w / 2.0 - 60, cy = h / 2.0 + 10, rad = Math.min(w, h) / 2.0 - 50;
+        g.setComposite(AlphaComposite.getInstance(AlphaComposite.SRC_OVER, 0.35f));
+        g.setColor(Color.BLACK);
+        g.fill(new Ellipse2D.Double(cx - rad + 6, cy - rad + 6, 2 * rad, 2 * rad));
+        g.setComposite(AlphaComposite.SrcOver);
+        for (int i = 0; i < shares.length; ++i) {
+            double extent = -shares[i] * 3.6;
+            Arc2D arc = new Arc2D.Double(cx - rad, cy - rad, 2 * rad, 2 * rad, start, extent, Arc2D.PIE);
+            g.setColor(COLOURS[i]);
+            g.fill(arc);
+            g.setColor(Color.WHITE);
+            g.setStroke(new BasicStroke(2f, BasicStroke.CAP_BUTT, BasicStroke.JOIN_ROUND));
+            g.draw(arc);
+            double mid = Math.toRadians(start + extent / 2);
+            String label = String.format("%.0f %%", shares[i]);
+            g.setColor(Color.BLACK);
+            g.setFont(new Font("Dialog", Font.BOLD, 12));
+            g.drawString(label, (float) (cx + Math.cos(mid) * rad * 0.65 - 14), (float) (cy - Math.sin(mid) * rad * 0.65 + 5));
+            start += extent;
+        }
+        legend(g, w - 120, 60, names);
+    }
+
+    static void gradients(Graphics2D g, int w, int h) {
+        g.setPaint(new GradientPaint(0, 0, new Color(0xdfe9f3), 0, 24, Color.WHITE));
+        g.fillRect(0, 0, w, 24);
+        g.setPaint(new GradientPaint(40, 40, Color.RED, 180, 180, Color.YELLOW));
+        g.fill(new RoundRectangle2D.Double(30, 30, 160, 120, 30, 30));
+        g.setPaint(new GradientPaint(220, 0, new Color(0x2060c0), 380, 0, new Color(0x80e0ff), true));
+        g.fill(new Ellipse2D.Double(220, 30, 160, 120));
+        for (int i = 0; i < 5; ++i) {
+            g.setComposite(AlphaComposite.getInstance(AlphaComposite.SRC_OVER, 0.25f + 0.15f * i));
+            g.setColor(COLOURS[i]);
+            g.fill(new Ellipse2D.Double(40 + i * 60, 180, 110, 110));
+        }
+        g.setComposite(AlphaComposite.SrcOver);
+        GeneralPath star = new GeneralPath(Path2D.WIND_EVEN_ODD);
+        for (int i = 0; i < 10; ++i) {
+            double a = Math.PI / 2 + i * Math.PI / 5, rr = i % 2 == 0 ? 60 : 24;
+            double x = 470 + rr * Math.cos(a), y = 110 - rr * Math.sin(a);
+            if (i == 0) star.moveTo(x, y); else star.lineTo(x, y);
+        }
+        star.closePath();
+        g.setPaint(new GradientPaint(420, 50, Color.ORANGE, 520, 170, new Color(0x8b0000)));
+        g.fill(star);
+        g.setColor(Color.BLACK);
+        g.setStroke(new BasicStroke(2f, BasicStroke.CAP_ROUND, BasicStroke.JOIN_MITER));
+        g.draw(star);
+        g.setColor(new Color(0x333333));
+        g.setFont(new Font("Serif", Font.BOLD | Font.ITALIC, 20));
+        g.drawString("Gradients & alpha", 360, 270);
+    }
+
+    static void text(Graphics2D g, int w, int h) {
+        String[] faces = {"Serif", "SansSerif", "Monospaced", "Dialog", "DialogInput"};
+        int[] styles = {Font.PLAIN, Font.BOLD, Font.ITALIC, Font.BOLD | Font.ITALIC};
+        for (int i = 0; i < faces.length; ++i) {
+            g.setFont(new Font(faces[i], styles[i % styles.length], 14 + 2 * i));
+            g.setColor(COLOURS[i]);
+            g.drawString(faces[i] + ": Ærøskøbing, Łódź, Ελλάδα", 20, 30 + i * 28);
+        }
+        g.setFont(new Font("SansSerif", Font.PLAIN, 15));
+        for (int i = 0; i < 8; ++i) {
+            AffineTransform saved = g.getTransform();
+            g.translate(w * 0.72, h * 0.62);
+            g.rotate(-i * Math.PI / 4);
+            g.setColor(COLOURS[i]);
+            g.drawString("  turned " + (i * 45) + "°", 0, 0);
+            g.setTransform(saved);
+        }
+        AffineTransform saved = g.getTransform();
+        g.translate(30, h - 60);
+        g.shear(-0.4, 0);
+        g.setColor(Color.BLACK);
+        g.setFont(new Font("Serif", Font.PLAIN, 22));
+        g.drawString("sheared text", 0, 0);
+        g.setTransform(saved);
+        g.translate(30, h - 20);
+        g.scale(2.0, 0.8);
+        g.setColor(new Color(0x59a14f));
+        g.setFont(new Font("Monospaced", Font.BOLD, 16));
+        g.drawString("stretched", 0, 0);
+        g.setTransform(saved);
+    }
+
+    static void image(Graphics2D g, int w, int h) {
+        BufferedImage photo = new BufferedImage(64, 48, BufferedImage.TYPE_INT_RGB);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                photo.setRGB(x, y, (x * 4) << 16 | (y * 5) << 8 | ((x ^ y) * 4 & 0xff));
+        BufferedImage sprite = new BufferedImage(40, 40, BufferedImage.TYPE_INT_ARGB);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) {
+                double d = Math.hypot(x - 19.5, y - 19.5);
+                int alpha = d > 19 ? 0 : (int) (255 * (1 - d / 19));
+                sprite.setRGB(x, y, alpha << 24 | 0x3060ff);
+            }
+        title(g, "Images, scaled and turned", w, 24);
+        g.drawImage(photo, 20, 40, null);
+        g.drawImage(photo, 100, 40, 192, 144, null);
+        AffineTransform saved = g.getTransform();
+        g.translate(420, 120);
+        g.rotate(Math.toRadians(20));
+        g.drawImage(photo, -64, -48, 128, 96, null);
+        g.setTransform(saved);
+        for (int i = 0; i < 6; ++i) g.drawImage(sprite, 30 + i * 70, 220, 40 + i * 6, 40 + i * 6, null);
+        g.setColor(Color.BLACK);
+        g.setStroke(new BasicStroke(1f));
+        g.drawRect(100, 40, 192, 144);
+        g.setFont(new Font("SansSerif", Font.PLAIN, 11));
+        g.drawString("64 x 48 at 1:1", 20, 100);
+        g.drawString("at 3:1", 100, 198);
+    }
+
+    static void clipping(Graphics2D g, int w, int h) {
+        title(g, "Clipped", w, 24);
+        Shape saved = g.getClip();
+        g.clip(new Ellipse2D.Double(30, 40, 220, 220));
+        for (int i = 0; i < 20; ++i) {
+            g.setColor(COLOURS[i % COLOURS.length]);
+            g.fillRect(30 + i * 12, 40, 12, 220);
+        }
+        g.setClip(saved);
+        g.clip(new Rectangle2D.Double(290, 60, 200, 160));
+        g.setColor(new Color(0x9c755f));
+        g.setStroke(new BasicStroke(3f));
+        for (int i = -200; i < 400; i += 14) g.drawLine(290 + i, 60, 290 + i + 160, 220);
+        g.setFont(new Font("Serif", Font.BOLD, 48));
+        g.setColor(new Color(0x2050a0));
+        g.drawString("CLIP", 260, 170);
+        g.setClip(saved);
+        g.setColor(Color.BLACK);
+        g.setStroke(new BasicStroke(1f, BasicStroke.CAP_BUTT, BasicStroke.JOIN_MITER, 10f, new float[] {3f, 3f}, 0f));
+        g.draw(new Ellipse2D.Double(30, 40, 220, 220));
+        g.draw(new Rectangle2D.Double(290, 60, 200, 160));
+    }
+
+    static void strokes(Graphics2D g, int w, int h) {
+        int[] caps = {BasicStroke.CAP_BUTT, BasicStroke.CAP_ROUND, BasicStroke.CAP_SQUARE};
+        int[] joins = {BasicStroke.JOIN_MITER, BasicStroke.JOIN_ROUND, BasicStroke.JOIN_BEVEL};
+        String[] names = {"butt / miter", "round / round", "square / bevel"};
+        g.setFont(new Font("SansSerif", Font.PLAIN, 12));
+        for (int i = 0; i < 3; ++i) {
+            GeneralPath zig = new GeneralPath();
+            zig.moveTo(30, 50 + i * 70);
+            zig.lineTo(90, 20 + i * 70);
+            zig.lineTo(150, 70 + i * 70);
+            zig.lineTo(210, 30 + i * 70);
+            g.setColor(COLOURS[i]);
+            g.setStroke(new BasicStroke(12f, caps[i], joins[i]));
+            g.draw(zig);
+            g.setColor(Color.BLACK);
+            g.drawString(names[i], 230, 50 + i * 70);
+        }
+        float[][] dashes = {{12f, 6f}, {2f, 4f}, {16f, 4f, 4f, 4f}, {1f, 1f}, {20f, 10f}};
+        for (int i = 0; i < dashes.length; ++i) {
+            g.setColor(COLOURS[i + 3]);
+            g.setStroke(new BasicStroke(1 + i, BasicStroke.CAP_BUTT, BasicStroke.JOIN_MITER, 10f, dashes[i], i * 3f));
+            g.drawLine(350, 30 + i * 40, 580, 30 + i * 40);
+        }
+        g.setColor(new Color(0x444444));
+        g.setStroke(new BasicStroke(3f, BasicStroke.CAP_ROUND, BasicStroke.JOIN_ROUND, 10f, new float[] {9f, 6f}, 0f));
+        g.draw(new Ellipse2D.Double(360, 230, 200, 60));
+        g.draw(new RoundRectangle2D.Double(30, 230, 280, 60, 20, 20));
+        GeneralPath curve = new GeneralPath();
+        curve.moveTo(40, 320);
+        curve.curveTo(150, 250, 300, 390, 580, 310);
+        g.setStroke(new BasicStroke(2f));
+        g.setColor(new Color(0xe15759));
+        g.draw(curve);
+    }
+
+    static void scatter(Graphics2D g, int w, int h) {
+        title(g, "Height and weight", w, 24);
+        int l = 60, t = 45, r = w - 30, b = h - 45;
+        axes(g, l, t, r, b, 120, 6);
+        java.util.Random random = new java.util.Random(7);
+        g.setComposite(AlphaComposite.getInstance(AlphaComposite.SRC_OVER, 0.55f));
+        for (int i = 0; i < 120; ++i) {
+            int group = i % 3;
+            double x = l + (r - l) * (0.15 + 0.3 * group + 0.12 * random.nextGaussian());
+            double y = b - (b - t) * (0.3 + 0.2 * group + 0.1 * random.nextGaussian());
+            g.setColor(COLOURS[group]);
+            g.fill(new Ellipse2D.Double(x - 5, y - 5, 10, 10));
+        }
+        g.setComposite(AlphaComposite.SrcOver);
+        g.setColor(Color.BLACK);
+        g.setStroke(new BasicStroke(1.5f, BasicStroke.CAP_BUTT, BasicStroke.JOIN_MITER, 10f, new float[] {6f, 4f}, 0f));
+        g.draw(new Line2D.Double(l, b - (b - t) * 0.2, r, b - (b - t) * 0.85));
+        g.setFont(new Font("Serif", Font.ITALIC, 12));
+        g.drawString("y = 0.65 x + 0.2", r - 120, t + 20);
+    }
+
+    static void diagram(Graphics2D g, int w, int h) {
+        String[] boxes = {"Start", "Read file", "Valid?", "Draw", "Report error", "End"};
+        double[][] at = {{250, 20}, {250, 80}, {250, 150}, {120, 230}, {380, 230}, {250, 310}};
+        g.setFont(new Font("SansSerif", Font.PLAIN, 13));
+        for (int i = 0; i < boxes.length; ++i) {
+            Shape s = i == 2 ? diamond(at[i][0], at[i][1], 110, 50)
+                             : new RoundRectangle2D.Double(at[i][0] - 60, at[i][1], 120, 36, i == 0 || i == 5 ? 36 : 8, i == 0 || i == 5 ? 36 : 8);
+            g.setPaint(new GradientPaint(0, (float) at[i][1], Color.WHITE, 0, (float) at[i][1] + 40, COLOURS[i].brighter()));
+            g.fill(s);
+            g.setColor(COLOURS[i].darker());
+            g.setStroke(new BasicStroke(1.5f));
+            g.draw(s);
+            g.setColor(Color.BLACK);
+            g.drawString(boxes[i], (float) at[i][0] - g.getFontMetrics().stringWidth(boxes[i]) / 2f, (float) at[i][1] + 23);
+        }
+        arrow(g, 250, 56, 250, 80);
+        arrow(g, 250, 116, 250, 150);
+        arrow(g, 195, 175, 120, 230);
+        arrow(g, 305, 175, 380, 230);
+        arrow(g, 120, 266, 250, 310);
+        arrow(g, 380, 266, 250, 310);
+        g.setFont(new Font("Serif", Font.ITALIC, 12));
+        g.drawString("yes", 140, 195);
+        g.drawString("no", 345, 195);
+    }
+
+    static Shape diamond(double cx, double y, double w, double h) {
+        GeneralPath p = new GeneralPath();
+        p.moveTo(cx, y);
+        p.lineTo(cx + w / 2, y + h / 2);
+        p.lineTo(cx, y + h);
+        p.lineTo(cx - w / 2, y + h / 2);
+        p.closePath();
+        return p;
+    }
+
+    static void arrow(Graphics2D g, double x1, double y1, double x2, double y2) {
+        g.setColor(new Color(0x444444));
+        g.setStroke(new BasicStroke(1.5f));
+        g.draw(new Line2D.Double(x1, y1, x2, y2));
+        double a = Math.atan2(y2 - y1, x2 - x1);
+        GeneralPath head = new GeneralPath();
+        head.moveTo(x2, y2);
+        head.lineTo(x2 - 10 * Math.cos(a - 0.4), y2 - 10 * Math.sin(a - 0.4));
+        head.lineTo(x2 - 10 * Math.cos(a + 0.4), y2 - 10 * Math.sin(a + 0.4));
+        head.closePath();
+        g.fill(head);
+    }
+
+    static void area(Graphics2D g, int w, int h) {
+        title(g, "Traffic by source", w, 24);
+        int l = 55, t = 45, r = w - 25, b = h - 40;
+        axes(g, l, t, r, b, 500, 5);
+        double[] base = new double[13];
+        for (int s = 0; s < 3; ++s) {
+            GeneralPath p = new GeneralPath();
+            double[] top = new double[13];
+            for (int i = 0; i <= 12; ++i) top[i] = base[i] + 60 + 40 * Math.sin(i / 2.0 + s * 1.7) + 10 * s;
+            p.moveTo(l, b - (b - t) * base[0] / 500);
+            for (int i = 0; i <= 12; ++i) p.lineTo(l + (r - l) * i / 12.0, b - (b - t) * top[i] / 500);
+            for (int i = 12; i >= 0; --i) p.lineTo(l + (r - l) * i / 12.0, b - (b - t) * base[i] / 500);
+            p.closePath();
+            Color c = COLOURS[s + 4];
+            g.setColor(new Color(c.getRed(), c.getGreen(), c.getBlue(), 190));
+            g.fill(p);
+            g.setColor(c.darker());
+            g.setStroke(new BasicStroke(1.2f));
+            g.draw(p);
+            base = top;
+        }
+        legend(g, l + 15, t + 5, new String[] {"search", "direct", "social"});
+    }
+
+    static void gauge(Graphics2D g, int w, int h) {
+        double cx = w / 2.0, cy = h * 0.7, rad = 150;
+        Color[] bands = {new Color(0x59a14f), new Color(0xedc948), new Color(0xe15759)};
+        for (int i = 0; i < 3; ++i) {
+            g.setColor(bands[i]);
+            g.setStroke(new BasicStroke(24f, BasicStroke.CAP_BUTT, BasicStroke.JOIN_MITER));
+            g.draw(new Arc2D.Double(cx - rad, cy - rad, 2 * rad, 2 * rad, 180 - i * 60, -60, Arc2D.OPEN));
+        }
+        g.setColor(Color.BLACK);
+        g.setFont(new Font("SansSerif", Font.PLAIN, 12));
+        for (int v = 0; v <= 100; v += 10) {
+            double a = Math.toRadians(180 - v * 1.8);
+            g.setStroke(new BasicStroke(v % 50 == 0 ? 3f : 1f));
+            g.draw(new Line2D.Double(cx + Math.cos(a) * (rad - 16), cy - Math.sin(a) * (rad - 16),
+                                     cx + Math.cos(a) * (rad - 28), cy - Math.sin(a) * (rad - 28)));
+            String label = Integer.toString(v);
+            AffineTransform saved = g.getTransform();
+            g.translate(cx + Math.cos(a) * (rad + 22), cy - Math.sin(a) * (rad + 22));
+            g.rotate(Math.PI / 2 - a);
+            g.drawString(label, -g.getFontMetrics().stringWidth(label) / 2f, 4);
+            g.setTransform(saved);
+        }
+        double a = Math.toRadians(180 - 72 * 1.8);
+        g.setColor(new Color(0x8b0000));
+        g.setStroke(new BasicStroke(4f, BasicStroke.CAP_ROUND, BasicStroke.JOIN_ROUND));
+        g.draw(new Line2D.Double(cx, cy, cx + Math.cos(a) * (rad - 35), cy - Math.sin(a) * (rad - 35)));
+        g.fill(new Ellipse2D.Double(cx - 10, cy - 10, 20, 20));
+        g.setColor(Color.BLACK);
+        g.setFont(new Font("Monospaced", Font.BOLD, 28));
+        g.drawString("72 km/h", (float) cx - 60, (float) cy + 50);
+    }
+
+    public static void main(String[] args) throws Exception {
+        File dir = new File(args[0]);
+        dir.mkdirs();
+        write(dir, "bars", 560, 360, false, FreehepScenes::bars);
+        write(dir, "lines", 560, 380, false, FreehepScenes::lines);
+        write(dir, "pie", 520, 360, false, FreehepScenes::pie);
+        write(dir, "gradients", 600, 300, false, FreehepScenes::gradients);
+        write(dir, "text", 600, 340, false, FreehepScenes::text);
+        write(dir, "text-shapes", 600, 340, true, FreehepScenes::text);
+        write(dir, "image", 560, 300, false, FreehepScenes::image);
+        write(dir, "clipping", 520, 290, false, FreehepScenes::clipping);
+        write(dir, "strokes", 600, 400, false, FreehepScenes::strokes);
+        write(dir, "scatter", 520, 360, false, FreehepScenes::scatter);
+        write(dir, "diagram", 500, 360, false, FreehepScenes::diagram);
+        write(dir, "area", 560, 340, false, FreehepScenes::area);
+        write(dir, "gauge", 480, 340, false, FreehepScenes::gauge);
+    }
+}
