@@ -116,6 +116,17 @@ void turned(EmfBuilder& b, double degrees, double x, double y) {
     world(b, c, -s, s, c, x, y);
 }
 
+// EMR_ALPHABLEND of a DIB's source rectangle (origin and size) onto the destination.
+constexpr uint32_t kSourceAlpha = (255u << 16) | (1u << 24);  // constant alpha 255, AC_SRC_ALPHA
+void alphaBlend(EmfBuilder& b, int x, int y, int cx, int cy, uint32_t function, const Bytes& src,
+                std::array<int32_t, 4> source = {0, 0, 16, 16}) {
+    // bounds, destination, blend function, source origin, transform, background, usage,
+    // offBmi, cbBmi, offBits, cbBits, source size
+    Fields f = {0, 0, -1, -1, x, y, cx, cy, int32_t(function), source[0], source[1], 0x3F800000, 0, 0, 0x3F800000,
+                0, 0, 0, 0, 108, 40, 148, int32_t(src.size() - 40), source[2], source[3]};
+    b.record(emf::kAlphaBlend, f, src);
+}
+
 void rectangle(EmfBuilder& b, int l, int t, int r, int bottom) { b.record(emf::kRectangle, {l, t, r, bottom}); }
 
 // A page of bands of colour for draw modes to combine with, and a green brush selected.
@@ -1200,18 +1211,38 @@ std::vector<Case> emfCases() {
                 const uint32_t a = uint32_t(x * 16), c = (y < 8 ? 255u : 64u) * a / 255;  // premultiplied
                 return (a << 24) | (c << 16) | (c / 2 << 8);
             });
-            // bounds, destination, blend function, source origin, transform, background, usage,
-            // offBmi, cbBmi, offBits, cbBits, source size
-            const auto blend = [&](int x, int y, int cx, int cy, uint32_t function, const Bytes& src) {
-                Fields f = {0, 0, -1, -1, x, y, cx, cy, int32_t(function | flags << 8), 0, 0, 0x3F800000, 0, 0, 0x3F800000,
-                            0, 0, 0, 0, 108, 40, 148, int32_t(src.size() - 40), 16, 16};
-                b.record(emf::kAlphaBlend, f, src);
-            };
-            blend(10, 10, 80, 130, 128u << 16, straight);           // constant alpha one half
-            blend(110, 10, 80, 130, (255u << 16) | (1u << 24), withAlpha);  // the source's alpha
+            alphaBlend(b, 10, 10, 80, 130, 128u << 16 | flags << 8, straight);  // constant alpha one half
+            alphaBlend(b, 110, 10, 80, 130, kSourceAlpha | flags << 8, withAlpha);
             return b.bytes();
         });
     }
+    // A world transform that mirrors the destination mirrors the bitmap, as Java's EMF
+    // writers flip their images' rows with one.
+    add("emf_alphablend_mirrored", [] {
+        EmfBuilder b(W, H, 8);
+        b.record(emf::kSelectObject, {kNullPen});
+        brush(b, 1, rgb(0, 0, 0));
+        rectangle(b, 0, 70, W + 1, 80);
+        const Bytes arrow = dib(16, 12, 32, {}, [](int x, int y) {
+            const bool inside = y >= 4 && y < 8 ? x < 12 : x >= 8 && x < 16 - std::abs(2 * y - 11) / 2;
+            return inside ? (y < 6 ? 0xFFC02000u : 0xFF20A020u) : 0x40000040u;  // premultiplied
+        });
+        const struct {
+            double sx, sy;
+        } mirrors[] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+        for (size_t k = 0; k < std::size(mirrors); ++k) {
+            const double left = 5 + 49 * double(k), width = 44;
+            for (int row = 0; row < 2; ++row) {
+                const double top = 10 + 75 * row, height = 55;
+                world(b, mirrors[k].sx, 0, 0, mirrors[k].sy, mirrors[k].sx > 0 ? left : left + width,
+                      mirrors[k].sy > 0 ? top : top + height);
+                // the second row stretches a part of the source
+                alphaBlend(b, 0, 0, int(width), int(height), row ? (200u << 16) | (1u << 24) : kSourceAlpha, arrow,
+                           row ? std::array<int32_t, 4>{2, 1, 12, 10} : std::array<int32_t, 4>{0, 0, 16, 12});
+            }
+        }
+        return b.bytes();
+    });
     add("emf_transparentblt", [] {
         EmfBuilder b(W, H, 8);
         b.record(emf::kSelectObject, {kNullPen});
