@@ -471,6 +471,44 @@ public class FreehepScenes {
         g.drawString("72 km/h", (float) cx - 60, (float) cy + 50);
     }
 
+    static void textures(Graphics2D g, int w, int h) {
+        title(g, "Textures, radial gradients, turned clips", w, 24);
+        BufferedImage tile = new BufferedImage(8, 8, BufferedImage.TYPE_INT_RGB);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) tile.setRGB(x, y, (x + y) % 8 < 4 ? 0xf28e2b : 0xffffff);
+        g.setPaint(new java.awt.TexturePaint(tile, new Rectangle2D.Double(0, 0, 8, 8)));
+        g.fill(new RoundRectangle2D.Double(20, 40, 160, 110, 24, 24));
+        g.setPaint(new java.awt.RadialGradientPaint(300f, 95f, 60f, new float[] {0f, 0.6f, 1f},
+                                                    new Color[] {Color.WHITE, new Color(0x76b7b2), new Color(0x1f3b5a)}));
+        g.fill(new Ellipse2D.Double(240, 35, 120, 120));
+        AffineTransform saved = g.getTransform();
+        Shape clip = g.getClip();
+        g.rotate(Math.toRadians(-15), 460, 100);
+        g.clip(new Rectangle2D.Double(400, 50, 120, 100));
+        for (int i = 0; i < 12; ++i) {
+            g.setColor(COLOURS[i % COLOURS.length]);
+            g.fill(new Ellipse2D.Double(380 + (i % 4) * 40, 40 + (i / 4) * 40, 44, 44));
+        }
+        g.setTransform(saved);
+        g.setClip(clip);
+        g.setComposite(AlphaComposite.getInstance(AlphaComposite.SRC_OVER, 0.5f));
+        g.setFont(new Font("Serif", Font.BOLD, 40));
+        g.setColor(new Color(0x8b0000));
+        g.drawString("Half-transparent", 40, 230);
+        g.setComposite(AlphaComposite.SrcOver);
+        g.setStroke(new BasicStroke(6f, BasicStroke.CAP_BUTT, BasicStroke.JOIN_MITER, 2f));
+        g.setColor(new Color(0x4e79a7));
+        GeneralPath sharp = new GeneralPath();
+        sharp.moveTo(40, 290);
+        sharp.lineTo(120, 255);
+        sharp.lineTo(200, 290);
+        sharp.lineTo(215, 250);
+        g.draw(sharp);
+        g.setFont(new Font("SansSerif", Font.PLAIN, 12));
+        g.setColor(Color.BLACK);
+        g.drawString("miter limit 2", 230, 280);
+    }
+
     public static void main(String[] args) throws Exception {
         File dir = new File(args[0]);
         dir.mkdirs();
@@ -487,5 +525,6 @@ public class FreehepScenes {
         write(dir, "diagram", 500, 360, false, FreehepScenes::diagram);
         write(dir, "area", 560, 340, false, FreehepScenes::area);
         write(dir, "gauge", 480, 340, false, FreehepScenes::gauge);
+        write(dir, "textures", 560, 310, false, FreehepScenes::textures);
     }
 }

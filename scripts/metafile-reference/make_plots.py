@@ -184,6 +184,27 @@ set key top left
 plot $days using 1:2:5:4:6 with candlesticks lc rgb "#4e79a7" title "day", \\
      $days using 1:6 with linespoints lc rgb "#e15759" pt 7 title "close"
 """),
+    "image": (SOLID, """
+set title "Sampled image with a colour box"
+set view map
+set size ratio -1
+set xrange [-0.5:23.5]
+set yrange [-0.5:15.5]
+set palette defined (0 "#1f3b5a", 1 "#4e79a7", 2 "#edc948", 3 "#e15759")
+set cbrange [0:1]
+plot '++' using 1:2:(0.5+0.5*sin($1/3.0)*cos($2/2.0)) with image notitle
+"""),
+    "monochrome": ('set terminal emf monochrome dashed enhanced font "DejaVu Sans,11" size 560,400\n', """
+set title "Monochrome, dashed, {/=16 big} and {/=8 small} text"
+set key left top Left reverse
+set xlabel "n"
+set ylabel "cost / {/Symbol m}s" offset 1,0
+set logscale x 2
+set xrange [1:1024]
+set format x "2^{%L}"
+plot x*log(x)/10 title "n log n" lw 2, x/4 title "n" lw 2, 0.001*x**2 title "n^2" lw 2, \\
+     20*log(x) with linespoints pt 6 title "log n"
+"""),
 }
 
 
@@ -192,7 +213,7 @@ def plots(out, tmp):
     os.makedirs(tmp, exist_ok=True)
     for name, (terminals, body) in sorted(PLOTS.items()):
         for terminal in terminals.splitlines():
-            variant = name if "solid" in terminal else name + "-dashed"
+            variant = name if "solid" in terminal or "monochrome" in terminal else name + "-dashed"
             made = os.path.join(tmp, variant + ".emf")
             script = '%s\nset output "%s"\n%s' % (terminal, made, body)
             subprocess.run(["gnuplot"], input=script, text=True, capture_output=True, timeout=120)
