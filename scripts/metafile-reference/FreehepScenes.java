@@ -1,10 +1,11 @@
 // The Java pictures of the metafile corpus: what Java programs draw with Graphics2D onto the
 // FreeHEP library's EMFGraphics2D (charts with axes and legends, gradients and alpha, dashed
 // strokes, turned and sheared text in several faces, images, clipping), each written as
-// OUT_DIR/<scene>.freehep.emf.
+// OUT_DIR/<scene>.freehep.emf. The chart-* scenes are JFreeChart's charts drawn onto it, as
+// Java programs export their charts.
 //
 // make-corpus runs it as a single-file program:
-//   java -cp <the FreeHEP jars> FreehepScenes.java OUT_DIR
+//   java -cp <the FreeHEP and JFreeChart jars> FreehepScenes.java OUT_DIR
 
 import java.awt.AlphaComposite;
 import java.awt.BasicStroke;
@@ -28,6 +29,20 @@ import java.io.File;
 import java.util.Properties;
 
 import org.freehep.graphicsio.emf.EMFGraphics2D;
+import org.jfree.chart.ChartFactory;
+import org.jfree.chart.JFreeChart;
+import org.jfree.chart.plot.CategoryPlot;
+import org.jfree.chart.plot.PiePlot3D;
+import org.jfree.chart.plot.PlotOrientation;
+import org.jfree.chart.plot.XYPlot;
+import org.jfree.chart.renderer.xy.XYLineAndShapeRenderer;
+import org.jfree.data.category.DefaultCategoryDataset;
+import org.jfree.data.general.DefaultPieDataset;
+import org.jfree.data.time.Day;
+import org.jfree.data.time.TimeSeries;
+import org.jfree.data.time.TimeSeriesCollection;
+import org.jfree.data.xy.XYSeries;
+import org.jfree.data.xy.XYSeriesCollection;
 
 public class FreehepScenes {
     static final Color[] COLOURS = {new Color(0x4e79a7), new Color(0xf28e2b), new Color(0xe15759),
@@ -509,6 +524,66 @@ public class FreehepScenes {
         g.drawString("miter limit 2", 230, 280);
     }
 
+    static Scene chart(JFreeChart chart) {
+        return (g, w, h) -> chart.draw(g, new Rectangle2D.Double(0, 0, w, h));
+    }
+
+    static JFreeChart barChart() {
+        DefaultCategoryDataset data = new DefaultCategoryDataset();
+        String[] regions = {"Nord", "Süd", "Ost"};
+        for (int r = 0; r < regions.length; ++r)
+            for (int m = 0; m < 6; ++m) data.addValue(20 + 10 * r + 15 * Math.sin(m + r), regions[r], MONTHS[m]);
+        JFreeChart c = ChartFactory.createBarChart3D("Umsatz 2026", "Monat", "Tausend Euro", data,
+                                                     PlotOrientation.VERTICAL, true, false, false);
+        ((CategoryPlot) c.getPlot()).getDomainAxis().setCategoryLabelPositions(
+            org.jfree.chart.axis.CategoryLabelPositions.UP_45);
+        return c;
+    }
+
+    static JFreeChart pieChart() {
+        DefaultPieDataset data = new DefaultPieDataset();
+        String[] names = {"Linux", "Windows", "macOS", "BSD", "Other"};
+        double[] shares = {38, 31, 19, 7, 5};
+        for (int i = 0; i < names.length; ++i) data.setValue(names[i], shares[i]);
+        JFreeChart c = ChartFactory.createPieChart3D("Desktops in the lab", data, true, false, false);
+        PiePlot3D plot = (PiePlot3D) c.getPlot();
+        plot.setForegroundAlpha(0.7f);
+        plot.setStartAngle(30);
+        return c;
+    }
+
+    static JFreeChart timeChart() {
+        TimeSeriesCollection data = new TimeSeriesCollection();
+        for (int s = 0; s < 2; ++s) {
+            TimeSeries series = new TimeSeries(s == 0 ? "Reykjavík" : "Málaga");
+            Day day = new Day(1, 1, 2026);
+            for (int i = 0; i < 90; ++i, day = (Day) day.next())
+                series.add(day, 4 + 12 * s + 5 * Math.sin(i / 9.0 + s) + 2 * Math.cos(i / 2.0));
+            data.addSeries(series);
+        }
+        JFreeChart c = ChartFactory.createTimeSeriesChart("Daily temperature", "Date", "°C", data, true, false, false);
+        XYPlot plot = (XYPlot) c.getPlot();
+        plot.getRenderer().setSeriesStroke(1, new BasicStroke(2f, BasicStroke.CAP_ROUND, BasicStroke.JOIN_ROUND, 1f,
+                                                              new float[] {6f, 4f}, 0f));
+        return c;
+    }
+
+    static JFreeChart scatterChart() {
+        XYSeriesCollection data = new XYSeriesCollection();
+        java.util.Random random = new java.util.Random(11);
+        for (int s = 0; s < 3; ++s) {
+            XYSeries series = new XYSeries("Gruppe " + (char) ('A' + s));
+            for (int i = 0; i < 40; ++i) series.add(10 + s * 20 + 8 * random.nextGaussian(), 50 + s * 15 + 10 * random.nextGaussian());
+            data.addSeries(series);
+        }
+        JFreeChart c = ChartFactory.createScatterPlot("Scatter with shapes", "x", "y", data, PlotOrientation.VERTICAL,
+                                                      true, false, false);
+        XYLineAndShapeRenderer renderer = (XYLineAndShapeRenderer) ((XYPlot) c.getPlot()).getRenderer();
+        renderer.setSeriesShape(1, new Rectangle2D.Double(-3, -3, 6, 6));
+        renderer.setSeriesShape(2, new Ellipse2D.Double(-4, -4, 8, 8));
+        return c;
+    }
+
     public static void main(String[] args) throws Exception {
         File dir = new File(args[0]);
         dir.mkdirs();
@@ -526,5 +601,9 @@ public class FreehepScenes {
         write(dir, "area", 560, 340, false, FreehepScenes::area);
         write(dir, "gauge", 480, 340, false, FreehepScenes::gauge);
         write(dir, "textures", 560, 310, false, FreehepScenes::textures);
+        write(dir, "chart-bars", 560, 380, false, chart(barChart()));
+        write(dir, "chart-pie", 520, 380, false, chart(pieChart()));
+        write(dir, "chart-time", 600, 360, false, chart(timeChart()));
+        write(dir, "chart-scatter", 520, 380, false, chart(scatterChart()));
     }
 }
