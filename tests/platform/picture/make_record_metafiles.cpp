@@ -960,6 +960,39 @@ std::vector<Case> emfCases() {
         for (int i = 0; i < 3; ++i) points(b, emf::kPolyline, {{15 + 65 * i, 130}, {35 + 65 * i, 20}, {55 + 65 * i, 130}});
         return b.bytes();
     });
+    // Lines that begin and end on one device pixel draw nothing, as plotting programs' dots
+    // and dashes of a fraction of a pixel under a scaled mapping show; wide pens too.
+    add("emf_lines_within_a_pixel", [] {
+        EmfBuilder b(W, H, 8);
+        const int widths[] = {0, 1, 5};
+        for (int row = 0; row < 3; ++row) {
+            pen(b, 1 + row, 0, widths[row], rgb(0, 0, 160));
+            for (int k = 0; k < 12; ++k) {
+                const int x = 10 + 15 * k, y = 10 + 15 * row;
+                b.record(emf::kMoveToEx, {x, y});
+                b.record(emf::kLineTo, {x, y});
+            }
+            b.record(emf::kDeleteObject, {1 + row});
+        }
+        // Twenty logical units to a pixel: dashes of a third of a pixel, one every 0.9.
+        b.record(emf::kSetMapMode, {8});
+        b.record(emf::kSetWindowExtEx, {20 * W, 20 * H});
+        b.record(emf::kSetViewportExtEx, {W, H});
+        for (int row = 0; row < 4; ++row) {
+            pen(b, 4, 0, row < 2 ? 0 : 13, rgb(160, 0, 0));
+            const int y = 20 * (60 + 15 * row), length = row % 2 ? 13 : 6;
+            for (int x = 20 * 10; x < 20 * 190; x += 18) {
+                b.record(emf::kMoveToEx, {x, y});
+                b.record(emf::kLineTo, {x + length, y});
+            }
+            for (int y0 = 20 * 125; row == 0 && y0 < 20 * 145; y0 += 18) {
+                b.record(emf::kMoveToEx, {20 * 100, y0});
+                b.record(emf::kLineTo, {20 * 100, y0 + 6});
+            }
+            b.record(emf::kDeleteObject, {4});
+        }
+        return b.bytes();
+    });
     add("emf_pen_miter_limit", [] {
         EmfBuilder b(W, H, 8);
         b.record(emf::kExtCreatePen, {1, 0, 0, 0, 0, 0x10000 | 0x200 | 0x2000, 10, 0, int32_t(rgb(0, 120, 0)), 0, 0});
