@@ -584,6 +584,35 @@ public class FreehepScenes {
         return c;
     }
 
+    static void attributed(Graphics2D g, int w, int h) {
+        java.text.AttributedString words = new java.text.AttributedString("Underlined, struck out, E = mc2 and H2O in mixed faces");
+        words.addAttribute(java.awt.font.TextAttribute.FAMILY, "Serif");
+        words.addAttribute(java.awt.font.TextAttribute.SIZE, 20f);
+        words.addAttribute(java.awt.font.TextAttribute.UNDERLINE, java.awt.font.TextAttribute.UNDERLINE_ON, 0, 10);
+        words.addAttribute(java.awt.font.TextAttribute.STRIKETHROUGH, Boolean.TRUE, 12, 22);
+        words.addAttribute(java.awt.font.TextAttribute.SUPERSCRIPT, java.awt.font.TextAttribute.SUPERSCRIPT_SUPER, 30, 31);
+        words.addAttribute(java.awt.font.TextAttribute.SUPERSCRIPT, java.awt.font.TextAttribute.SUPERSCRIPT_SUB, 37, 38);
+        words.addAttribute(java.awt.font.TextAttribute.FOREGROUND, new Color(0xe15759), 24, 31);
+        words.addAttribute(java.awt.font.TextAttribute.FAMILY, "Monospaced", 43, 54);
+        g.setColor(Color.BLACK);
+        g.drawString(words.getIterator(), 20, 40);
+        java.awt.font.TextLayout layout = new java.awt.font.TextLayout("TextLayout, bold sans, 24 pt",
+                                                                       new Font("SansSerif", Font.BOLD, 24), g.getFontRenderContext());
+        layout.draw(g, 20, 90);
+        g.setColor(new Color(0x4e79a7));
+        g.draw(layout.getBounds().getBounds2D().createUnion(new Rectangle2D.Double(20, 90, 0, 0)));
+        Font base = new Font("Serif", Font.PLAIN, 18);
+        java.awt.font.GlyphVector glyphs = base.createGlyphVector(g.getFontRenderContext(), "glyph vector, outlined");
+        g.setColor(new Color(0x59a14f));
+        g.fill(glyphs.getOutline(20, 140));
+        g.setColor(Color.BLACK);
+        g.drawGlyphVector(glyphs, 20, 170);
+        g.setFont(new Font("Dialog", Font.PLAIN, 14).deriveFont(AffineTransform.getRotateInstance(Math.toRadians(-30))));
+        g.drawString("a font turned by its own transform", 300, 230);
+        g.setFont(new Font("Serif", Font.ITALIC, 16).deriveFont(AffineTransform.getScaleInstance(1.6, 1)));
+        g.drawString("a font widened", 20, 220);
+    }
+
     public static void main(String[] args) throws Exception {
         File dir = new File(args[0]);
         dir.mkdirs();
@@ -601,6 +630,7 @@ public class FreehepScenes {
         write(dir, "area", 560, 340, false, FreehepScenes::area);
         write(dir, "gauge", 480, 340, false, FreehepScenes::gauge);
         write(dir, "textures", 560, 310, false, FreehepScenes::textures);
+        write(dir, "attributed", 560, 260, false, FreehepScenes::attributed);
         write(dir, "chart-bars", 560, 380, false, chart(barChart()));
         write(dir, "chart-pie", 520, 380, false, chart(pieChart()));
         write(dir, "chart-time", 600, 360, false, chart(timeChart()));

@@ -205,6 +205,32 @@ set format x "2^{%L}"
 plot x*log(x)/10 title "n log n" lw 2, x/4 title "n" lw 2, 0.001*x**2 title "n^2" lw 2, \\
      20*log(x) with linespoints pt 6 title "log n"
 """),
+    "bubbles": ('set terminal emf color solid rounded enhanced font "Liberation Sans,10" size 720,540 '
+                'background rgb "#fdf6e3" linewidth 2\n', """
+set title "Bubbles, vectors and point labels" font "Liberation Serif,16"
+set xrange [0:10]
+set yrange [0:10]
+set style fill transparent solid 0.4 border
+set key at graph 0.98, graph 0.98 opaque box
+set samples 12
+plot '+' using 1:(5+3*sin($1)):(0.2+0.05*$1) with circles lc rgb "#4e79a7" title "circles", \\
+     '+' using 1:(2+0.5*$1):(0.6):(0.4*cos($1)) with vectors head filled lc rgb "#e15759" title "vectors", \\
+     '+' using 1:(9-0.6*$1):(sprintf("p%d", int($1))) with labels rotate by 30 offset 0,1 point pt 7 \\
+         tc rgb "#59a14f" title "labels"
+"""),
+    "steps": ('set terminal emf color dashed butt noproportional font "Liberation Mono,11" fontscale 1.2 '
+              'size 500,380 dashlength 2\n', """
+set title "Fill steps and box errors"
+set style fill solid 0.3
+set boxwidth 0.6
+set xrange [0:9]
+set yrange [0:*]
+set grid x y lt 0 lw 1
+set key top left
+plot '+' using 1:(2+sin($1)) with fillsteps lc rgb "#b07aa1" title "fillsteps", \\
+     '+' using 1:(3+cos($1)):(0.3) with boxerrorbars lc rgb "#f28e2b" title "boxerrorbars", \\
+     '+' using 1:(1+0.3*$1) with lines dt 3 lw 2 title "dt 3"
+"""),
 }
 
 
