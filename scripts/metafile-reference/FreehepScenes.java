@@ -183,34 +183,6 @@ public class FreehepScenes {
         }
     }
 
-    static void pie(Graphics2D g, int w, int h) {
-        title(g, "Market share", w, 24);
-        double[] shares = {34, 22, 18, 12, 9, 5};
-        String[] names = {"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Other"};
-        double start = 90;
-        double cx = w / 2.0 - 60, cy = h / 2.0 + 10, rad = Math.min(w, h) / 2.0 - 50;
-        g.setComposite(AlphaComposite.getInstance(AlphaComposite.SRC_OVER, 0.35f));
-        g.setColor(Color.BLACK);
-        g.fill(new Ellipse2D.Double(cx - rad + 6, cy - rad + 6, 2 * rad, 2 * rad));
-        g.setComposite(AlphaComposite.SrcOver);
-        for (int i = 0; i < shares.length; ++i) {
-            double extent = -shares[i] * 3.6;
-            Arc2D arc = new Arc2D.Double(cx - rad, cy - rad, 2 * rad, 2 * rad, start, extent, Arc2D.PIE);
-            g.setColor(COLOURS[i]);
-            g.fill(arc);
-            g.setColor(Color.WHITE);
-            g.setStroke(new BasicStroke(2f, BasicStroke.CAP_BUTT, BasicStroke.JOIN_ROUND));
-            g.draw(arc);
-            double mid = Math.toRadians(start + extent / 2);
-            String label = String.format("%.0f %%", shares[i]);
-            g.setColor(Color.BLACK);
-            g.setFont(new Font("Dialog", Font.BOLD, 12));
-            g.drawString(label, (float) (cx + Math.cos(mid) * rad * 0.65 - 14), (float) (cy - Math.sin(mid) * rad * 0.65 + 5));
-            start += extent;
-        }
-        legend(g, w - 120, 60, names);
-    }
-
     static void gradients(Graphics2D g, int w, int h) {
         g.setPaint(new GradientPaint(0, 0, new Color(0xdfe9f3), 0, 24, Color.WHITE));
         g.fillRect(0, 0, w, 24);
@@ -360,27 +332,6 @@ public class FreehepScenes {
         g.draw(curve);
     }
 
-    static void scatter(Graphics2D g, int w, int h) {
-        title(g, "Height and weight", w, 24);
-        int l = 60, t = 45, r = w - 30, b = h - 45;
-        axes(g, l, t, r, b, 120, 6);
-        java.util.Random random = new java.util.Random(7);
-        g.setComposite(AlphaComposite.getInstance(AlphaComposite.SRC_OVER, 0.55f));
-        for (int i = 0; i < 120; ++i) {
-            int group = i % 3;
-            double x = l + (r - l) * (0.15 + 0.3 * group + 0.12 * random.nextGaussian());
-            double y = b - (b - t) * (0.3 + 0.2 * group + 0.1 * random.nextGaussian());
-            g.setColor(COLOURS[group]);
-            g.fill(new Ellipse2D.Double(x - 5, y - 5, 10, 10));
-        }
-        g.setComposite(AlphaComposite.SrcOver);
-        g.setColor(Color.BLACK);
-        g.setStroke(new BasicStroke(1.5f, BasicStroke.CAP_BUTT, BasicStroke.JOIN_MITER, 10f, new float[] {6f, 4f}, 0f));
-        g.draw(new Line2D.Double(l, b - (b - t) * 0.2, r, b - (b - t) * 0.85));
-        g.setFont(new Font("Serif", Font.ITALIC, 12));
-        g.drawString("y = 0.65 x + 0.2", r - 120, t + 20);
-    }
-
     static void diagram(Graphics2D g, int w, int h) {
         String[] boxes = {"Start", "Read file", "Valid?", "Draw", "Report error", "End"};
         double[][] at = {{250, 20}, {250, 80}, {250, 150}, {120, 230}, {380, 230}, {250, 310}};
@@ -428,30 +379,6 @@ public class FreehepScenes {
         head.lineTo(x2 - 10 * Math.cos(a + 0.4), y2 - 10 * Math.sin(a + 0.4));
         head.closePath();
         g.fill(head);
-    }
-
-    static void area(Graphics2D g, int w, int h) {
-        title(g, "Traffic by source", w, 24);
-        int l = 55, t = 45, r = w - 25, b = h - 40;
-        axes(g, l, t, r, b, 500, 5);
-        double[] base = new double[13];
-        for (int s = 0; s < 3; ++s) {
-            GeneralPath p = new GeneralPath();
-            double[] top = new double[13];
-            for (int i = 0; i <= 12; ++i) top[i] = base[i] + 60 + 40 * Math.sin(i / 2.0 + s * 1.7) + 10 * s;
-            p.moveTo(l, b - (b - t) * base[0] / 500);
-            for (int i = 0; i <= 12; ++i) p.lineTo(l + (r - l) * i / 12.0, b - (b - t) * top[i] / 500);
-            for (int i = 12; i >= 0; --i) p.lineTo(l + (r - l) * i / 12.0, b - (b - t) * base[i] / 500);
-            p.closePath();
-            Color c = COLOURS[s + 4];
-            g.setColor(new Color(c.getRed(), c.getGreen(), c.getBlue(), 190));
-            g.fill(p);
-            g.setColor(c.darker());
-            g.setStroke(new BasicStroke(1.2f));
-            g.draw(p);
-            base = top;
-        }
-        legend(g, l + 15, t + 5, new String[] {"search", "direct", "social"});
     }
 
     static void gauge(Graphics2D g, int w, int h) {
@@ -618,16 +545,13 @@ public class FreehepScenes {
         dir.mkdirs();
         write(dir, "bars", 560, 360, false, FreehepScenes::bars);
         write(dir, "lines", 560, 380, false, FreehepScenes::lines);
-        write(dir, "pie", 520, 360, false, FreehepScenes::pie);
         write(dir, "gradients", 600, 300, false, FreehepScenes::gradients);
         write(dir, "text", 600, 340, false, FreehepScenes::text);
         write(dir, "text-shapes", 600, 340, true, FreehepScenes::text);
         write(dir, "image", 560, 300, false, FreehepScenes::image);
         write(dir, "clipping", 520, 290, false, FreehepScenes::clipping);
         write(dir, "strokes", 600, 400, false, FreehepScenes::strokes);
-        write(dir, "scatter", 520, 360, false, FreehepScenes::scatter);
         write(dir, "diagram", 500, 360, false, FreehepScenes::diagram);
-        write(dir, "area", 560, 340, false, FreehepScenes::area);
         write(dir, "gauge", 480, 340, false, FreehepScenes::gauge);
         write(dir, "textures", 560, 310, false, FreehepScenes::textures);
         write(dir, "attributed", 560, 260, false, FreehepScenes::attributed);
