@@ -2,7 +2,7 @@
 users plot: lines and points with keys, histograms, filled curves, error bars, pm3d maps with
 a colour box, polar and parametric curves, multiplots, labels turned by angle, several fonts
 and enhanced text (sub- and superscripts, Greek), in colour with solid lines and in the
-dashed variant.
+dashed variant; and one plot's text in other scripts, in UTF-8 and in a Windows code page.
 
 make-corpus runs plots(out, tmp): each plot as out/<name>.gnuplot.emf (gnuplot writes no WMF).
 """
@@ -233,6 +233,19 @@ plot '+' using 1:(2+sin($1)) with fillsteps lc rgb "#b07aa1" title "fillsteps", 
 """),
 }
 
+# Text in other scripts, with the script read in the encoding it names: gnuplot writes
+# EMR_EXTTEXTOUTW for UTF-8 and EMR_EXTTEXTOUTA in the font's character set for a code page.
+INTERNATIONAL = """
+set title "Łódź, Zürich, Москва, Ελλάδα — ½ € ∑"
+set xlabel "Temperatur / °C"
+set ylabel "Niederschlag / mm" rotate by 90
+set label "α β γ δ ∞ ≤ ≥" at 1,0.5 font "DejaVu Serif,14"
+set label "Ærøskøbing ñ ç" at 1,-0.5 rotate by 20
+plot [0:6] sin(x) title "Schätzung", cos(x) title "Прогноз"
+"""
+INTERNATIONAL_TERMINAL = 'set terminal emf color solid enhanced font "DejaVu Sans,12" size 560,400\n'
+ENCODINGS = {"text-utf8": ("utf8", "utf-8"), "text-cp1250": ("cp1250", "cp1250")}
+
 
 def plots(out, tmp):
     """Runs gnuplot for each plot and line style; yields (made file, corpus name)."""
@@ -244,3 +257,9 @@ def plots(out, tmp):
             script = '%s\nset output "%s"\n%s' % (terminal, made, body)
             subprocess.run(["gnuplot"], input=script, text=True, capture_output=True, timeout=120)
             yield made, os.path.join(out, variant + ".gnuplot.emf")
+    for name, (encoding, codec) in sorted(ENCODINGS.items()):
+        made = os.path.join(tmp, name + ".emf")
+        script = '%s\nset output "%s"\nset encoding %s\n%s' % (INTERNATIONAL_TERMINAL, made, encoding, INTERNATIONAL)
+        # what the code page lacks (Cyrillic, Greek, the signs) comes out as gnuplot's users see it: "?"
+        subprocess.run(["gnuplot"], input=script.encode(codec, errors="replace"), capture_output=True, timeout=120)
+        yield made, os.path.join(out, name + ".gnuplot.emf")
