@@ -97,7 +97,9 @@ BOOL StrokeFigures(HDC dc, const std::vector<Figure>& figures, bool closed) {
         if (!std::all_of(figure.begin(), figure.end(), finite)) return FALSE;
         const std::vector<POINT> points = pixelPolyline(figure, closed);
         if (points.size() == 1) {
-            wideStroke(*s, {points[0], POINT{points[0].x + 1, points[0].y}}, width, ink);
+            // A thin line leaves out its last pixel, so one that begins and ends on the same
+            // pixel draws none; a wide pen's ends still make a dot.
+            if (width > 1) wideStroke(*s, {points[0], POINT{points[0].x + 1, points[0].y}}, width, ink);
             continue;
         }
         if (width > 1) {

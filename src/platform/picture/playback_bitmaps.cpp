@@ -143,13 +143,21 @@ void Playback::sourceBlit(BlitKind kind, const BitmapBlit& b) {
     if (x0 == x1 || y0 == y1) return;
     const auto source = recordSurface(*header, b.source.bits);
     if (!source) return;
-    blit(orderedRect(x0, y0, x1, y1), [&] {
+    // A mapping that turns the destination over turns the bitmap over with it.
+    const bool across = x1 < x0, down = y1 < y0;
+    mirrorSurface(*source, across, down);
+    const int64_t xSrc = across ? int64_t{source->width()} - b.xSrc - b.cxSrc : b.xSrc;
+    const int64_t ySrc = down ? int64_t{source->height()} - b.ySrc - b.cySrc : b.ySrc;
+    if (xSrc < INT32_MIN || xSrc > INT32_MAX || ySrc < INT32_MIN || ySrc > INT32_MAX) return;
+    const RECT box = orderedRect(x0, y0, x1, y1);
+    const int cx = box.right - box.left, cy = box.bottom - box.top;
+    blit(box, [&] {
         if (kind == BlitKind::Alpha) {
             BLENDFUNCTION f{};
             std::memcpy(&f, &b.operation, sizeof(f));
-            AlphaBlend(dc_, x0, y0, x1 - x0, y1 - y0, source->dc(), b.xSrc, b.ySrc, b.cxSrc, b.cySrc, f);
+            AlphaBlend(dc_, box.left, box.top, cx, cy, source->dc(), int(xSrc), int(ySrc), b.cxSrc, b.cySrc, f);
         } else {
-            TransparentBlt(dc_, x0, y0, x1 - x0, y1 - y0, source->dc(), b.xSrc, b.ySrc, b.cxSrc, b.cySrc,
+            TransparentBlt(dc_, box.left, box.top, cx, cy, source->dc(), int(xSrc), int(ySrc), b.cxSrc, b.cySrc,
                            b.operation & 0x00FFFFFF);
         }
     });

@@ -130,4 +130,35 @@ std::unique_ptr<DibSurface> recordSurface(const BITMAPINFO& info, std::span<cons
     return surface;
 }
 
+void mirrorSurface(DibSurface& surface, bool across, bool down) {
+    const int width = surface.width(), height = surface.height(), bpp = surface.bitsPerPixel();
+    const size_t stride = size_t(surface.stride());
+    if (down)
+        for (int y = 0; y < height / 2; ++y)
+            std::swap_ranges(surface.row(y), surface.row(y) + stride, surface.row(height - 1 - y));
+    if (!across) return;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = surface.row(y);
+        if (bpp >= 8) {
+            const size_t bytes = size_t(bpp / 8);
+            for (int a = 0, b = width - 1; a < b; ++a, --b)
+                std::swap_ranges(row + a * bytes, row + (a + 1) * bytes, row + b * bytes);
+            continue;
+        }
+        // 1 and 4 bpp: the first pixel in a byte's high bits
+        const unsigned mask = (1u << bpp) - 1;
+        const auto shift = [&](int x) { return 8 - bpp - x * bpp % 8; };
+        const auto get = [&](int x) { return (row[x * bpp / 8] >> shift(x)) & mask; };
+        const auto set = [&](int x, unsigned v) {
+            uint8_t& byte = row[x * bpp / 8];
+            byte = uint8_t((byte & ~(mask << shift(x))) | v << shift(x));
+        };
+        for (int a = 0, b = width - 1; a < b; ++a, --b) {
+            const unsigned left = get(a);
+            set(a, get(b));
+            set(b, left);
+        }
+    }
+}
+
 }  // namespace picture::detail

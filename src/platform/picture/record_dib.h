@@ -45,4 +45,9 @@ bool plainBitfields(gdi::BITMAPINFO& info, std::span<const uint8_t>& bits, std::
 // header or the bits fall short.
 std::unique_ptr<gdi::DibSurface> recordSurface(const gdi::BITMAPINFO& info, std::span<const uint8_t> bits);
 
+// The surface's pixels turned over in place: `across` reverses each row, `down` the rows.
+// AlphaBlend and TransparentBlt take no negative sizes, so a blit that a mirroring mapping
+// turns over is drawn upright from a turned-over source.
+void mirrorSurface(gdi::DibSurface& surface, bool across, bool down);
+
 }  // namespace picture::detail

@@ -173,3 +173,36 @@ TEST(Beziers, PolyBezierDrawsWhatAWidePenReachesFromOutside) {
 
 }  // namespace
 }  // namespace gdi::test
+
+namespace gdi::test {
+namespace {
+
+TEST(StrokedFigures, AFigureWithinOnePixelDrawsNothingWithAThinPenAndADotWithAWideOne) {
+    // Dashes of a third of a pixel, as a scaled mapping makes of a plot's dotted grid:
+    // those whose ends round to one pixel leave it out, as a line leaves out its end.
+    struct Case {
+        Figure figure;
+        int width;
+        size_t pixels;
+    };
+    const Case cases[] = {
+        {{{3.2, 4}, {3.4, 4}}, 1, 0},
+        {{{3.2, 4}, {3.2, 4}}, 0, 0},
+        {{{3.4, 4}, {3.7, 4}}, 1, 1},  // ends on pixels 3 and 4: pixel 3
+        {{{3.2, 4.1}, {3.4, 4.3}, {3.1, 3.8}}, 1, 0},
+        {{{3.2, 4}, {3.4, 4}}, 5, 21},  // the wide pen's dot
+    };
+    for (const Case& c : cases) {
+        Canvas canvas(9, 9, 32);
+        canvas.fill(kUntouched);
+        Selected pen(canvas.dc(), CreatePen(PS_SOLID, c.width, RGB(0, 0, 0)));
+        EXPECT_TRUE(StrokeFigures(canvas.dc(), {c.figure}, false));
+        size_t drawn = 0;
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 9; ++x) drawn += canvas.at(x, y) != kUntouched;
+        EXPECT_EQ(drawn, c.pixels) << "width " << c.width << ", from " << c.figure[0].x << "," << c.figure[0].y;
+    }
+}
+
+}  // namespace
+}  // namespace gdi::test

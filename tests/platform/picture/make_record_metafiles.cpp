@@ -117,6 +117,17 @@ void turned(EmfBuilder& b, double degrees, double x, double y) {
     world(b, c, -s, s, c, x, y);
 }
 
+// EMR_ALPHABLEND of a DIB's source rectangle (origin and size) onto the destination.
+constexpr uint32_t kSourceAlpha = (255u << 16) | (1u << 24);  // constant alpha 255, AC_SRC_ALPHA
+void alphaBlend(EmfBuilder& b, int x, int y, int cx, int cy, uint32_t function, const Bytes& src,
+                std::array<int32_t, 4> source = {0, 0, 16, 16}) {
+    // bounds, destination, blend function, source origin, transform, background, usage,
+    // offBmi, cbBmi, offBits, cbBits, source size
+    Fields f = {0, 0, -1, -1, x, y, cx, cy, int32_t(function), source[0], source[1], 0x3F800000, 0, 0, 0x3F800000,
+                0, 0, 0, 0, 108, 40, 148, int32_t(src.size() - 40), source[2], source[3]};
+    b.record(emf::kAlphaBlend, f, src);
+}
+
 void rectangle(EmfBuilder& b, int l, int t, int r, int bottom) { b.record(emf::kRectangle, {l, t, r, bottom}); }
 
 // A page of bands of colour for draw modes to combine with, and a green brush selected.
@@ -990,6 +1001,39 @@ std::vector<Case> emfCases() {
         for (int i = 0; i < 3; ++i) points(b, emf::kPolyline, {{15 + 65 * i, 130}, {35 + 65 * i, 20}, {55 + 65 * i, 130}});
         return b.bytes();
     });
+    // Lines that begin and end on one device pixel draw nothing, as plotting programs' dots
+    // and dashes of a fraction of a pixel under a scaled mapping show; wide pens too.
+    add("emf_lines_within_a_pixel", [] {
+        EmfBuilder b(W, H, 8);
+        const int widths[] = {0, 1, 5};
+        for (int row = 0; row < 3; ++row) {
+            pen(b, 1 + row, 0, widths[row], rgb(0, 0, 160));
+            for (int k = 0; k < 12; ++k) {
+                const int x = 10 + 15 * k, y = 10 + 15 * row;
+                b.record(emf::kMoveToEx, {x, y});
+                b.record(emf::kLineTo, {x, y});
+            }
+            b.record(emf::kDeleteObject, {1 + row});
+        }
+        // Twenty logical units to a pixel: dashes of a third of a pixel, one every 0.9.
+        b.record(emf::kSetMapMode, {8});
+        b.record(emf::kSetWindowExtEx, {20 * W, 20 * H});
+        b.record(emf::kSetViewportExtEx, {W, H});
+        for (int row = 0; row < 4; ++row) {
+            pen(b, 4, 0, row < 2 ? 0 : 13, rgb(160, 0, 0));
+            const int y = 20 * (60 + 15 * row), length = row % 2 ? 13 : 6;
+            for (int x = 20 * 10; x < 20 * 190; x += 18) {
+                b.record(emf::kMoveToEx, {x, y});
+                b.record(emf::kLineTo, {x + length, y});
+            }
+            for (int y0 = 20 * 125; row == 0 && y0 < 20 * 145; y0 += 18) {
+                b.record(emf::kMoveToEx, {20 * 100, y0});
+                b.record(emf::kLineTo, {20 * 100, y0 + 6});
+            }
+            b.record(emf::kDeleteObject, {4});
+        }
+        return b.bytes();
+    });
     add("emf_pen_miter_limit", [] {
         EmfBuilder b(W, H, 8);
         b.record(emf::kExtCreatePen, {1, 0, 0, 0, 0, 0x10000 | 0x200 | 0x2000, 10, 0, int32_t(rgb(0, 120, 0)), 0, 0});
@@ -1256,18 +1300,38 @@ std::vector<Case> emfCases() {
                 const uint32_t a = uint32_t(x * 16), c = (y < 8 ? 255u : 64u) * a / 255;  // premultiplied
                 return (a << 24) | (c << 16) | (c / 2 << 8);
             });
-            // bounds, destination, blend function, source origin, transform, background, usage,
-            // offBmi, cbBmi, offBits, cbBits, source size
-            const auto blend = [&](int x, int y, int cx, int cy, uint32_t function, const Bytes& src) {
-                Fields f = {0, 0, -1, -1, x, y, cx, cy, int32_t(function | flags << 8), 0, 0, 0x3F800000, 0, 0, 0x3F800000,
-                            0, 0, 0, 0, 108, 40, 148, int32_t(src.size() - 40), 16, 16};
-                b.record(emf::kAlphaBlend, f, src);
-            };
-            blend(10, 10, 80, 130, 128u << 16, straight);           // constant alpha one half
-            blend(110, 10, 80, 130, (255u << 16) | (1u << 24), withAlpha);  // the source's alpha
+            alphaBlend(b, 10, 10, 80, 130, 128u << 16 | flags << 8, straight);  // constant alpha one half
+            alphaBlend(b, 110, 10, 80, 130, kSourceAlpha | flags << 8, withAlpha);
             return b.bytes();
         });
     }
+    // A world transform that mirrors the destination mirrors the bitmap, as Java's EMF
+    // writers flip their images' rows with one.
+    add("emf_alphablend_mirrored", [] {
+        EmfBuilder b(W, H, 8);
+        b.record(emf::kSelectObject, {kNullPen});
+        brush(b, 1, rgb(0, 0, 0));
+        rectangle(b, 0, 70, W + 1, 80);
+        const Bytes arrow = dib(16, 12, 32, {}, [](int x, int y) {
+            const bool inside = y >= 4 && y < 8 ? x < 12 : x >= 8 && x < 16 - std::abs(2 * y - 11) / 2;
+            return inside ? (y < 6 ? 0xFFC02000u : 0xFF20A020u) : 0x40000040u;  // premultiplied
+        });
+        const struct {
+            double sx, sy;
+        } mirrors[] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+        for (size_t k = 0; k < std::size(mirrors); ++k) {
+            const double left = 5 + 49 * double(k), width = 44;
+            for (int row = 0; row < 2; ++row) {
+                const double top = 10 + 75 * row, height = 55;
+                world(b, mirrors[k].sx, 0, 0, mirrors[k].sy, mirrors[k].sx > 0 ? left : left + width,
+                      mirrors[k].sy > 0 ? top : top + height);
+                // the second row stretches a part of the source
+                alphaBlend(b, 0, 0, int(width), int(height), row ? (200u << 16) | (1u << 24) : kSourceAlpha, arrow,
+                           row ? std::array<int32_t, 4>{2, 1, 12, 10} : std::array<int32_t, 4>{0, 0, 16, 12});
+            }
+        }
+        return b.bytes();
+    });
     add("emf_transparentblt", [] {
         EmfBuilder b(W, H, 8);
         b.record(emf::kSelectObject, {kNullPen});

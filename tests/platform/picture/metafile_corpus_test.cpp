@@ -550,7 +550,7 @@ TEST(MetafileCorpus, RecordsWhoseReferenceIsWrongDrawAsTheFormatsSay) {
 TEST(MetafileCorpus, RecordFilesOfRectanglesMatchTheReferencePixelForPixel) {
     for (const char* file :
          {"emf_box_edges.emf", "emf_hatch_cells.emf", "emf_rop2_wide_pens.emf", "emf_rop2_wide_pen_paths.emf",
-          "wmf_rop2_wide_pens.wmf"}) {
+          "wmf_rop2_wide_pens.wmf", "emf_lines_within_a_pixel.emf"}) {
         const std::optional<Rgba> reference = readPng(corpusFolder() + "/records/" + file + ".png");
         ASSERT_TRUE(reference) << file;
         const Rgba ours = renderRecordFile(file);
