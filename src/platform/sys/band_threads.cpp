@@ -192,10 +192,11 @@ private:
         }
     }
 
-    // Not as a band: idle work's own bands go to the helpers when no call holds them.
     bool takeIdleWork() {
         bool (*take)() = idleWork_.load(std::memory_order_acquire);
-        return take && take();
+        if (!take) return false;
+        const RunningBands running;
+        return take();
     }
 
     // Bands first, as their caller waits for them; then idle work, a piece at a time. The

@@ -42,8 +42,8 @@ bool lateRingDue(std::chrono::steady_clock::duration elapsed, int64_t done, int6
 bool runningBand();
 
 // Work besides the bands (work_ahead.h): `take` runs one piece of it and returns true, or
-// returns false when there is none. Helpers call it whenever no band of a call is left to
-// them; its own calls of bands are calls as any other thread's.
+// returns false when there is none. Helpers call it, as if running a band, whenever no
+// band of a call is left to them.
 void setIdleWork(bool (*take)());
 // Wakes a helper that sleeps to call the idle work, starting one when fewer than `most`
 // helpers run; nothing when `most` is 0 or no thread can be had.

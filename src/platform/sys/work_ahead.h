@@ -4,8 +4,7 @@
 // one. It starts no thread of its own: a helper takes the work whenever no band is left to
 // it, and work that no helper has taken by the time its result is needed runs on the thread
 // that needs it. Helpers take such work only while the row bands may use more than one
-// thread (setRowBandThreads(1) keeps it all for finish()). Its own bands go to the other
-// helpers when no other call holds them, else run on its thread.
+// thread (setRowBandThreads(1) keeps it all for finish()); its own bands run on its thread.
 
 #include <functional>
 #include <memory>

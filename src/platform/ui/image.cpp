@@ -13,7 +13,6 @@ Image::Image(QWidget* parent) : QWidget(parent), Control(this) {
 void Image::setStretch(bool stretch) {
     stretch_ = stretch;
     fitToPicture();
-    drawAhead();
     update();
 }
 
@@ -29,7 +28,6 @@ void Image::setPicture(const picture::Picture& picture) {
     shown_ = QImage();
     own_ = QImage();
     fitToPicture();
-    drawAhead();
     update();
 }
 
@@ -45,19 +43,6 @@ void Image::fitToPicture() {
     const int border = borderStyle_ == 1 ? 2 : 0;
     setPixelSize(size.cx + border, size.cy + border);
 }
-
-QSize Image::stretchedSize() const {
-    if (!stretch_) return {};
-    const int border = borderStyle_ == 1 ? 1 : 0;
-    return (QSizeF(rect().adjusted(border, border, -border, -border).size()) * devicePixelRatioF()).toSize();
-}
-
-void Image::drawAhead() {
-    const QSize size = stretchedSize();
-    if (picture_ && own_.isNull() && !size.isEmpty()) picture::DrawAhead(picture_, size.width(), size.height());
-}
-
-void Image::resizeEvent(QResizeEvent*) { drawAhead(); }
 
 void Image::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -76,7 +61,7 @@ void Image::paintEvent(QPaintEvent*) {
         // for the eye (a metafile played at that size), with no copy at its own size kept
         // beside the picture.
         const qreal ratio = devicePixelRatioF();
-        const QSize size = stretchedSize();
+        const QSize size = stretch_ ? (QSizeF(inner.size()) * ratio).toSize() : QSize();
         if ((!stretch_ || !size.isEmpty()) && (shown_.isNull() || shownSize_ != size)) {
             shown_ = stretch_ ? ImageFromPicture(picture_, size) : ImageFromPicture(picture_);
             if (stretch_) shown_.setDevicePixelRatio(ratio);

@@ -35,16 +35,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     bool fillsBackground() const override { return false; }
 
 private:
     void fitToPicture();
-    // The size the picture is painted at when stretched (device pixels); empty otherwise.
-    QSize stretchedSize() const;
-    // Starts the decode the next paint will draw from, while the window goes on (a JPEG
-    // shown small is decoded on the row bands' helpers, picture::DrawAhead).
-    void drawAhead();
 
     picture::Picture picture_;
     QImage shown_;      // the picture as painted: at the size shown when stretched, else its own

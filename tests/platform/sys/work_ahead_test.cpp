@@ -110,33 +110,6 @@ TEST_F(WorkAheadTest, WorkNoHelperTookIsTheCallersToRunOrDrop) {
     EXPECT_EQ(runs.load(), 1) << "the dropped work never ran";
 }
 
-// A helper's work calls bands of its own: other helpers come to them, the bands waiting
-// for each other to prove it.
-TEST_F(WorkAheadTest, ItsOwnBandsGoToTheOtherHelpers) {
-    sys::setRowBandThreads(4);
-    std::mutex mutex;
-    std::condition_variable arrived;
-    std::set<std::thread::id> threads;
-    bool met = true;
-    Signal started;
-    std::thread::id ranOn;
-    sys::WorkAhead work([&] {
-        ranOn = std::this_thread::get_id();
-        started.raise();
-        sys::forEachRowBand(4, 1, [&](int64_t, int64_t) {
-            std::unique_lock<std::mutex> lock(mutex);
-            threads.insert(std::this_thread::get_id());
-            arrived.notify_all();
-            met = arrived.wait_for(lock, std::chrono::minutes(2), [&] { return threads.size() >= 2; }) && met;
-        });
-    });
-    ASSERT_TRUE(started.await());
-    work.finish();
-    EXPECT_NE(ranOn, std::this_thread::get_id());
-    EXPECT_TRUE(met);
-    EXPECT_GE(threads.size(), 2u);
-}
-
 TEST_F(WorkAheadTest, WhatTheWorkThrowsIsThrownByFinishOnce) {
     for (int threads : {1, 4}) {
         sys::setRowBandThreads(threads);
@@ -146,25 +119,33 @@ TEST_F(WorkAheadTest, WhatTheWorkThrowsIsThrownByFinishOnce) {
     }
 }
 
-// Many pieces of work at once, on every helper, each calling bands of its own: each runs
-// once, and every band of each runs once.
-TEST_F(WorkAheadTest, ManyAtOnceEachRunsOnceWithItsBands) {
+// Many pieces of work at once, on every helper: each runs once, and its row bands run on
+// its own thread.
+TEST_F(WorkAheadTest, ManyAtOnceEachRunsOnceItsBandsOnItsThread) {
     for (int threads : {1, 3, 8}) {
         SCOPED_TRACE(threads);
         sys::setRowBandThreads(threads);
         constexpr int kWorks = 40;
-        std::vector<std::atomic<int>> runs(kWorks), rows(kWorks);
+        std::vector<std::atomic<int>> runs(kWorks);
+        std::vector<std::set<std::thread::id>> bandThreads(kWorks);
         std::vector<sys::WorkAhead> works;
         for (int i = 0; i < kWorks; ++i)
             works.emplace_back([&, i] {
                 ++runs[size_t(i)];
-                sys::forEachRowBand(64, 1, 4, [&](int64_t, int64_t count) { rows[size_t(i)] += int(count); });
+                std::mutex mutex;
+                sys::forEachRowBand(64, 1, 4, [&](int64_t, int64_t) {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    bandThreads[size_t(i)].insert(std::this_thread::get_id());
+                });
             });
         // Finished in the reverse order, so some are taken back from the queue.
         for (int i = kWorks - 1; i >= 0; --i) works[size_t(i)].finish();
         for (int i = 0; i < kWorks; ++i) {
             EXPECT_EQ(runs[size_t(i)].load(), 1) << i;
-            EXPECT_EQ(rows[size_t(i)].load(), 64) << i;
+            // Taken back by the caller, its bands may have had helpers too.
+            if (bandThreads[size_t(i)].count(std::this_thread::get_id()) == 0) {
+                EXPECT_EQ(bandThreads[size_t(i)].size(), 1u) << i;
+            }
         }
     }
 }
