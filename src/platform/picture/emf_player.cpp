@@ -464,6 +464,7 @@ bool playEmf(HDC dc, std::span<const uint8_t> emf, const PlayTarget& target, std
     const double sx = target.width / (fr - fl), sy = target.height / (fb - ft);
     const Affine outer{sx, 0, 0, sy, target.x - fl * sx, target.y - ft * sy};
     Playback p(dc, outer, target.clip, size_t{h.handles});
+    p.roundFontHeightsDown();
     Mapping& m = p.mapping();
     m.devicePixelsX = h.devicePixels.cx, m.devicePixelsY = h.devicePixels.cy;
     m.deviceMillimetresX = h.deviceMillimetres.cx, m.deviceMillimetresY = h.deviceMillimetres.cy;

@@ -277,9 +277,12 @@ void Playback::apply(std::optional<FontScale> fontScale) {
     if (!brush_ && !pattern) brush_ = CreateSolidBrush(RGB(255, 255, 255));
     LOGFONTW font = state_.font.font;
     const FontScale scale = fontScale.value_or(FontScale{std::hypot(t.a, t.b), std::hypot(t.c, t.d)});
-    const auto scaled = [](LONG v, double s) {
+    const auto scaled = [down = fontHeightsDown_](LONG v, double s) {
         if (v == 0) return LONG(0);
-        const LONG n = LONG(std::lround(fontPixels(v, s)));
+        // A sixty-fourth of a pixel's slack, so that a scale's own rounding (a height of
+        // 12.9999 for 13) does not lose a whole pixel.
+        const double px = fontPixels(v, s);
+        const LONG n = LONG(down ? std::copysign(std::floor(std::fabs(px) + 1.0 / 64), px) : std::round(px));
         return n != 0 ? n : (v < 0 ? LONG(-1) : LONG(1));
     };
     font.lfHeight = scaled(font.lfHeight, scale.y);

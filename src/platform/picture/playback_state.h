@@ -162,6 +162,9 @@ public:
     Playback& operator=(const Playback&) = delete;
 
     DcState& state() { return state_; }
+    // An EMF's font heights and widths come to the whole device pixels below them (14.8 make a
+    // font of 14), as the reference's playback makes them; a WMF's to the nearest.
+    void roundFontHeightsDown() { fontHeightsDown_ = true; }
     // Each record played adds to what playback may spend (playback_budget.h).
     void recordPlayed() { budget_.recordPlayed(); }
     const PlaybackBudget& budget() const { return budget_; }
@@ -318,6 +321,7 @@ public:
     void widenPath();
 
 private:
+    bool fontHeightsDown_ = false;
     struct PathFigure {
         gdi::Figure points;  // device
         bool closed = false;

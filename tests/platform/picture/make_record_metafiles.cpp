@@ -574,6 +574,27 @@ std::vector<Case> emfCases() {
         }
         return b.bytes();
     });
+    // Heights the mapping makes fractional (two fifths of 37 is 14.8 pixels): the font is
+    // made at the whole pixels below, so a line of 30 letters ends 30 advances of 14 pixels'
+    // font along, not of 15.
+    add("emf_text_fractional_heights", [] {
+        EmfBuilder b(400, 250, 8);
+        b.record(emf::kSetBkMode, {1});
+        b.record(emf::kSetMapMode, {8});
+        b.record(emf::kSetWindowExtEx, {1000, 625});
+        b.record(emf::kSetViewportExtEx, {400, 250});
+        const int heights[] = {-37, -39, -43, -44, -47};
+        int y = 10, slot = 1;
+        for (const int h : heights) {
+            for (const char16_t* face : {u"Courier New", u"Arial"}) {
+                font(b, slot, h, face);
+                slot = slot % 6 + 1;
+                textW(b, 10, y, u"MMMMMMMMMMMMMMMMMMMMMMMMMMMMMM");
+                y += 60;
+            }
+        }
+        return b.bytes();
+    });
     // Smoothing by the face's gasp table: Arial's and Times New Roman's twins are drawn in
     // whole pixels from 9 to 17 pixels and in greys above, Calibri's in greys at every size;
     // NONANTIALIASED_QUALITY draws in whole pixels at any size.
