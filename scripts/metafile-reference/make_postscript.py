@@ -159,7 +159,7 @@ def pie():
         end = start + share * 3.6
         wedges.append("%s rgb newpath 140 130 moveto 140 130 100 %g %g arc closepath gsave fill grestore "
                       "1 setgray 2 setlinewidth stroke" % (COLOURS[i], start, end))
-        wedges.append("%s rgb 270 %d 12 12 box fill 0 setgray 290 %d moveto (Part %d, %d%%%%) show"
+        wedges.append("%s rgb 270 %d 12 12 box fill 0 setgray 290 %d moveto (Slice %d, %d%%%%) show"
                       % (COLOURS[i], 190 - i * 22, 192 - i * 22, i + 1, share))
         start = end
     return eps(380, 260, "/Helvetica findfont 11 scalefont setfont\n" + "\n".join(wedges) + "\n")
