@@ -13,9 +13,9 @@
 
 namespace picture::detail {
 
-// A table's BITS and HUFFVAL (T.81 B.2.4.2): counts[l] codes of length l (1 to 16),
-// then the symbols in code order.
-struct HuffmanSpec {
+// A Huffman table as a DHT segment stores it (BITS and HUFFVAL): counts[l] codes of length
+// l (1 to 16), then the symbols in code order.
+struct StoredHuffmanTable {
     std::array<uint8_t, 17> counts{};
     std::array<uint8_t, 256> symbols{};
 };
@@ -24,7 +24,7 @@ struct FrameComponent {
     int index = 0;                         // its place in the frame: Y, Cb, Cr in that order
     int h = 1, v = 1;                      // sampling factors, 1 to 4
     std::array<uint16_t, 64> quant{};      // the quantisation table, in natural (row by row) order
-    HuffmanSpec dc, ac;                    // the scan's tables for the component
+    StoredHuffmanTable dc, ac;             // the scan's tables for the component
 };
 
 struct JpegFrame {

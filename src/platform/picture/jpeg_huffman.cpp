@@ -4,20 +4,20 @@
 
 namespace picture::detail {
 
-bool JpegHuffmanTable::build(const HuffmanSpec& spec, bool dc) {
+bool JpegHuffmanTable::build(const StoredHuffmanTable& table, bool dc) {
     fast_.fill({0, 0});
     maxCode_.fill(-1);
-    symbols_ = spec.symbols;
+    symbols_ = table.symbols;
     // Codes are given out in order of length, each one more than the last, and shifted
     // left by one for each longer length (T.81 C.2).
     int32_t code = 0;
     int k = 0;
     for (int length = 1; length <= 16; ++length) {
-        const int n = spec.counts[size_t(length)];
+        const int n = table.counts[size_t(length)];
         if (k + n > 256 || code + n > (int32_t{1} << length)) return false;
         offset_[size_t(length)] = k - code;
         for (int i = 0; i < n; ++i, ++code, ++k) {
-            const uint8_t symbol = spec.symbols[size_t(k)];
+            const uint8_t symbol = table.symbols[size_t(k)];
             if (dc && symbol > 15) return false;
             if (length > kLookBits) continue;
             // Every lookup index whose first `length` bits are the code.

@@ -36,7 +36,7 @@ public:
     // False for counts that make no prefix code (more codes of a length than it has room
     // for) or no code at all, and for a DC table with a symbol above 15; libjpeg refuses
     // such tables too.
-    bool build(const HuffmanSpec& spec, bool dc);
+    bool build(const StoredHuffmanTable& table, bool dc);
 
     Code decode(uint32_t next16) const {
         const Code c = fast_[next16 >> (16 - kLookBits)];
