@@ -97,16 +97,19 @@ QString mappedFamily(const LOGFONTW& log) {
     size_t length = 0;
     while (length < 32 && log.lfFaceName[length]) ++length;
     const QString face = QString::fromUtf16(log.lfFaceName, qsizetype(length)).trimmed();
+    const auto standIn = [](QStringView key) -> const char* {
+        for (const StandIn& s : kStandIns)
+            if (key == QStringView(s.face)) return s.family;
+        return nullptr;
+    };
     QString key = face.toLower();
-    for (const StandIn& s : kStandIns)
-        if (key == QStringView(s.face)) return QString::fromLatin1(s.family);
+    if (const char* family = standIn(key)) return QString::fromLatin1(family);
     // A face of one weight of a family ("Calibri Light", "Segoe UI Semibold") stands in as
     // its family; the LOGFONT's own weight says how heavy.
     for (const QStringView weight : {u" light", u" semilight", u" semibold", u" bold", u" black"})
         if (key.endsWith(weight)) {
             key.chop(weight.size());
-            for (const StandIn& s : kStandIns)
-                if (key == QStringView(s.face)) return QString::fromLatin1(s.family);
+            if (const char* family = standIn(key)) return QString::fromLatin1(family);
         }
     // A face the platform lacks is drawn in the default face of the pitch and family asked
     // for, as the system's font mapper does, not in whatever fontconfig would put instead.

@@ -1,6 +1,6 @@
 // PNG: RGB, or RGBA with straight alpha (rounded back from premultiplied); 8 bits a sample,
-// not interlaced, Paeth on every row (on photos libpng's adaptive choice made the file
-// 0.02 % smaller for seven times the filtering), and the scan lines in one IDAT as one
+// not interlaced, each row's filter chosen as libpng chooses it (the least sum of the
+// magnitudes of the filtered bytes read as signed), and the scan lines in one IDAT as one
 // zlib stream at libpng's default level, 6. Encoded once: the samples, the filtered rows
 // and the stream are each made side by side on every core, the stream by
 // flate::BlockDeflate (libdeflate where it is installed, else zlib) in blocks of whole

@@ -33,7 +33,7 @@
 //    where it lies: image/bmp (24 bits, or 32 with straight alpha), image/jpeg
 //    (libjpeg-turbo; EncoderQuality 0..100, default 75), image/gif (giflib; its quantiser
 //    for more than 256 colours), image/tiff (libtiff, LZW) and image/png (RGB or RGBA,
-//    Paeth on every row, one zlib stream at libpng's default level, 6, deflated in blocks
+//    each row's filter chosen as libpng chooses it, one zlib stream at libpng's default level, 6, deflated in blocks
 //    on every core by flate::BlockDeflate).
 // Not here: decoders
 // listed as codecs, frames and properties, clipping, pens, brushes and text.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/picture/record_dib.h"
 #include "platform/picture/record_types.h"
 
 namespace picture::detail {
@@ -151,18 +152,10 @@ std::span<const uint8_t> dibBits(std::span<const uint8_t> packed, gdi::UINT usag
     if (packed.size() < sizeof(BITMAPINFOHEADER)) return {};
     BITMAPINFOHEADER h;
     std::memcpy(&h, packed.data(), sizeof(h));
-    const uint32_t headerSize = h.biSize;
-    h.biSize = sizeof(BITMAPINFOHEADER);
-    // Run-length codes follow the table of a plain DIB of their depth.
-    if ((h.biCompression == BI_RLE8 && h.biBitCount == 8) || (h.biCompression == BI_RLE4 && h.biBitCount == 4))
-        h.biCompression = BI_RGB;
-    // Palette indices take two bytes an entry.
-    const int64_t rgbTable = DibInfoBytes(h, DIB_RGB_COLORS) - int64_t{sizeof(BITMAPINFOHEADER)};
-    const int64_t table = usage == DIB_PAL_COLORS && h.biBitCount <= 8 ? rgbTable / 2 : rgbTable;
-    // A larger header carries BI_BITFIELDS masks inside it.
-    const bool masksInside = h.biCompression == BI_BITFIELDS && headerSize >= 52;
-    const int64_t at = int64_t{headerSize} + (masksInside ? 0 : std::max<int64_t>(0, table));
-    if (headerSize < sizeof(BITMAPINFOHEADER) || at > int64_t(packed.size())) return {};
+    const int64_t headerSize = h.biSize;
+    const auto table = recordTable(h, usage);
+    const int64_t at = table && !table->masksInHeader ? headerSize + table->bytes : headerSize;
+    if (headerSize < int64_t{sizeof(BITMAPINFOHEADER)} || at > int64_t(packed.size())) return {};
     return packed.subspan(size_t(at));
 }
 

@@ -27,11 +27,27 @@ std::span<const COLORREF> defaultPalette() {
     return colours;
 }
 
+std::optional<RecordTable> recordTable(BITMAPINFOHEADER header, UINT usage) {
+    const uint32_t headerSize = header.biSize;
+    header.biSize = sizeof(BITMAPINFOHEADER);
+    if ((header.biCompression == BI_RLE8 && header.biBitCount == 8) ||
+        (header.biCompression == BI_RLE4 && header.biBitCount == 4))
+        header.biCompression = BI_RGB;
+    const int64_t infoBytes = DibInfoBytes(header, DIB_RGB_COLORS);
+    if (infoBytes <= 0) return std::nullopt;
+    const int64_t colourBytes = infoBytes - int64_t{sizeof(BITMAPINFOHEADER)};
+    const bool indices = header.biBitCount <= 8 && usage == DIB_PAL_COLORS;
+    const bool masksInside = header.biCompression == BI_BITFIELDS && headerSize >= 52;
+    return RecordTable{masksInside ? int64_t{sizeof(BITMAPINFOHEADER)} : int64_t{headerSize},
+                       indices ? colourBytes / 2 : colourBytes, colourBytes, masksInside};
+}
+
 std::optional<BITMAPINFO> checkedInfo(std::span<const uint8_t> info, UINT usage, std::span<const COLORREF> palette,
                                       DWORD* rle) {
     if (info.size() < sizeof(BITMAPINFOHEADER)) stopPlayback("bitmap header ends early");
     BITMAPINFO out{};
     std::memcpy(&out.bmiHeader, info.data(), sizeof(BITMAPINFOHEADER));
+    const BITMAPINFOHEADER stored = out.bmiHeader;
     const uint32_t headerSize = out.bmiHeader.biSize;
     if (headerSize < sizeof(BITMAPINFOHEADER) || headerSize > info.size())
         stopPlayback("bitmap header size out of range");
@@ -49,15 +65,12 @@ std::optional<BITMAPINFO> checkedInfo(std::span<const uint8_t> info, UINT usage,
     }
     const bool indexed = out.bmiHeader.biBitCount <= 8;
     if (indexed && usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS) return std::nullopt;
-    const int64_t infoBytes = DibInfoBytes(out.bmiHeader, DIB_RGB_COLORS);
-    if (infoBytes <= 0) return std::nullopt;
-    const int64_t tableBytes = infoBytes - int64_t{sizeof(BITMAPINFOHEADER)};
-    const bool indices = indexed && usage == DIB_PAL_COLORS;  // two bytes an entry
-    const int64_t recordTableBytes = indices ? tableBytes / 2 : tableBytes;
-    // A larger header carries BI_BITFIELDS masks inside it.
-    const bool masksInside = out.bmiHeader.biCompression == BI_BITFIELDS && headerSize >= 52;
-    const size_t tableAt = masksInside ? sizeof(BITMAPINFOHEADER) : headerSize;
-    if (int64_t(tableAt) + recordTableBytes > int64_t(info.size())) stopPlayback("colour table ends early");
+    const auto table = recordTable(stored, usage);
+    if (!table) return std::nullopt;
+    const int64_t tableBytes = table->colourBytes;
+    const bool indices = indexed && usage == DIB_PAL_COLORS;
+    const size_t tableAt = size_t(table->at);
+    if (table->at + table->bytes > int64_t(info.size())) stopPlayback("colour table ends early");
     if (!indices) {
         std::memcpy(out.bmiColors, info.data() + tableAt, size_t(tableBytes));
         return out;

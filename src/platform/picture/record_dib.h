@@ -20,6 +20,18 @@ namespace picture::detail {
 // record selects a palette.
 std::span<const gdi::COLORREF> defaultPalette();
 
+// Where a record DIB's colour table (or BI_BITFIELDS masks) lies from the start of its
+// header, as the record stores it: run-length codes follow the table of a plain DIB of their
+// depth, palette indices (DIB_PAL_COLORS) take two bytes an entry, and a header of 52 bytes
+// or more carries BI_BITFIELDS masks inside it. `header` is the record's own, biSize
+// included; nullopt for a header that gives no table size.
+struct RecordTable {
+    int64_t at = 0, bytes = 0;  // in the record
+    int64_t colourBytes = 0;    // as a BITMAPINFO of DIB_RGB_COLORS holds it
+    bool masksInHeader = false;
+};
+std::optional<RecordTable> recordTable(gdi::BITMAPINFOHEADER header, gdi::UINT usage);
+
 // The record's BITMAPINFO in an aligned copy with a 40-byte header; nullopt for a header
 // of a kind gdi does not draw (core, JPEG, PNG). A table of palette indices
 // (DIB_PAL_COLORS) becomes the colours `palette` gives them (an index past its end: its

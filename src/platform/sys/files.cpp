@@ -98,6 +98,17 @@ bool holdNewFile(int fd) {
     return ::fstat(fd, &st) != 0 || st.st_nlink > 0;
 }
 
+// A new file that `make` makes (raising where it cannot), held; made again where a sweep of
+// another process takes it before it is held, a few times at most.
+int makeHeldFile(const std::function<int()>& make, const std::string& path) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = make();
+        if (holdNewFile(fd)) return fd;
+        ::close(fd);
+    }
+    raiseErrno(EBUSY, path);
+}
+
 // The scratch files this process holds after their write, by path, with the descriptors
 // that hold them.
 std::mutex g_heldMutex;
@@ -120,13 +131,15 @@ void letGoOfScratchFile(const std::string& path) {
     g_heldScratch.erase(it);
 }
 
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 // Lets go of the scratch file this process holds that is this very file, under whatever
 // name; true when there was one.
 bool letGoOfOwnFile(const struct stat& file) {
     const std::lock_guard lock(g_heldMutex);
     for (auto it = g_heldScratch.begin(); it != g_heldScratch.end(); ++it) {
         struct stat held {};
-        if (::fstat(it->second, &held) == 0 && held.st_dev == file.st_dev && held.st_ino == file.st_ino) {
+        if (::fstat(it->second, &held) == 0 && sameFile(held, file)) {
             ::close(it->second);
             g_heldScratch.erase(it);
             return true;
@@ -134,8 +147,6 @@ bool letGoOfOwnFile(const struct stat& file) {
     }
     return false;
 }
-
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 }  // namespace
 
@@ -325,17 +336,15 @@ void sweepFiles(const std::string& folder, const std::function<bool(const std::s
 }
 
 HeldFile HeldFile::createNew(const std::string& path) {
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST)
+    return HeldFile(makeHeldFile(
+        [&] {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0 && errno == EEXIST)
                 throw runtime::Error(runtime::kErrFileAlreadyExists, "The file '" + path + "' exists already.");
-            raiseErrno(errno, path);
-        }
-        if (holdNewFile(fd)) return HeldFile(fd);
-        ::close(fd);
-    }
-    raiseErrno(EBUSY, path);
+            if (fd < 0) raiseErrno(errno, path);
+            return fd;
+        },
+        path));
 }
 
 HeldFile& HeldFile::operator=(HeldFile&& other) noexcept {
@@ -389,19 +398,16 @@ FileWriter::FileWriter(std::string targetPath, Access access) : target_(std::mov
         target.parent_path().empty() ? partialName : (target.parent_path() / partialName).string();
     // A sweep of another process may take the new file before it is held; another name
     // is then made.
-    for (int attempt = 0; fd_ < 0; ++attempt) {
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd < 0) raiseErrno(errno, target_);
-        if (holdNewFile(fd)) {
-            fd_ = fd;
+    fd_ = makeHeldFile(
+        [&] {
+            std::vector<char> name(pattern.begin(), pattern.end());
+            name.push_back('\0');
+            const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+            if (fd < 0) raiseErrno(errno, target_);
             tempPath_ = name.data();
-        } else {
-            ::close(fd);
-            if (attempt == 8) raiseErrno(EBUSY, target_);
-        }
-    }
+            return fd;
+        },
+        target_);
     // mkostemp makes the file 0600, and so it stays while it is written: a write cut off
     // by a kill leaves it behind, readable by the user alone. A shared file gets its
     // final mode only when it is complete (commit).
