@@ -9,10 +9,10 @@
 #include <span>
 #include <vector>
 
-#include "platform/picture/jpeg_decode.h"
-#include "platform/picture/jpeg_frame.h"
-#include "platform/picture/jpeg_scan_decode.h"
-#include "platform/picture/reduced_jpeg.h"
+#include "platform/picture/jpeg/jpeg_decode.h"
+#include "platform/picture/jpeg/jpeg_frame.h"
+#include "platform/picture/jpeg/jpeg_scan_decode.h"
+#include "platform/picture/jpeg/reduced_jpeg.h"
 #include "platform/sys/row_bands.h"
 
 using namespace picture::detail;

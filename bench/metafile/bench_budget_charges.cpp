@@ -1,4 +1,4 @@
-// What a unit of the metafile player's work budget (src/platform/picture/playback_budget.h)
+// What a unit of the metafile player's work budget (src/platform/picture/metafile/playback_budget.h)
 // costs. A unit claims to be a nanosecond of one core; each row drives one kind of drawing
 // call of the player, many times, into a 1000 x 1000 32-bpp DIB, and divides the processor
 // time of the calling thread by the units the budget charged for those calls:
@@ -29,10 +29,10 @@
 
 #include "platform/gdi/dib_surface.h"
 #include "platform/gdi/gdi.h"
-#include "platform/picture/metafile_builder.h"
-#include "platform/picture/metafile_player.h"
-#include "platform/picture/playback_state.h"
-#include "platform/picture/record_types.h"
+#include "platform/picture/metafile/metafile_builder.h"
+#include "platform/picture/metafile/metafile_player.h"
+#include "platform/picture/metafile/playback_state.h"
+#include "platform/picture/metafile/record_types.h"
 
 // After the player's headers: Qt's keyword macros would rename their members.
 #include <QGuiApplication>

@@ -26,7 +26,7 @@
 // pixels out of a 1000 x 1000 clip (1 MB) took 1813 ms as bands; since the changes count
 // against the playback's work budget it stops there after 137 ms (its plain twin: 308 ms).
 //
-// Drawing that costs far more than the file's size (src/platform/picture/costly_metafiles.h),
+// Drawing that costs far more than the file's size (src/platform/picture/metafile/costly_metafiles.h),
 // each file 1 MB at 1000 x 1000 pixels, beside plain files of 1 MB:
 //   emf_1mb_far_bezier              one PolyBezier16 of 261,982 points near +-32,000
 //   emf_1mb_zigzag_polygon          one polygon of 131,000 points, each edge across the picture
@@ -125,10 +125,10 @@
 
 #include "platform/gdi/dib_surface.h"
 #include "platform/gdi/gdi.h"
-#include "platform/picture/costly_metafiles.h"
-#include "platform/picture/metafile_builder.h"
+#include "platform/picture/metafile/costly_metafiles.h"
+#include "platform/picture/metafile/metafile_builder.h"
 #include "platform/picture/picture.h"
-#include "platform/picture/record_types.h"
+#include "platform/picture/metafile/record_types.h"
 #include "platform/sys/memory.h"
 #include "road_process.h"
 

@@ -8,7 +8,7 @@
 // The JPEG's road is bound, not decoded through files: it writes neither TmpFile1.jpg nor
 // TmpFile.bmp. The record's picture is checked at load and drawn into the pane from a
 // decode at 1/8 of its size (500 x 375 covers the 361 x 271 pane), our own
-// (src/platform/picture/reduced_jpeg.h) on the row bands' threads; its whole pixels are
+// (src/platform/picture/jpeg/reduced_jpeg.h) on the row bands' threads; its whole pixels are
 // decoded only when something reads them. The parts, each timed alone in the same run, into
 // a buffer reused from call to call:
 //   part_libjpeg_warm          libjpeg-turbo's whole decode, one thread (the road at first)

@@ -17,7 +17,7 @@
 // (src/platform/db/derived_keys.h); the page reads its records' bytes in order before its
 // build and hands each photo's 1/8 decode to the row bands' helpers as its bytes arrive
 // (src/catalogue/thumbnail_pictures.h), so the decodes run side by side, each on one
-// thread, our own (src/platform/picture/reduced_jpeg.h), while the window builds the page
+// thread, our own (src/platform/picture/jpeg/reduced_jpeg.h), while the window builds the page
 // record by record; each thumbnail is drawn from its decode when its turn comes.
 //
 // Measured (Release, 8 shared cores; medians of 7; wall / processor ms), the program before

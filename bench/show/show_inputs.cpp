@@ -13,8 +13,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/picture/jpeg_frame.h"
-#include "platform/picture/reduced_jpeg.h"
+#include "platform/picture/jpeg/jpeg_frame.h"
+#include "platform/picture/jpeg/reduced_jpeg.h"
 
 // Last: jpeglib.h defines TRUE and FALSE as macros, which gdi.h declares as constants.
 #include <jpeglib.h>

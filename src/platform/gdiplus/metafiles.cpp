@@ -8,7 +8,7 @@
 #include "platform/gdi/dib_surface.h"
 #include "platform/gdiplus/objects.h"
 #include "platform/gdiplus/session.h"
-#include "platform/picture/metafile_player.h"
+#include "platform/picture/metafile/metafile_player.h"
 
 namespace gdiplus {
 

@@ -1,7 +1,7 @@
 // DrawingSource: the bitmap a picture that is only looked at is drawn from, and DrawAhead,
 // its decode started before the drawing.
 
-#include "platform/picture/deferred_jpeg.h"
+#include "platform/picture/jpeg/deferred_jpeg.h"
 #include "platform/picture/picture_object.h"
 
 namespace picture {

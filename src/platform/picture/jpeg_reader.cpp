@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture/deferred_jpeg.h"
+#include "platform/picture/jpeg/deferred_jpeg.h"
 #include "platform/picture/dib_builder.h"
 #include "platform/picture/invalid_picture.h"
-#include "platform/picture/jpeg_decode.h"
+#include "platform/picture/jpeg/jpeg_decode.h"
 #include "platform/picture/picture_object.h"
 #include "platform/picture/readers.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture/metafile_player.h"
+#include "platform/picture/metafile/metafile_player.h"
 #include "platform/picture/picture.h"
 
 namespace picture::detail {

@@ -15,9 +15,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/gdi/dib_surface.h"
-#include "platform/picture/metafile_builder.h"
+#include "platform/picture/metafile/metafile_builder.h"
 #include "platform/picture/picture.h"
-#include "platform/picture/record_types.h"
+#include "platform/picture/metafile/record_types.h"
 #include "platform/ui/picture_conversion.h"
 #include "support/noise_pictures.h"
 #include "support/test_environment.h"
