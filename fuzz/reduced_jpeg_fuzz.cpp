@@ -1,4 +1,4 @@
-// Our own reduced JPEG decode on hostile bytes, at 1/8: whatever it takes, it
+// Our own reduced JPEG decode on hostile bytes, at 1/8, 1/4 and 1/2: whatever it takes, it
 // decodes without a fault, and the same bytes on one thread in one piece as split into
 // small pieces decoded speculatively on several.
 //
@@ -41,9 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data, size);
     const auto frame = readSequentialFrame(bytes);
     if (!frame || int64_t(frame->width) * frame->height > kMostPixels) return 0;
-    const int w = (frame->width + 7) / 8, h = (frame->height + 7) / 8;
-    const std::vector<uint8_t> one = decode(bytes, 8, w, h, false);
-    if (decode(bytes, 8, w, h, true) != one) __builtin_trap();
+    for (const int d : {8, 4, 2}) {
+        const int w = (frame->width + d - 1) / d, h = (frame->height + d - 1) / d;
+        const std::vector<uint8_t> one = decode(bytes, d, w, h, false);
+        if (decode(bytes, d, w, h, true) != one) __builtin_trap();
+    }
     sys::setRowBandThreads(0);
     setScanPieceBytes(0);
     return 0;

@@ -46,7 +46,7 @@ HBITMAP createDibSection(const BITMAPINFO* info, UINT usage, void** bits, std::f
     if (!layout) return 0;
     auto b = makeBitmap(layout->width, layout->height, layout->bpp, 4, layout->topDown, !produce);
     if (!b) return 0;
-    b->pixelsPending = static_cast<bool>(produce);
+    b->pixels = produce ? Bitmap::kPixelsPending : Bitmap::kPixelsMade;
     b->producePixels = std::move(produce);
     b->dibSection = true;
     b->header = info->bmiHeader;
@@ -82,7 +82,7 @@ HBITMAP CreateDeferredDIBSection(const BITMAPINFO* info, void** bits, std::funct
 
 BOOL BitmapPixelsDeferred(HBITMAP bitmap) {
     const Bitmap* b = registry().peek<Bitmap>(bitmap);
-    return b && b->pixelsPending.load(std::memory_order_acquire) ? TRUE : FALSE;
+    return b && b->pixelsPending() ? TRUE : FALSE;
 }
 
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {

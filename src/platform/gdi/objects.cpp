@@ -201,10 +201,15 @@ std::unique_ptr<Bitmap> copyBitmap(const Bitmap& source) {
 }
 
 void makePendingPixels(Bitmap& bitmap) {
-    // Recursive: a maker that itself used a deferred bitmap would otherwise wait for itself.
-    static std::recursive_mutex making;
-    const std::lock_guard<std::recursive_mutex> lock(making);
-    if (!bitmap.pixelsPending.load(std::memory_order_relaxed)) return;
+    int state = Bitmap::kPixelsPending;
+    if (!bitmap.pixels.compare_exchange_strong(state, Bitmap::kPixelsMaking, std::memory_order_acquire)) {
+        // A maker that uses its own bitmap sees it as far as it is made; anyone else waits.
+        if (state == Bitmap::kPixelsMaking && bitmap.pixelMaker.load() == std::this_thread::get_id()) return;
+        while ((state = bitmap.pixels.load(std::memory_order_acquire)) == Bitmap::kPixelsMaking)
+            bitmap.pixels.wait(state, std::memory_order_acquire);
+        return;
+    }
+    bitmap.pixelMaker.store(std::this_thread::get_id());
     const std::function<void(void*)> produce = std::move(bitmap.producePixels);
     bitmap.producePixels = nullptr;
     try {
@@ -214,7 +219,8 @@ void makePendingPixels(Bitmap& bitmap) {
         // never memory as it came.
         std::memset(bitmap.memory.get(), 0, size_t(bitmap.surface.stride) * size_t(bitmap.surface.height));
     }
-    bitmap.pixelsPending.store(false, std::memory_order_release);
+    bitmap.pixels.store(Bitmap::kPixelsMade, std::memory_order_release);
+    bitmap.pixels.notify_all();
 }
 
 size_t liveObjectCount() { return registry().size(); }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -45,14 +46,18 @@ struct Bitmap : Object {
     BITMAPINFOHEADER header{};  // as created, for GetObject(DIBSECTION)
     DWORD bitfields[3] = {0, 0, 0};
     HDC selectedIn = 0;  // never set for the shared stock bitmap
-    // Writes the pixels of a bitmap whose content was deferred (CreateDeferredDIBSection);
-    // pending until it has run.
+    // Writes the pixels of a bitmap whose content was deferred (CreateDeferredDIBSection).
     std::function<void(void*)> producePixels;
-    std::atomic<bool> pixelsPending{false};
+    // Whether they are made: each bitmap guards its own, so that making one (a whole photo's
+    // decode) keeps no other waiting.
+    enum PixelState : int { kPixelsMade, kPixelsPending, kPixelsMaking };
+    std::atomic<int> pixels{kPixelsMade};
+    std::atomic<std::thread::id> pixelMaker{};
+    bool pixelsPending() const { return pixels.load(std::memory_order_acquire) != kPixelsMade; }
     // Runs producePixels once, before anything sees the pixels: on whichever thread first
     // asks, the others waiting for it.
     void makePixels() {
-        if (pixelsPending.load(std::memory_order_acquire)) makePendingPixels(*this);
+        if (pixelsPending()) makePendingPixels(*this);
     }
 };
 

@@ -153,9 +153,10 @@ Picture TryLoadPictureFromBytes(std::span<const uint8_t> bytes, std::string* rea
 
 // What to draw from where the picture is only looked at, shown at width x height pixels:
 // the picture itself, unless it is a JPEG whose pixels nobody has used yet and that is
-// shown smaller than half its size; that one is decoded at the smallest of 1/8, 1/4 and
-// 1/2 of its size that still covers width x height (a fraction of the whole decode's
-// work), kept with the picture for its next drawing at that scale. The smaller bitmap is
+// shown smaller than a quarter of its size; that one is decoded at the smallest of 1/8,
+// 1/4 and 1/2 of its size that is still at least twice width x height (a fraction of the
+// whole decode's work, and enough for a prefiltered shrink to lose nothing), kept with the
+// picture for its next drawing at that scale. The smaller bitmap is
 // for drawing only: the picture's handle, size and pixels stay the whole picture's, and
 // anything that reads them (a copy, a save, a tool) gets every pixel.
 Picture DrawingSource(const Picture& picture, int width, int height);

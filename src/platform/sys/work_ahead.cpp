@@ -44,9 +44,8 @@ namespace {
 
 using detail::AheadJob;
 
-// Jobs in the order they were handed over; one taken by its owner's finish() or dropped
-// stays queued until a helper passes it by. Never destroyed: helpers may look at it while
-// the program exits.
+// Jobs in the order they were handed over, until a helper takes one or its owner takes or
+// drops it. Never destroyed: helpers may look at it while the program exits.
 struct Queue {
     std::mutex mutex;
     std::deque<std::shared_ptr<AheadJob>> jobs;
@@ -54,6 +53,18 @@ struct Queue {
 Queue& queue() {
     static auto* q = new Queue;
     return *q;
+}
+
+// A job its owner took or dropped, out of the queue: what its work holds (a picture's stream,
+// say) goes now, not when a helper next passes by.
+void unqueue(const std::shared_ptr<AheadJob>& job) {
+    Queue& q = queue();
+    const std::lock_guard<std::mutex> lock(q.mutex);
+    for (auto it = q.jobs.begin(); it != q.jobs.end(); ++it)
+        if (*it == job) {
+            q.jobs.erase(it);
+            return;
+        }
 }
 
 // The helpers' idle work: the oldest job not yet taken.
@@ -101,15 +112,24 @@ WorkAhead& WorkAhead::operator=(WorkAhead&& other) noexcept {
 void WorkAhead::drop() noexcept {
     if (!job_) return;
     int queued = AheadJob::kQueued;
-    if (!job_->state.compare_exchange_strong(queued, AheadJob::kDropped)) job_->awaitDone();
+    if (job_->state.compare_exchange_strong(queued, AheadJob::kDropped)) {
+        unqueue(job_);
+        job_->work = nullptr;
+    } else {
+        job_->awaitDone();
+    }
     job_.reset();
 }
 
 void WorkAhead::finish() {
     if (!job_) return;
     const std::shared_ptr<AheadJob> job = std::move(job_);
-    if (job->take()) job->run();
-    else job->awaitDone();
+    if (job->take()) {
+        unqueue(job);
+        job->run();
+    } else {
+        job->awaitDone();
+    }
     if (job->failure) std::rethrow_exception(job->failure);
 }
 

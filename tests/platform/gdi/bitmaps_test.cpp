@@ -1,7 +1,11 @@
 // Bitmaps whose pixels are made when they are first needed.
 
+#include <chrono>
+#include <cstring>
 #include <functional>
+#include <future>
 #include <memory>
+#include <thread>
 
 #include "canvas.h"
 #include "platform/gdi/gdi.h"
@@ -82,6 +86,32 @@ TEST(DeferredPixels, AreMadeOnceBeforeTheFirstUseThatSeesOrChangesThem) {
         u.use(dib.bitmap);
         EXPECT_EQ(*dib.runs, 1) << "made again";
     }
+}
+
+// Making one bitmap's pixels (a whole photo's decode, say) keeps no other bitmap waiting.
+TEST(DeferredPixels, MakingOneBitmapsPixelsKeepsNoOtherWaiting) {
+    std::promise<void> started, otherMade;
+    std::future<void> otherMadeSeen = otherMade.get_future();
+    bool sawOther = false;
+    const BITMAPINFO info = dibInfo(4, -4, 32);
+    const HBITMAP slow = CreateDeferredDIBSection(&info, nullptr, [&](void* pixels) {
+        started.set_value();
+        sawOther = otherMadeSeen.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        std::memset(pixels, 0, 64);
+    });
+    DeferredDib quick;
+    std::thread maker([&] {
+        DIBSECTION ds{};
+        GetObject(slow, sizeof ds, &ds);
+    });
+    started.get_future().wait();
+    DIBSECTION ds{};
+    GetObject(quick.bitmap, sizeof ds, &ds);
+    EXPECT_EQ(static_cast<const uint32_t*>(ds.dsBm.bmBits)[0], kMade);
+    otherMade.set_value();
+    maker.join();
+    EXPECT_TRUE(sawOther);
+    DeleteObject(slow);
 }
 
 TEST(DeferredPixels, AskingTheTypeSelectingAndDeletingMakeNothing) {

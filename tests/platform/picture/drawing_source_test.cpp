@@ -12,6 +12,7 @@
 #include "oracles.h"
 #include "platform/gdi/dib_surface.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/objects.h"
 #include "platform/picture/picture.h"
 #include "platform/sys/row_bands.h"
 
@@ -70,7 +71,7 @@ std::vector<uint8_t> noiseSamples(int width, int height) {
 
 }  // namespace
 
-TEST(DrawingSource, AJpegShownSmallIsDecodedAtTheSmallestScaleThatStillCoversIt) {
+TEST(DrawingSource, AJpegShownSmallIsDecodedAtTheSmallestScaleStillTwiceTheDrawing) {
     const Picture p = loadJpeg(photoJpeg());
     ASSERT_TRUE(p);
     struct Case {
@@ -79,9 +80,9 @@ TEST(DrawingSource, AJpegShownSmallIsDecodedAtTheSmallestScaleThatStillCoversIt)
     };
     // 1536 x 1024 gives 192 x 128 at 1/8, 384 x 256 at 1/4 and 768 x 512 at 1/2.
     const Case cases[] = {
-        {100, 60, 8},  {192, 128, 8}, {193, 128, 4}, {192, 129, 4}, {361, 241, 4},
-        {385, 200, 2}, {768, 512, 2}, {769, 512, 0}, {1536, 1024, 0}, {3000, 2000, 0},
-        {192, 128, 8},  // back to a scale drawn before
+        {50, 30, 8},   {96, 64, 8},   {97, 64, 4},   {96, 65, 4},    {180, 120, 4},
+        {193, 100, 2}, {384, 256, 2}, {385, 256, 0}, {768, 512, 0},  {3000, 2000, 0},
+        {96, 64, 8},  // back to a scale drawn before
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
@@ -128,8 +129,10 @@ TEST(DrawingSource, APictureFirstShownSmallGivesEveryPixelToWhoeverReadsIt) {
         const Picture p = loadJpeg(photoJpeg());
         const Picture copy = p;  // shares the object
         ASSERT_FALSE(DrawingSource(p, 100, 60) == p);
+        const size_t objects = gdi::detail::liveObjectCount();
         expectSameRgb(way.read(copy), *whole);
         EXPECT_FALSE(gdi::BitmapPixelsDeferred(p.Handle()));
+        EXPECT_EQ(gdi::detail::liveObjectCount(), objects - 1) << "the smaller bitmap let go";
         EXPECT_TRUE(DrawingSource(p, 100, 60) == p) << "once whole, drawn from its own pixels";
     }
 }
@@ -144,16 +147,16 @@ TEST(DrawingSource, ADecodeStartedAheadIsTheOneTheDrawingTakes) {
         SCOPED_TRACE(threads);
         sys::setRowBandThreads(threads);
         const Picture p = loadJpeg(photoJpeg());
-        DrawAhead(p, 100, 60);
-        DrawAhead(p, 100, 60);  // under way already
-        const Picture source = DrawingSource(p, 190, 120);  // the same scale
+        DrawAhead(p, 50, 30);
+        DrawAhead(p, 50, 30);  // under way already
+        const Picture source = DrawingSource(p, 95, 60);  // the same scale
         ASSERT_FALSE(source == p);
         expectCloseRgb(bitmapRgba(source), *eighth);
 
-        DrawAhead(p, 300, 200);  // 1/4, under way while the whole pixels are read
+        DrawAhead(p, 150, 100);  // 1/4, under way while the whole pixels are read
         expectSameRgb(bitmapRgba(p), *whole);
-        EXPECT_TRUE(DrawingSource(p, 300, 200) == p);
-        { DrawAhead(loadJpeg(photoJpeg()), 100, 60); }  // let go at once
+        EXPECT_TRUE(DrawingSource(p, 150, 100) == p);
+        { DrawAhead(loadJpeg(photoJpeg()), 50, 30); }  // let go at once
 
         const Picture bitmap = LoadPictureFromBytes(SavePictureToBytes(p));
         DrawAhead(bitmap, 8, 6);
@@ -198,7 +201,7 @@ TEST(DrawingSource, WhatTheDecodeWouldRefuseIsRefusedAtLoadAndACutStreamDrawsAsI
     const std::vector<uint8_t> cut(narrow.begin(), narrow.begin() + ptrdiff_t(narrow.size() * 2 / 3));
     const Picture p = loadJpeg(cut);
     EXPECT_TRUE(gdi::BitmapPixelsDeferred(p.Handle()));
-    expectSameRgb(bitmapRgba(DrawingSource(p, 5, 4)), *libjpegRgb(cut, 8));
+    expectSameRgb(bitmapRgba(DrawingSource(p, 2, 2)), *libjpegRgb(cut, 8));
     expectSameRgb(bitmapRgba(p), *libjpegRgb(cut));
     gdi::DIBSECTION ds{};
     ASSERT_EQ(gdi::GetObject(p.Handle(), sizeof ds, &ds), int(sizeof ds));

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -82,8 +83,9 @@ TEST_F(WorkAheadTest, WithOneThreadItRunsWhenFinishedOrNever) {
     EXPECT_EQ(runs, 1);
 }
 
-// Work queued behind a helper held up: dropped, it never runs; finished, it runs on the
-// caller, which does not wait for the helper; a band call meanwhile ends too, on the caller.
+// Work queued behind a helper held up: dropped, it never runs and what it holds goes at
+// once; finished, it runs on the caller, which does not wait for the helper; a band call
+// meanwhile ends too, on the caller.
 TEST_F(WorkAheadTest, WorkNoHelperTookIsTheCallersToRunOrDrop) {
     sys::setRowBandThreads(2);  // one helper
     Signal started, release;
@@ -94,7 +96,10 @@ TEST_F(WorkAheadTest, WorkNoHelperTookIsTheCallersToRunOrDrop) {
     ASSERT_TRUE(started.await());
     std::atomic<int> runs{0};
     std::thread::id ranOn;
-    { sys::WorkAhead dropped([&] { ++runs; }); }
+    auto held = std::make_shared<int>(0);
+    const std::weak_ptr<int> heldByWork = held;
+    { sys::WorkAhead dropped([&runs, held = std::move(held)] { ++runs; }); }
+    EXPECT_TRUE(heldByWork.expired()) << "a dropped job kept what it holds";
     sys::WorkAhead queued([&] {
         ++runs;
         ranOn = std::this_thread::get_id();

@@ -145,8 +145,8 @@ Difference difference(const QImage& a, const QImage& b) {
 // every pixel a shown pixel covers, the smaller decode is as faithful as the whole one.
 TEST(PictureConversion, AJpegShownSmallLooksAsItsWholeDecodeShownSoLooks) {
     const char* photos[] = {"photos/IMG0003.jpg", "photos/IMG0004.jpg", "photos/harvesters.jpeg"};
-    // A thumbnail, the main window's pane, a slide show: 1/8, 1/4 and 1/2 decodes.
-    const double fractions[] = {0.057, 0.235, 0.46};
+    // Drawn at under half of a 1/8, 1/4 and 1/2 decode's size: each is decoded at that scale.
+    const double fractions[] = {0.057, 0.115, 0.235};
     for (const char* name : photos) {
         SCOPED_TRACE(name);
         const picture::Picture small = loadCorpus(name), whole = loadCorpus(name);

@@ -16,8 +16,11 @@ namespace picture::detail {
 
 namespace {
 
-// The scales libjpeg-turbo decodes at for a fraction of the whole decode's work.
+// The scales a reduced decode makes for a fraction of the whole decode's work.
 constexpr int kReducedDenominators[] = {8, 4, 2};
+// How much larger than the drawing a reduced decode must be, so that shrinking it with a
+// prefilter loses nothing a shrink of the whole picture keeps.
+constexpr int64_t kReducedMargin = 2;
 
 // libjpeg's output side at 1/denominator: the side divided, rounded up.
 int64_t reducedSide(int side, int denominator) { return (int64_t{side} + denominator - 1) / denominator; }
@@ -48,7 +51,8 @@ DeferredJpeg::~DeferredJpeg() = default;
 
 int DeferredJpeg::denominatorFor(int width, int height) const {
     for (int d : kReducedDenominators)
-        if (reducedSide(width_, d) >= width && reducedSide(height_, d) >= height) return d;
+        if (reducedSide(width_, d) >= kReducedMargin * width && reducedSide(height_, d) >= kReducedMargin * height)
+            return d;
     return 0;
 }
 
@@ -67,6 +71,8 @@ void DeferredJpeg::decodeWhole(uint8_t* bits) {
         std::memset(row + used, 0, stride - used);
     }
     bytes_ = std::vector<uint8_t>();
+    reduced_ = Picture();
+    reducedDenominator_ = 0;
 }
 
 void DeferredJpeg::decodeAheadFor(int width, int height) {

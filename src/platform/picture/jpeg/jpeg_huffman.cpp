@@ -6,6 +6,7 @@ namespace picture::detail {
 
 bool JpegHuffmanTable::build(const StoredHuffmanTable& table, bool dc) {
     fast_.fill({0, 0});
+    dc_ = dc;
     maxCode_.fill(-1);
     symbols_ = table.symbols;
     // Codes are given out in order of length, each one more than the last, and shifted
@@ -57,15 +58,24 @@ bool JpegHuffmanTable::build(const StoredHuffmanTable& table, bool dc) {
         }
         skip_[pattern] = {first.half() | both.half() << 16};
     }
-    return true;
-}
-
-JpegHuffmanTable::Code JpegHuffmanTable::decodeLong(uint32_t next16) const {
-    for (int length = kLookBits + 1; length <= 16; ++length) {
-        const int32_t code = int32_t(next16 >> (16 - length));
-        if (code <= maxCode_[size_t(length)]) return {uint8_t(length), symbols_[size_t(code + offset_[size_t(length)])]};
+    // The values, by decoding each pattern of kValueBits bits once.
+    for (uint32_t pattern = 0; pattern < (1u << kValueBits); ++pattern) {
+        const uint32_t window = pattern << (32 - kValueBits);
+        const Code c = decode(window >> 16);
+        int advance = 0, size = 0;
+        meaning(c.symbol, advance, size);
+        if (c.length + size > kValueBits) {
+            value_[pattern] = Value::of(0, 0, 0);
+            continue;
+        }
+        int v = 0;
+        if (size > 0) {
+            v = int((window << c.length) >> (32 - size));
+            if (v < (1 << (size - 1))) v -= (1 << size) - 1;
+        }
+        value_[pattern] = Value::of(c.length + size, advance, v);
     }
-    return {16, 0};
+    return true;
 }
 
 }  // namespace picture::detail

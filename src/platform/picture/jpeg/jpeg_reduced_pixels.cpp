@@ -81,9 +81,20 @@ void bandSamples(const ReducedComponent& c, const ScanLayout& layout, const Deco
 
 using BandSamples = void (*)(const ReducedComponent&, const ScanLayout&, const DecodedScan&, int64_t, int64_t, Plane&);
 
+// Samples across and down a block: 1, 2, 4 or 8 each, one of them at most twice the other.
 BandSamples bandSamplesOf(int across, int down) {
-    if (across == 1) return down == 1 ? bandSamples<1, 1> : bandSamples<1, 2>;
-    return down == 1 ? bandSamples<2, 1> : bandSamples<2, 2>;
+    switch (across * 16 + down) {
+        case 0x11: return bandSamples<1, 1>;
+        case 0x12: return bandSamples<1, 2>;
+        case 0x21: return bandSamples<2, 1>;
+        case 0x22: return bandSamples<2, 2>;
+        case 0x24: return bandSamples<2, 4>;
+        case 0x42: return bandSamples<4, 2>;
+        case 0x44: return bandSamples<4, 4>;
+        case 0x48: return bandSamples<4, 8>;
+        case 0x84: return bandSamples<8, 4>;
+        default: return bandSamples<8, 8>;
+    }
 }
 
 // JFIF's YCbCr to RGB in 16-bit fixed point, rounded.

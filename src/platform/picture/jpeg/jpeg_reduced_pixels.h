@@ -17,7 +17,7 @@ namespace picture::detail {
 struct ReducedComponent {
     int index = 0;          // its place in the frame: Y, Cb, Cr
     int scanIndex = 0;      // its place in the scan
-    int across = 1, down = 1;  // each block's samples: 1 or 2, one per pixel
+    int across = 1, down = 1;  // each block's samples: 1, 2, 4 or 8, one per pixel
     int h = 1, v = 1;          // its blocks in an MCU, across and down
     int dcQuant = 1;           // the quantisation of its DC terms
     std::vector<int> blocks;  // where each of its blocks in an MCU (row by row) begins in the MCU's record

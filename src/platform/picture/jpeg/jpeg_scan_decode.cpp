@@ -32,23 +32,32 @@ int64_t unitsPerThread(int64_t units, int64_t bytes) {
     return std::max<int64_t>(1, units * pieceBytes() * kPiecesPerThread / std::max<int64_t>(1, bytes));
 }
 
-// Each restart interval from its own marker, with MCUs counted from the interval's first.
+// Each restart interval from its own marker, with MCUs counted from the interval's first;
+// two intervals at a time side by side.
 void decodeIntervals(const ScanLayout& layout, const EntropyData& data, int64_t interval, DecodedScan& scan) {
     const int64_t mcus = layout.mcus(), intervals = (mcus + interval - 1) / interval;
     const size_t per = size_t(layout.coefficientsPerMcu);
     const auto startOf = [&](int64_t i) { return i == 0 ? size_t{0} : data.restarts[size_t(i - 1)]; };
     sys::forEachRowBand(intervals, unitsPerThread(intervals, int64_t(data.bytes.size())), int(kPiecesPerThread),
                         [&](int64_t first, int64_t count) {
-        EntropyDecoder decoder(layout, data);
-        for (int64_t i = first; i < first + count; ++i) {
-            const size_t end = i + 1 < intervals ? startOf(i + 1) : data.bytes.size();
-            decoder.seek(uint64_t(startOf(i)) * 8, end);
-            decoder.setPredictions({});
-            for (int64_t m = i * interval; m < std::min(mcus, (i + 1) * interval); ++m) {
-                decoder.decodeMcu(&scan.coefficients[size_t(m) * per]);
-                scan.decoded[size_t(m)] = 1;
-                if (decoder.position() > uint64_t(end) * 8) break;  // it ran out in this one
+        EntropyDecoder decoders[2] = {{layout, data}, {layout, data}};
+        for (int64_t i = first; i < first + count; i += 2) {
+            McuRun runs[2];
+            for (int r = 0; r < 2 && i + r < first + count; ++r) {
+                const int64_t at = i + r;
+                const size_t end = at + 1 < intervals ? startOf(at + 1) : data.bytes.size();
+                decoders[r].seek(uint64_t(startOf(at)) * 8, end);
+                decoders[r].setPredictions({});
+                McuRun& run = runs[r];
+                run.decoder = &decoders[r];
+                run.records = &scan.coefficients[size_t(at * interval) * per];
+                run.room = run.limit = std::min(mcus, (at + 1) * interval) - at * interval;
+                // The MCU the data runs out in is the interval's last.
+                run.stop = uint64_t(end) * 8 + 1;
             }
+            decodeRuns(runs[0].decoder ? &runs[0] : nullptr, runs[1].decoder ? &runs[1] : nullptr);
+            for (int r = 0; r < 2 && i + r < first + count; ++r)
+                std::fill_n(&scan.decoded[size_t((i + r) * interval)], runs[r].done, uint8_t{1});
         }
     });
 }
@@ -69,47 +78,73 @@ void decodeSpeculatively(const ScanLayout& layout, const EntropyData& data, Deco
     const uint64_t bits = uint64_t(bytes) * 8;
     const int64_t pieces = std::max<int64_t>(1, int64_t(bytes) / pieceBytes());
     const auto byteOf = [&](int64_t piece) { return size_t(uint64_t(bytes) * uint64_t(piece) / uint64_t(pieces)); };
-    std::vector<Piece> found(static_cast<size_t>(pieces));  // at the first piece of each band but the first
+    std::vector<Piece> found(static_cast<size_t>(pieces));  // at the first piece of each run but the true one
     int64_t done = 0;  // MCUs of the true decode so far
     uint64_t at = 0;   // where the true decode goes on
     EntropyDecoder::Predictions truePredictions{};  // and its DC terms there
     sys::forEachRowBand(pieces, unitsPerThread(pieces, int64_t(bytes)), int(kPiecesPerThread),
                         [&](int64_t first, int64_t count) {
-        const uint64_t stop = uint64_t(byteOf(first + count)) * 8;
-        EntropyDecoder decoder(layout, data);
-        decoder.seek(uint64_t(byteOf(first)) * 8, bytes);
-        if (first == 0) {
-            // The band from the start is the true decode: straight into the scan.
-            int64_t m = 0;
-            for (; m < mcus && decoder.position() < stop; ++m) {
-                decoder.decodeMcu(&scan.coefficients[size_t(m) * per]);
-                scan.decoded[size_t(m)] = 1;
+        // The band's pieces in two runs side by side: the first half and the second. The run
+        // from the start is the true decode, straight into the scan; the others are pieces,
+        // each MCU with the bit it began at.
+        const int64_t middle = first + (count + 1) / 2;
+        EntropyDecoder decoders[2] = {{layout, data}, {layout, data}};
+        McuRun runs[2];
+        Piece* of[2] = {nullptr, nullptr};
+        for (int r = 0; r < 2; ++r) {
+            const int64_t from = r == 0 ? first : middle, to = r == 0 ? middle : first + count;
+            if (from >= to) continue;
+            decoders[r].seek(uint64_t(byteOf(from)) * 8, bytes);
+            McuRun& run = runs[r];
+            run.decoder = &decoders[r];
+            run.stop = uint64_t(byteOf(to)) * 8;
+            // No piece holds more MCUs than the scan: garbage decoded as if it were MCUs stops there.
+            run.limit = mcus;
+            if (from == 0) {
+                run.records = scan.coefficients.get();
+                run.room = mcus;
+                continue;
             }
-            done = m;
-            at = decoder.position();
-            truePredictions = decoder.predictions();
-            return;
+            Piece& piece = *(of[r] = &found[size_t(from)]);
+            // Its share of the MCUs, and some room for a denser part.
+            piece.room = size_t(mcus * (to - from) / pieces + 16);
+            piece.coefficients.reset(new int16_t[piece.room * per]);
+            piece.starts.resize(piece.room);
+            run.records = piece.coefficients.get();
+            run.starts = piece.starts.data();
+            run.room = int64_t(piece.room);
         }
-        Piece& piece = found[size_t(first)];
-        // Its share of the MCUs, and some room for a denser part.
-        piece.room = size_t(mcus * count / pieces + 16);
-        piece.coefficients.reset(new int16_t[piece.room * per]);
-        piece.starts.reserve(piece.room);
-        // No piece holds more MCUs than the scan: garbage decoded as if it were MCUs stops there.
-        for (uint64_t start = decoder.position(); start < stop && int64_t(piece.starts.size()) < mcus;
-             start = decoder.position()) {
-            const size_t n = piece.starts.size();
-            if (n == piece.room) {
-                std::unique_ptr<int16_t[]> more(new int16_t[2 * piece.room * per]);
-                std::copy_n(piece.coefficients.get(), n * per, more.get());
-                piece.coefficients = std::move(more);
+        for (;;) {
+            decodeRuns(runs[0].decoder ? &runs[0] : nullptr, runs[1].decoder ? &runs[1] : nullptr);
+            bool more = false;
+            for (int r = 0; r < 2; ++r) {
+                if (!of[r] || !runs[r].full()) continue;
+                Piece& piece = *of[r];
+                std::unique_ptr<int16_t[]> grown(new int16_t[2 * piece.room * per]);
+                std::copy_n(piece.coefficients.get(), piece.room * per, grown.get());
+                piece.coefficients = std::move(grown);
                 piece.room *= 2;
+                piece.starts.resize(piece.room);
+                runs[r].records = piece.coefficients.get();
+                runs[r].starts = piece.starts.data();
+                runs[r].room = int64_t(piece.room);
+                more = true;
             }
-            piece.starts.push_back(start);
-            decoder.decodeMcu(&piece.coefficients[n * per]);
+            if (!more) break;
         }
-        piece.end = decoder.position();
-        piece.predictions = decoder.predictions();
+        for (int r = 0; r < 2; ++r) {
+            if (!runs[r].decoder) continue;
+            if (!of[r]) {
+                std::fill_n(scan.decoded.begin(), runs[r].done, uint8_t{1});
+                done = runs[r].done;
+                at = decoders[r].position();
+                truePredictions = decoders[r].predictions();
+                continue;
+            }
+            of[r]->starts.resize(size_t(runs[r].done));
+            of[r]->end = decoders[r].position();
+            of[r]->predictions = decoders[r].predictions();
+        }
     });
 
     // The true decode goes on from the first band's end, taking each piece from the first

@@ -22,21 +22,22 @@ constexpr int64_t kMostCoefficientBytes = int64_t{1} << 30;
 
 int64_t divideUp(int64_t a, int64_t b) { return (a + b - 1) / b; }
 
-// A component's blocks at 1/8: one sample each, or where the component is subsampled, two
-// across or down (or both) for the twice as many pixels its blocks stand for.
-void planComponent(const FrameComponent& f, int hMax, int vMax, ReducedComponent& c) {
+// A component's blocks at 1/denominator: 8 / denominator samples across and down each, or
+// where the component is subsampled, twice as many for the twice as many pixels its blocks
+// stand for.
+void planComponent(const FrameComponent& f, int denominator, int hMax, int vMax, ReducedComponent& c) {
     c.index = f.index;
     c.h = f.h;
     c.v = f.v;
     c.dcQuant = f.quant[0];
-    c.across = hMax / f.h;
-    c.down = vMax / f.v;
+    c.across = 8 / denominator * hMax / f.h;
+    c.down = 8 / denominator * vMax / f.v;
 }
 
 }  // namespace
 
 bool decodeReducedJpeg(std::span<const uint8_t> data, int denominator, const JpegRows& rows) {
-    if (denominator != 8) return false;
+    if (denominator != 8 && denominator != 4 && denominator != 2) return false;
     std::optional<JpegFrame> frame = readSequentialFrame(data);
     if (!frame) return false;
     const int64_t width = frame->width, height = frame->height;
@@ -62,14 +63,14 @@ bool decodeReducedJpeg(std::span<const uint8_t> data, int denominator, const Jpe
         ReducedComponent& c = components[i];
         c.scanIndex = int(i);
         if (!tables[2 * i].build(f.dc, true) || !tables[2 * i + 1].build(f.ac, false)) return false;
-        planComponent(f, hMax, vMax, c);
+        planComponent(f, denominator, hMax, vMax, c);
+        ScanLayout::Block block;
+        block.dc = &tables[2 * i];
+        block.ac = &tables[2 * i + 1];
+        block.component = int(i);
+        planBlock(layout, block, c.across, c.down, f.quant);
         for (int b = 0; b < f.h * f.v; ++b) {
-            ScanLayout::Block block;
-            block.dc = &tables[2 * i];
-            block.ac = &tables[2 * i + 1];
-            block.component = int(i);
             block.first = layout.coefficientsPerMcu;
-            planBlock(block, c.across, c.down, f.quant);
             c.blocks.push_back(block.first);
             layout.blocks.push_back(block);
             layout.coefficientsPerMcu += block.recordSize();

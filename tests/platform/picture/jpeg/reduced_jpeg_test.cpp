@@ -1,8 +1,8 @@
-// Our own decode of a JPEG at 1/8 of its size, against libjpeg-turbo's scaled
+// Our own decode of a JPEG at 1/2, 1/4 and 1/8 of its size, against libjpeg-turbo's scaled
 // decode of the same bytes: a tenth of a level apart on average, a few levels at the most,
-// wherever it takes the stream,
-// and the same bytes whether the scan is split across threads or not, for good data and
-// bad; streams it does not take are left untouched for libjpeg-turbo.
+// wherever it takes the stream, and the same bytes whether the scan is split across
+// threads or not, for good data and bad; streams it does not take are left untouched for
+// libjpeg-turbo.
 
 #include "platform/picture/jpeg/reduced_jpeg.h"
 
@@ -21,7 +21,7 @@ using namespace picture::test;
 
 namespace {
 
-constexpr int kScales[] = {8};
+constexpr int kScales[] = {8, 4, 2};
 
 // Our decode into a bottom-up BGR DIB's rows, read back as top-down RGB; nothing when it
 // leaves the stream to libjpeg-turbo (whose output size it is given).
@@ -219,8 +219,8 @@ TEST_F(ReducedJpeg, ASplitScanDecodesAsOneWhateverTheData) {
 }
 
 // What it does not take, it leaves to libjpeg-turbo before writing anything: several
-// scans, colour spaces other than YCbCr and grey, sampling factors above 2, restart markers
-// out of their order, and any stream at 1/4 or 1/2.
+// scans, colour spaces other than YCbCr and grey, sampling factors above 2 and restart
+// markers out of their order.
 TEST_F(ReducedJpeg, StreamsLeftToLibjpegTurbo) {
     const std::vector<uint8_t> rgb = photoLike(40, 24, 3), cmyk = photoLike(40, 24, 4);
     std::vector<uint8_t> outOfOrder = tunedJpeg(40, 24, 3, {{{1, 1}, {1, 1}, {1, 1}}, 4, 90});
@@ -254,10 +254,6 @@ TEST_F(ReducedJpeg, StreamsLeftToLibjpegTurbo) {
             ASSERT_TRUE(TryLoadPictureFromBytes(c.jpeg));
             declines(c.jpeg, d);
         }
-    for (int d : {4, 2}) {
-        SCOPED_TRACE(::testing::Message() << "4:2:0 at 1/" << d);
-        declines(tunedJpeg(40, 24, 3, {{{2, 2}, {1, 1}, {1, 1}}, 0, 90}), d);
-    }
 }
 
 }  // namespace
