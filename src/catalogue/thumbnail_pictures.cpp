@@ -10,6 +10,7 @@ namespace catalogue {
 
 void ThumbnailPictures::readAhead(const db::Recordset& rs, long first, int count, float frameTwips) {
     pictures_.clear();
+    read_ = true;
     for (long position = first; position < first + count; ++position) {
         const db::Value extent = rs.storedValueAt(position, "PhotoXtent");
         if (!IsBoundPictureExtension(QString::fromStdString(extent.text()))) continue;

@@ -22,11 +22,19 @@ public:
     // The bound picture of the current record: the one read ahead for its position (taken
     // once), else read now.
     picture::Picture take(db::Recordset& rs);
+    // The pictures read ahead that no binding has taken yet.
+    size_t untaken() const { return pictures_.size(); }
+    // Whether a page has been read ahead since the last clear.
+    bool isRead() const { return read_; }
     // Lets go of what no binding took.
-    void clear() { pictures_.clear(); }
+    void clear() {
+        pictures_.clear();
+        read_ = false;
+    }
 
 private:
     std::map<long, picture::Picture> pictures_;
+    bool read_ = false;
 };
 
 }  // namespace catalogue

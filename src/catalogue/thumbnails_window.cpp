@@ -196,7 +196,14 @@ void Form28::CmdCatalogueThumb_Click() {
     // Read before the record set walks them, so that their decodes run side by side while
     // the page is built; the binding takes them (thumbnail_pictures.h).
     resumeNext([&] { pagePictures_.readAhead(Adodc3.recordset(), pageStart, kCells, kCellSize); });
-    resumeNext([&] { Adodc3.recordset().setAbsolutePosition(pageStart); });
+    resumeNext([&] {
+        db::Recordset& rs = Adodc3.recordset();
+        // Already there (the first page), the record set does not move: the box was left
+        // unbound when the window opened, and is bound now from what was read ahead.
+        const bool moves = rs.absolutePosition() != pageStart;
+        rs.setAbsolutePosition(pageStart);
+        if (!moves) bindCurrentRecord(rs);
+    });
 
     ThumbCellLeft = kFirstCellLeft;
     ThumbCellTop = kFirstCellTop;
@@ -319,8 +326,12 @@ void Form28::Adodc3_WillMove(db::MoveReason, db::Recordset&) {
 }
 
 void Form28::Adodc3_MoveComplete(db::MoveReason, const runtime::Error*, db::Recordset& pRecordset) {
+    bindCurrentRecord(pRecordset);
+}
+
+void Form28::bindCurrentRecord(db::Recordset& rs) {
     resumeNext([&] {
-        const db::Field extent = pRecordset.field("PhotoXtent");
+        const db::Field extent = rs.field("PhotoXtent");
         bindPictureBox(catalogue::IsBoundPictureExtension(ui::fieldText(&extent)));
     });
     resumeNext([&] {
@@ -330,8 +341,10 @@ void Form28::Adodc3_MoveComplete(db::MoveReason, const runtime::Error*, db::Reco
 
 // Bound, the box shows the row's stored bytes as the platform's picture loader reads
 // them, or nothing; the binding is one-way, so nothing is ever written to the record.
+// The window opens on the first record, which is seldom on the page: until the page is
+// read ahead the box stays unbound, so that no record is read twice or for nothing.
 void Form28::bindPictureBox(bool bound) {
-    if (!bound) return;
+    if (!bound || !pagePictures_.isRead()) return;
     PictureCatalogue->setPicture(pagePictures_.take(Adodc3.recordset()));
 }
 

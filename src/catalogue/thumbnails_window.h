@@ -74,6 +74,7 @@ public:
     void Command2_Click();
     void Adodc3_WillMove(db::MoveReason adReason, db::Recordset& pRecordset);
     void Adodc3_MoveComplete(db::MoveReason adReason, const runtime::Error* pError, db::Recordset& pRecordset);
+    const catalogue::ThumbnailPictures& pagePictures() const { return pagePictures_; }
 
 protected:
     void createControls() override;
@@ -83,6 +84,7 @@ private:
     void layOutCells();
     void showDecodedPicture(const QString& photoXtent);
     void bindPictureBox(bool bound);
+    void bindCurrentRecord(db::Recordset& rs);
     // Lets pending window messages run; true when the window closed meanwhile.
     bool pumpAndCheckStopped();
 

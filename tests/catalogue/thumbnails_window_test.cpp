@@ -245,6 +245,7 @@ TEST_F(Thumbnails, PhotosAreDecodedAtTheirThumbnailsSize) {
         EXPECT_LE(thumbnail.width(), 100);
         EXPECT_TRUE(gdi::BitmapPixelsDeferred(shown.Handle()));
     }
+    EXPECT_EQ(view.pagePictures().untaken(), 0u) << "every record read once, for its cell";
 }
 
 // The page's photos are read ahead of its build and decoded at their thumbnails' size
