@@ -2,6 +2,7 @@
 // colour table); device-dependent bitmaps are top-down with WORD-aligned rows, as their
 // callers hand in and expect their bits.
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -40,11 +41,13 @@ std::unique_ptr<Bitmap> makeDdb(int width, int height, const Surface* like) {
 
 namespace {
 
-HBITMAP createDibSection(const BITMAPINFO* info, UINT usage, void** bits, std::function<void(void*)> produce) {
+// `cleared`: the bits start black; otherwise the caller writes every byte of them.
+HBITMAP createDibSection(const BITMAPINFO* info, UINT usage, void** bits, std::function<void(void*)> produce,
+                         bool cleared = true) {
     if (bits) *bits = nullptr;
     const auto layout = parseDib(info, usage);
     if (!layout) return 0;
-    auto b = makeBitmap(layout->width, layout->height, layout->bpp, 4, layout->topDown, !produce);
+    auto b = makeBitmap(layout->width, layout->height, layout->bpp, 4, layout->topDown, cleared && !produce);
     if (!b) return 0;
     b->pixels = produce ? Bitmap::kPixelsPending : Bitmap::kPixelsMade;
     b->producePixels = std::move(produce);
@@ -78,6 +81,21 @@ HBITMAP CreateDeferredDIBSection(const BITMAPINFO* info, void** bits, std::funct
         return 0;
     }
     return createDibSection(info, DIB_RGB_COLORS, bits, std::move(produce));
+}
+
+HBITMAP CreateFilledDIBSection(const BITMAPINFO* info, void** bits, COLORREF color) {
+    if (bits) *bits = nullptr;
+    if (!info || info->bmiHeader.biBitCount != 32 || info->bmiHeader.biCompression != BI_RGB || (color >> 24) != 0)
+        return 0;
+    void* memory = nullptr;
+    const HBITMAP handle = createDibSection(info, DIB_RGB_COLORS, &memory, nullptr, false);
+    if (!handle) return 0;
+    // As a solid brush paints it: blue in the low byte, alpha 0.
+    const uint32_t pixel = (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
+    const Bitmap* b = registry().peek<Bitmap>(handle);
+    std::fill_n(static_cast<uint32_t*>(memory), size_t(b->surface.stride / 4) * size_t(b->surface.height), pixel);
+    if (bits) *bits = memory;
+    return handle;
 }
 
 BOOL BitmapPixelsDeferred(HBITMAP bitmap) {

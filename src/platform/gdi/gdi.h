@@ -347,6 +347,10 @@ HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const
 // GDI+ image over it. Asking the object's type, selecting it into a DC and deleting it run
 // nothing. `bits` receives the memory as CreateDIBSection's does, for the owner's own use.
 HBITMAP CreateDeferredDIBSection(const BITMAPINFO* info, void** bits, std::function<void(void*)> produce);
+// Our own: a 32-bpp BI_RGB DIB section filled with `color` (an RGB value) from the start, as
+// FillRect with a solid brush of it would leave it, without clearing it first; 0 for any
+// other format or colour. For surfaces that are painted over as soon as they are made.
+HBITMAP CreateFilledDIBSection(const BITMAPINFO* info, void** bits, COLORREF color);
 // True while a bitmap's deferred pixels are still to be made.
 BOOL BitmapPixelsDeferred(HBITMAP bitmap);
 

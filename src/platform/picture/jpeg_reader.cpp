@@ -19,7 +19,7 @@
 
 namespace picture::detail {
 
-Picture readJpeg(std::span<const uint8_t> data, std::vector<uint8_t>* owned) {
+Picture readJpeg(std::span<const uint8_t> data, sys::UnfilledBytes* owned) {
     std::optional<DibBuilder> dib;
     std::shared_ptr<DeferredJpeg> deferred;
     std::string why;
@@ -40,7 +40,7 @@ Picture readJpeg(std::span<const uint8_t> data, std::vector<uint8_t>* owned) {
     const int width = dib->width(), height = dib->height();
     Picture picture = makeBitmapPicture(dib->release(), width, height);
     if (deferred) {
-        deferred->keep(owned ? std::move(*owned) : std::vector<uint8_t>(data.begin(), data.end()));
+        deferred->keep(owned ? std::move(*owned) : sys::UnfilledBytes(data.begin(), data.end()));
         PictureAccess::edit(picture)->deferredJpeg = std::move(deferred);
     }
     return picture;

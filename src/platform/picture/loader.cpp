@@ -20,7 +20,7 @@ namespace {
 using namespace detail;
 
 // `owned`, when given, holds the data and may be taken by a reader that keeps it.
-Picture decode(std::span<const uint8_t> data, std::vector<uint8_t>* owned = nullptr) {
+Picture decode(std::span<const uint8_t> data, sys::UnfilledBytes* owned = nullptr) {
     if (data.empty()) refuse("no data");
     const Format format = sniffFormat(data);
     switch (format) {
@@ -103,7 +103,7 @@ Picture LoadPictureFromSource(ByteSource& source) {
     // Refused for what its first bytes say, with the reason the whole data would give.
     if (!IsPictureLoaderFormat(signature)) return raisingRefusals([&] { return decode(signature); });
     return raisingRefusals([&] {
-        std::vector<uint8_t> bytes(static_cast<size_t>(source.size()));
+        sys::UnfilledBytes bytes(static_cast<size_t>(source.size()));
         bytes.resize(source.readAt(0, bytes.data(), bytes.size()));
         return decode(bytes, &bytes);
     });

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/picture/picture.h"
+#include "platform/sys/memory.h"
 
 namespace picture::detail {
 
@@ -16,7 +17,7 @@ Picture readBmp(std::span<const uint8_t> data);
 Picture readBmp(SourceByteReader& source);  // read a piece at a time
 // A JPEG of one scan keeps its bytes until its pixels are decoded: taken from `owned` when
 // given (which then holds the data), else copied.
-Picture readJpeg(std::span<const uint8_t> data, std::vector<uint8_t>* owned = nullptr);
+Picture readJpeg(std::span<const uint8_t> data, sys::UnfilledBytes* owned = nullptr);
 Picture readGif(std::span<const uint8_t> data);
 Picture readIcon(std::span<const uint8_t> data);  // ICO and CUR
 Picture readWmf(std::span<const uint8_t> data);   // with its placeable header

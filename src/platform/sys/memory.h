@@ -2,7 +2,10 @@
 // How the process keeps memory it frees, and blocks that are cheap to fill.
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <new>
+#include <vector>
 
 namespace sys {
 
@@ -45,5 +48,28 @@ struct BlockAllocator {
     void deallocate(T* p, size_t n) noexcept { releaseBlock(p, n * sizeof(T)); }
     friend bool operator==(const BlockAllocator&, const BlockAllocator&) { return true; }
 };
+
+// For buffers that are filled as soon as they are made: growing leaves the new elements
+// as they are instead of zeroing them, a pass over megabytes that the fill then repeats.
+template <typename T>
+struct UnfilledAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UnfilledAllocator<U>;
+    };
+    UnfilledAllocator() = default;
+    template <typename U>
+    UnfilledAllocator(const UnfilledAllocator<U>&) {}
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+// Bytes read from a file or a record into a buffer made for them.
+using UnfilledBytes = std::vector<uint8_t, UnfilledAllocator<uint8_t>>;
 
 }  // namespace sys

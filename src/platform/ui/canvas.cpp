@@ -15,7 +15,9 @@ struct DibSection {
     void* bits = nullptr;
 };
 
-DibSection makeDib(int width, int height) {
+// Filled with `fill` from the start: a plain DIB section would be cleared first, a pass
+// over every byte that the fill repeats.
+DibSection makeDib(int width, int height, COLORREF fill) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = width;
@@ -24,8 +26,22 @@ DibSection makeDib(int width, int height) {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     DibSection dib;
+    dib.bitmap = CreateFilledDIBSection(&info, &dib.bits, fill);
+    if (dib.bitmap) return dib;
     dib.bitmap = CreateDIBSection(0, &info, DIB_RGB_COLORS, &dib.bits, nullptr, 0);
-    if (!dib.bitmap) dib.bits = nullptr;
+    if (!dib.bitmap) {
+        dib.bits = nullptr;
+        return dib;
+    }
+    // A colour that is not a plain RGB value: as its brush paints it.
+    HDC dc = CreateCompatibleDC(0);
+    const HGDIOBJ previous = SelectObject(dc, dib.bitmap);
+    RECT all{0, 0, width, height};
+    const HBRUSH brush = CreateSolidBrush(fill);
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
     return dib;
 }
 
@@ -89,7 +105,7 @@ bool Canvas::resize(int width, int height, COLORREF fill) {
     if (valid() && width == width_ && height == height_) return true;
     // A zero-sized surface keeps a 1 x 1 buffer so its DC stays usable.
     const int bw = std::max(1, width), bh = std::max(1, height);
-    DibSection dib = makeDib(bw, bh);
+    DibSection dib = makeDib(bw, bh, fill);
     HDC dc = CreateCompatibleDC(0);
     if (!dib.bitmap || !dc) {
         if (dib.bitmap) DeleteObject(dib.bitmap);
@@ -97,10 +113,6 @@ bool Canvas::resize(int width, int height, COLORREF fill) {
         return false;
     }
     const HGDIOBJ previous = SelectObject(dc, dib.bitmap);
-    RECT all{0, 0, bw, bh};
-    const HBRUSH brush = CreateSolidBrush(fill);
-    FillRect(dc, &all, brush);
-    DeleteObject(brush);
     if (valid()) BitBlt(dc, 0, 0, std::min(bw, bufferWidth_), std::min(bh, bufferHeight_), dc_, 0, 0, SRCCOPY);
     release();
     dc_ = dc;

@@ -1,6 +1,7 @@
 // Bitmaps whose pixels are made when they are first needed.
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -139,4 +140,35 @@ TEST(DeferredPixels, NeedAMakerAndABitmapTheDibRulesAllow) {
     EXPECT_FALSE(BitmapPixelsDeferred(pen));
     EXPECT_FALSE(BitmapPixelsDeferred(0));
     DeleteObject(pen);
+}
+
+// A filled DIB section starts as a solid brush paints a cleared one, in every pixel and
+// row; colours that are not plain RGB values and other formats are left to the brush.
+TEST(FilledDibSection, StartsAsASolidBrushPaintsIt) {
+    for (const BITMAPINFO& info : {dibInfo(5, -3, 32), dibInfo(7, 2, 32)}) {
+        const int width = info.bmiHeader.biWidth, height = std::abs(info.bmiHeader.biHeight);
+        for (const COLORREF color : {RGB(0x12, 0x34, 0x56), RGB(255, 255, 255), RGB(0, 0, 0)}) {
+            void* filled = nullptr;
+            void* painted = nullptr;
+            const HBITMAP a = CreateFilledDIBSection(&info, &filled, color);
+            const HBITMAP b = CreateDIBSection(0, &info, DIB_RGB_COLORS, &painted, nullptr, 0);
+            ASSERT_TRUE(a && b && filled && painted);
+            HDC dc = CreateCompatibleDC(0);
+            const HGDIOBJ old = SelectObject(dc, b);
+            const RECT all{0, 0, width, height};
+            const HBRUSH brush = CreateSolidBrush(color);
+            FillRect(dc, &all, brush);
+            EXPECT_EQ(std::memcmp(filled, painted, size_t(width) * height * 4), 0) << std::hex << color;
+            DeleteObject(brush);
+            SelectObject(dc, old);
+            DeleteDC(dc);
+            DeleteObject(a);
+            DeleteObject(b);
+        }
+    }
+    const BITMAPINFO rgb = dibInfo(4, 4, 32), threeBytes = dibInfo(4, 4, 24);
+    void* bits = &bits;
+    EXPECT_EQ(CreateFilledDIBSection(&rgb, &bits, 0x01000003), 0u);
+    EXPECT_EQ(bits, nullptr);
+    EXPECT_EQ(CreateFilledDIBSection(&threeBytes, nullptr, RGB(1, 2, 3)), 0u);
 }

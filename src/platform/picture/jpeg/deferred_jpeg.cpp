@@ -70,7 +70,7 @@ void DeferredJpeg::decodeWhole(uint8_t* bits) {
         if (y >= done) std::memset(row, 0, used);
         std::memset(row + used, 0, stride - used);
     }
-    bytes_ = std::vector<uint8_t>();
+    bytes_ = sys::UnfilledBytes();
     reduced_ = Picture();
     reducedDenominator_ = 0;
 }

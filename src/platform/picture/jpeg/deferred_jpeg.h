@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/picture/picture.h"
+#include "platform/sys/memory.h"
 
 namespace picture::detail {
 
@@ -26,7 +27,7 @@ public:
     ~DeferredJpeg();
 
     // The stream, kept until the whole picture is decoded.
-    void keep(std::vector<uint8_t> bytes) { bytes_ = std::move(bytes); }
+    void keep(sys::UnfilledBytes bytes) { bytes_ = std::move(bytes); }
     // Decodes the whole picture into `bits`, a bottom-up 24-bpp DIB of the picture's size,
     // writing every byte of it, and lets the stream and the smaller bitmap go: the picture
     // is drawn from its own pixels from then on.
@@ -48,7 +49,7 @@ private:
     // The scale reducedFor takes for drawing at width x height; 0 for the whole size.
     int denominatorFor(int width, int height) const;
 
-    std::vector<uint8_t> bytes_;
+    sys::UnfilledBytes bytes_;
     int width_, height_;
     Picture reduced_;
     int reducedDenominator_ = 0;
