@@ -18,6 +18,7 @@
 //
 // The inputs are made at the first run and kept in the build folder (show_inputs.h).
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "platform/picture/picture.h"
 #include "platform/sys/row_bands.h"
 #include "platform/sys/memory.h"
+#include "processor_time.h"
 #include "show_inputs.h"
 
 namespace {
@@ -61,22 +63,26 @@ void BM_Libjpeg_Jpeg_4000x3000_toBGR(benchmark::State& state) {
     showbench::reportMemory(state);
 }
 
-// The decodes at 1/8 of the same JPEG into a reused buffer: libjpeg-turbo's, and our own on
-// one thread and on the row bands' threads.
-void eighthDecode(benchmark::State& state, int threads) {
+// The decodes at 1/8, 1/4 and 1/2 of the same JPEG into a reused buffer: libjpeg-turbo's,
+// and our own on one thread and on the row bands' threads.
+void reducedDecode(benchmark::State& state, int threads) {
     const std::vector<uint8_t>& jpeg = showbench::jpeg12mp();
+    const int denominator = int(state.range(0));
     std::vector<uint8_t> pixels;
     sys::setRowBandThreads(threads);
-    for (auto _ : state) {
-        if (threads == 0) showbench::decodeJpegBare(jpeg, pixels, 8);
-        else showbench::decodeJpegOurs(jpeg, pixels, 8);
-        benchmark::DoNotOptimize(pixels.data());
+    {
+        const benchsupport::ProcessorTime cpu(state, std::max(threads, 1));
+        for (auto _ : state) {
+            if (threads == 0) showbench::decodeJpegBare(jpeg, pixels, denominator);
+            else showbench::decodeJpegOurs(jpeg, pixels, denominator);
+            benchmark::DoNotOptimize(pixels.data());
+        }
     }
     sys::setRowBandThreads(0);
 }
-void BM_Libjpeg_Eighth_4000x3000(benchmark::State& state) { eighthDecode(state, 0); }
-void BM_Ours_Eighth_4000x3000_1thread(benchmark::State& state) { eighthDecode(state, 1); }
-void BM_Ours_Eighth_4000x3000_8threads(benchmark::State& state) { eighthDecode(state, 8); }
+void BM_Libjpeg_Reduced_4000x3000(benchmark::State& state) { reducedDecode(state, 0); }
+void BM_Ours_Reduced_4000x3000_1thread(benchmark::State& state) { reducedDecode(state, 1); }
+void BM_Ours_Reduced_4000x3000_8threads(benchmark::State& state) { reducedDecode(state, 8); }
 
 void BM_LoadPicture_Bmp_1920x1080_24bpp(benchmark::State& state) {
     const std::vector<uint8_t>& bmp = showbench::bmp1080p();
@@ -104,8 +110,8 @@ void BM_Memcpy_Bmp_1920x1080_24bpp(benchmark::State& state) {
 
 BENCHMARK(BM_Libjpeg_Jpeg_4000x3000_toBGR)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadPicture_Jpeg_4000x3000_to24bpp)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Libjpeg_Eighth_4000x3000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Ours_Eighth_4000x3000_1thread)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Ours_Eighth_4000x3000_8threads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Libjpeg_Reduced_4000x3000)->Arg(8)->Arg(4)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Ours_Reduced_4000x3000_1thread)->Arg(8)->Arg(4)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Ours_Reduced_4000x3000_8threads)->Arg(8)->Arg(4)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Memcpy_Bmp_1920x1080_24bpp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadPicture_Bmp_1920x1080_24bpp)->Unit(benchmark::kMillisecond)->UseRealTime();
