@@ -14,6 +14,7 @@
 #include "catalogue/slideshow_window.h"
 #include "image/cImage32.h"
 #include "platform/gdi/gdi.h"
+#include "platform/resample/resampler.h"
 #include "platform/sys/files.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/picture_conversion.h"
@@ -320,8 +321,9 @@ std::vector<uint8_t> decodedBgr(const std::string& path) {
 }
 
 // Pictures wider than the pane's threshold on each road, so the pane scales them: each
-// shows the pixels its decoder gives directly, and the pane shows them as QPainter draws
-// the whole picture at the fitted size.
+// shows the pixels its decoder gives directly, and the pane shows them as the Lanczos-3
+// resampler makes the whole picture at the fitted size (it drew them by QPainter's two-tap
+// blend before).
 TEST_F(MainWindowShowing, LargePicturesShowTheirDecodedPixelsScaledIntoThePane) {
     QImage translucent(420, 150, QImage::Format_ARGB32);
     uint32_t seed = 9;
@@ -370,12 +372,12 @@ TEST_F(MainWindowShowing, LargePicturesShowTheirDecodedPixelsScaledIntoThePane) 
         ui::Image& pane = *form.ImageCatalogue;
         ASSERT_TRUE(pane.Stretch());
         const QImage grabbed = pane.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QImage expected(grabbed.size(), QImage::Format_RGB32);
-        {
-            QPainter painter(&expected);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(QRect(QPoint(0, 0), expected.size()), ui::ImageFromPicture(shown));
-        }
+        const QImage whole = ui::ImageFromPicture(shown);
+        QImage expected(grabbed.size(), whole.format());
+        resample::Resampler(whole.width(), whole.height(), expected.width(), expected.height())
+            .run(reinterpret_cast<const uint32_t*>(whole.constBits()), whole.bytesPerLine(),
+                 reinterpret_cast<uint32_t*>(expected.bits()), expected.bytesPerLine());
+        expected = expected.convertToFormat(QImage::Format_RGB32);
         ASSERT_LT(grabbed.width(), shown.pixelSize().cx) << "scaled down into the pane";
         EXPECT_TRUE(grabbed == expected);
     }

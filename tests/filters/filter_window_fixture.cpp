@@ -2,6 +2,7 @@
 
 #include "catalogue/main_window.h"
 #include "filterlib/registry.h"
+#include "platform/resample/resampler.h"
 #include "platform/sys/files.h"
 #include "platform/sys/libraries.h"
 #include "platform/ui/forms.h"
@@ -23,18 +24,18 @@ QImage filled(int width, int height, QRgb colour) {
 }
 
 QImage stretched(const QImage& image, QSize size) {
-    // Growing, the nearest pixel; shrinking, the last of each block across and the first
-    // down, the blocks bounded at i * S / D rounded, halves up.
-    const auto source = [](int i, int from, int to, bool across) {
-        if (from <= to) return int((i + 0.5) * from / to);
-        const auto bound = [&](int k) { return int((2 * int64_t{k} * from + to) / (2 * int64_t{to})); };
-        return across ? bound(i + 1) - 1 : bound(i);
-    };
     QImage out(size, QImage::Format_RGB32);
+    if (size.width() < image.width() || size.height() < image.height()) {
+        const QImage opaque = image.convertToFormat(QImage::Format_RGB32);
+        resample::Resampler(opaque.width(), opaque.height(), size.width(), size.height())
+            .run(reinterpret_cast<const uint32_t*>(opaque.constBits()), opaque.bytesPerLine(),
+                 reinterpret_cast<uint32_t*>(out.bits()), out.bytesPerLine());
+        return out;
+    }
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
-            out.setPixel(x, y, image.pixel(source(x, image.width(), size.width(), true),
-                                           source(y, image.height(), size.height(), false)));
+            out.setPixel(x, y, image.pixel(int((x + 0.5) * image.width() / size.width()),
+                                           int((y + 0.5) * image.height() / size.height())));
     return out;
 }
 

@@ -21,9 +21,9 @@ QImage pattern(int width, int height);
 QImage filled(int width, int height, QRgb colour);
 // The result box's colour before a Tile effect: the platform's button face.
 inline const QRgb kButtonFace = ui::toQColor(ui::vbButtonFace).rgb();
-// The image stretched to `size` as the platform's COLORONCOLOR stretches it: each pixel
-// takes the source pixel under its centre where the picture grows, and one pixel of its
-// block where it shrinks (stretch.cpp).
+// The image as a picture box paints it stretched to `size`: smaller in either direction,
+// resampled by the Lanczos-3 filter; otherwise as the platform's COLORONCOLOR stretches it,
+// each pixel the source pixel under its centre (stretch.cpp).
 QImage stretched(const QImage& image, QSize size);
 // A picture object or a picture box's drawn image as RGB32.
 QImage imageOf(const picture::Picture& picture);

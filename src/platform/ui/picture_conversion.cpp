@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include "platform/gdi/dib_surface.h"
+#include "platform/resample/resampler.h"
 
 namespace ui {
 
@@ -210,6 +211,34 @@ QImage scaledInBands(const picture::Picture& picture, const DirectRows& d, QSize
     return out;
 }
 
+// `source` resampled to `size` through the Lanczos-3 filter: rows read straight from its DIB
+// section where it has one (a band of output rows at a time, from only the rows it needs),
+// otherwise from its own-size image. Premultiplied where it can be transparent.
+QImage resampled(const picture::Picture& source, QSize size) {
+    const resample::Resampler resampler(source.pixelSize().cx, source.pixelSize().cy, size.width(), size.height());
+    if (const auto d = directRows(source)) {
+        QImage out(size, d->format());
+        if (out.isNull()) return {};
+        const int width = d->ds.dsBm.bmWidth;
+        auto readRow = [&](int y, uint32_t* scratch) -> const uint32_t* {
+            QImage row(reinterpret_cast<uchar*>(scratch), width, 1, width * 4, d->format());
+            if (!readRows(source, *d, y, row)) std::fill(scratch, scratch + width, 0u);
+            return scratch;
+        };
+        // An indexed picture's colours come through the gdi layer, which keeps to one thread.
+        if (!resampler.run(readRow, reinterpret_cast<uint32_t*>(out.bits()), out.bytesPerLine(), !d->indexed()))
+            return {};
+        return out;
+    }
+    const QImage own = ImageFromPicture(source);
+    if (own.isNull()) return {};
+    QImage out(size, own.format());
+    if (out.isNull() || !resampler.run(reinterpret_cast<const uint32_t*>(own.constBits()), own.bytesPerLine(),
+                                       reinterpret_cast<uint32_t*>(out.bits()), out.bytesPerLine()))
+        return {};
+    return out;
+}
+
 bool isMetafile(const picture::Picture& picture) {
     return picture.Type() == picture::kPicTypeMetafile || picture.Type() == picture::kPicTypeEnhMetafile;
 }
@@ -221,16 +250,37 @@ QImage ImageFromPicture(const picture::Picture& picture, QSize size) {
     if (isMetafile(picture)) return imageOverTwoBackgrounds(picture, size.width(), size.height());
     // Only looked at, a big picture may be drawn from a smaller decode of itself.
     const picture::Picture source = picture::DrawingSource(picture, size.width(), size.height());
+    const gdi::SIZE own = picture.pixelSize();
+    if (size.width() < own.cx || size.height() < own.cy) {
+        QImage shrunk = resampled(source, size);
+        if (!shrunk.isNull()) return shrunk;
+    }
     if (const auto d = directRows(source)) return scaledInBands(source, *d, size);
-    const QImage own = ImageFromPicture(picture);
-    if (own.isNull() || own.size() == size) return own;
-    QImage out(size, own.format());
+    const QImage whole = ImageFromPicture(picture);
+    if (whole.isNull() || whole.size() == size) return whole;
+    QImage out(size, whole.format());
     if (out.isNull()) return {};
     out.fill(0);
     QPainter painter(&out);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(QPoint(0, 0), size), own);
+    painter.drawImage(QRect(QPoint(0, 0), size), whole);
     return out;
+}
+
+bool DrawShrunk(gdi::HDC dc, const picture::Picture& picture, int x, int y, int width, int height) {
+    if (!picture || picture.Type() != picture::kPicTypeBitmap || width <= 0 || height <= 0) return false;
+    const gdi::SIZE own = picture.pixelSize();
+    if (width >= own.cx && height >= own.cy) return false;
+    const QImage shrunk = ImageFromPicture(picture, QSize(width, height));
+    if (shrunk.isNull()) return false;
+    gdi::DibSurface pixels(width, height, 32);
+    if (!pixels.valid()) return false;
+    for (int row = 0; row < height; ++row)
+        std::memcpy(pixels.row(row), shrunk.constScanLine(row), size_t(width) * 4);
+    if (!shrunk.hasAlphaChannel())
+        return gdi::BitBlt(dc, x, y, width, height, pixels.dc(), 0, 0, gdi::SRCCOPY) != gdi::FALSE;
+    const gdi::BLENDFUNCTION over{gdi::AC_SRC_OVER, 0, 255, gdi::AC_SRC_ALPHA};
+    return gdi::AlphaBlend(dc, x, y, width, height, pixels.dc(), 0, 0, width, height, over) != gdi::FALSE;
 }
 
 picture::Picture PictureFromImage(const QImage& image) {

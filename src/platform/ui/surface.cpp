@@ -136,8 +136,9 @@ void Surface::PaintPicture(const picture::Picture& picture, double x, double y, 
         throw runtime::Error(481, "Invalid picture");
     Canvas* buffer = canvas();
     if (!buffer) return;
-    picture.Render(buffer->hdc(), toPixelX(x), toPixelY(y), toPixelX(width), toPixelY(height), 0,
-                   picture.Height(), picture.Width(), -picture.Height());
+    const int px = toPixelX(x), py = toPixelY(y), pw = toPixelX(width), ph = toPixelY(height);
+    if (!DrawShrunk(buffer->hdc(), picture, px, py, pw, ph))
+        picture.Render(buffer->hdc(), px, py, pw, ph, 0, picture.Height(), picture.Width(), -picture.Height());
     surfaceChanged();
 }
 

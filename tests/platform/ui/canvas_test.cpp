@@ -1,6 +1,7 @@
 // Drawing surfaces of picture boxes and forms over gdi: Cls fills BackColor, lines
 // take the draw mode, Point reads back, the client area excludes the border, the
-// drawing survives a resize, and a box that only holds a picture takes no buffer.
+// drawing survives a resize, a box that only holds a picture takes no buffer, and a
+// picture painted smaller than itself is filtered, not point-sampled.
 
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -152,6 +153,32 @@ TEST_F(CanvasTest, AHiddenBoxSizedToItsPictureTakesItsBufferOnlyWhenOneIsNeeded)
     EXPECT_EQ(holder.Point(950, 5), static_cast<long>(RGB(10, 20, 30)));
     EXPECT_EQ(holder.Point(899, 119), static_cast<long>(RGB(0, 0, 200)));
     EXPECT_EQ(resizes, 4);
+}
+
+// A 1-pixel checkerboard painted smaller is the grey its squares average to (point samples
+// would pick black or white, as the drawing's phase falls), and painted at its own size it
+// is the checkerboard, pixel for pixel.
+TEST_F(CanvasTest, APicturePaintedSmallerIsFilteredAndOneAtItsOwnSizeIsCopied) {
+    QImage checker(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) checker.setPixel(x, y, (x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u);
+    const picture::Picture picture = ui::PictureFromImage(checker);
+    box->PaintPicture(picture, 10, 5, 71, 43);
+    int notGrey = 0;
+    for (int y = 5; y < 48; ++y)
+        for (int x = 10; x < 81; ++x) {
+            const long c = box->Point(x, y);
+            notGrey += (c & 0xFF) < 124 || (c & 0xFF) > 131 || c != (c & 0xFF) * 0x010101;
+        }
+    EXPECT_EQ(notGrey, 0);
+    EXPECT_EQ(box->Point(9, 5), static_cast<long>(RGB(10, 20, 30)));
+    EXPECT_EQ(box->Point(81, 47), static_cast<long>(RGB(10, 20, 30)));
+    EXPECT_EQ(box->Point(10, 48), static_cast<long>(RGB(10, 20, 30)));
+
+    QImage small = checker.copy(0, 0, 40, 30);
+    box->PaintPicture(ui::PictureFromImage(small), 0, 0, 40, 30);
+    for (const auto& [x, y] : {std::pair{0, 0}, {1, 0}, {39, 29}, {20, 7}})
+        EXPECT_EQ(box->Point(x, y), (x + y) % 2 ? static_cast<long>(RGB(255, 255, 255)) : 0L) << x << "," << y;
 }
 
 }  // namespace
