@@ -58,7 +58,7 @@ std::vector<Input> inputs() {
     return all;
 }
 
-// PSNR in dB of `pixels` against `reference`, both width x height, over the three colours.
+// PSNR in dB of `pixels` against `reference` (infinite for the same pixels), both width x height, over the three colours.
 // The reference's pixels are 3 bytes each (B, G, R); `at(x, y, c)` gives the other's colour c
 // in the same order.
 double psnr(const showbench::Rgb24& reference, const std::function<int(int, int, int)>& at) {
@@ -71,7 +71,7 @@ double psnr(const showbench::Rgb24& reference, const std::function<int(int, int,
                 squares += d * d;
             }
     const double mse = squares / (3.0 * reference.width * reference.height);
-    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+    return mse == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
 // The three figures of one case, by input and view, for the table.
@@ -120,10 +120,10 @@ void measure(benchmark::State& state, const Input& input, const View& view) {
 }
 
 void printTable() {
-    std::printf("\nPSNR against a Lanczos-3 downscale of the whole decode, dB:\n");
-    std::printf("  %-16s %-10s %10s %22s %16s\n", "input", "view", "ours", "libjpeg scaled+Lanczos", "vipsthumbnail");
+    std::printf("\nPSNR against a Lanczos-3 downscale of the whole decode, dB (inf: the same pixels):\n");
+    std::printf("  %-16s %-10s %8s %24s %14s\n", "input", "view", "ours", "libjpeg scaled + Lanczos", "vipsthumbnail");
     for (const Figures& f : table())
-        std::printf("  %-16s %-10s %10.2f %22.2f %16.2f\n", f.input.c_str(), f.view.c_str(), f.ours, f.scaledLanczos,
+        std::printf("  %-16s %-10s %8.2f %24.2f %14.2f\n", f.input.c_str(), f.view.c_str(), f.ours, f.scaledLanczos,
                     f.vipsThumbnail);
 }
 
