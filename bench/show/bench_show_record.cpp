@@ -21,6 +21,8 @@
 //                               (ui::ImageFromPicture at the drawn size) outside the window:
 //                               the road's decode and resize, without the database and the
 //                               window
+//   record_read_and_check       the record's bytes read from the database and checked by
+//                               the loader, as the road binds them, without moving there
 // Goals: the road at most 0.3x the whole decode's wall time, and at most 0.5x its processor
 // time. The summary prints what the road spends beyond its decode and resize (the record's
 // read, the move's events, the window's painting), as differences of the medians; and
@@ -87,6 +89,7 @@
 #include <benchmark/benchmark.h>
 
 #include "catalogue/main_window.h"
+#include "catalogue/record_picture.h"
 #include "platform/db/recordset.h"
 #include "platform/picture/picture.h"
 #include "platform/ui/forms.h"
@@ -180,6 +183,18 @@ void oursLoadAndDraw(benchmark::State& state, Chroma chroma) {
     });
 }
 
+// The record's bytes read from the database (decrypted) and checked by the loader, as the
+// road binds them, without moving there; the decode is left for the drawing.
+void recordRead(benchmark::State& state, Chroma chroma, long first) {
+    db::Recordset& rs = ui::forms<Form1>().Adodc3.recordset();
+    long position = first;
+    sampled(state, rowName("record_read_and_check", chroma), [&] {
+        position = position == first ? first + 1 : first;
+        const picture::Picture p = catalogue::StoredPhotoPicture(rs, position);
+        benchmark::DoNotOptimize(p.Handle());
+    });
+}
+
 void registerRows() {
     for (Chroma chroma : {Chroma::k420, Chroma::k444}) {
         const auto add = [&](const std::string& road, const std::function<void(benchmark::State&)>& body) {
@@ -193,6 +208,7 @@ void registerRows() {
         add("show_photo", show);
         add("ours_load_and_draw", [=](benchmark::State& s) { oursLoadAndDraw(s, chroma); });
         add("libjpeg_scaled_lanczos", [=](benchmark::State& s) { libjpegScaledLanczos(s, chroma); });
+        add("record_read_and_check", [=](benchmark::State& s) { recordRead(s, chroma, first); });
     }
     showbench::registerRow("show_bmp_1920x1080_24bpp", kGoalSamples,
                            [](benchmark::State& s) { showAlternately(s, "show_bmp_1920x1080", kFirstScreen); });
@@ -213,6 +229,7 @@ void printGoal() {
         showbench::printRow("libjpeg-turbo scaled + Lanczos-3, one thread", row("libjpeg_scaled_lanczos"));
         showbench::printRow("our scaled decode", row("ours_scaled_decode"));
         showbench::printRow("our loader + drawing, no window", row("ours_load_and_draw"));
+        showbench::printRow("the record read and checked", row("record_read_and_check"));
         const auto ratio = [&](const char* label, const char* reference, double Sample::*which, const char* goal) {
             showbench::printRatio(label, median(row("show_photo"), which), median(row(reference), which), goal);
         };

@@ -3,10 +3,61 @@
 #include <sched.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace showbench {
+
+namespace {
+
+// Helpers that sleep between calls; a call wakes as many as it wants and waits for them.
+class Helpers {
+public:
+    void run(int helpers, const std::function<void(int thread)>& take) {
+        std::unique_lock lock(mutex_);
+        while (int(threads_.size()) < helpers) {
+            const int index = int(threads_.size()) + 1;
+            threads_.emplace_back([this, index] { serve(index); });
+        }
+        take_ = &take;
+        wanted_ = helpers;
+        busy_ = helpers;
+        ++call_;
+        wake_.notify_all();
+        lock.unlock();
+        take(0);
+        lock.lock();
+        done_.wait(lock, [&] { return busy_ == 0; });
+        take_ = nullptr;
+    }
+
+private:
+    [[noreturn]] void serve(int index) {
+        long seen = 0;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return call_ != seen; });
+            seen = call_;
+            if (index > wanted_) continue;
+            const std::function<void(int)>* take = take_;
+            lock.unlock();
+            (*take)(index);
+            lock.lock();
+            if (--busy_ == 0) done_.notify_one();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::vector<std::jthread> threads_;
+    const std::function<void(int)>* take_ = nullptr;
+    int wanted_ = 0, busy_ = 0;
+    long call_ = 0;
+};
+
+}  // namespace
 
 int usableCores() {
     cpu_set_t set;
@@ -16,14 +67,13 @@ int usableCores() {
 }
 
 void forEachFileOnThreads(int files, int threads, const std::function<void(int file, int thread)>& work) {
+    // Never joined: the helpers sleep until the process ends.
+    static Helpers& helpers = *new Helpers;
     std::atomic<int> next{0};
-    const auto take = [&](int thread) {
+    const std::function<void(int)> take = [&](int thread) {
         for (int file; (file = next.fetch_add(1)) < files;) work(file, thread);
     };
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < threads; ++t) helpers.emplace_back(take, t);
-    take(0);
-    for (std::thread& helper : helpers) helper.join();
+    helpers.run(threads - 1, take);
 }
 
 }  // namespace showbench
