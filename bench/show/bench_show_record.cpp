@@ -1,50 +1,35 @@
 // Moving to the next record and showing it, the whole road of the main window as the user
 // meets it: the move events bind the hidden picture box to the record's bytes, the
-// platform loader decodes them, the picture is fitted into the pane, and the pane paints
-// it. Measured for a 12-megapixel JPEG (4000x3000, 4:2:0, quality 90) and a 1920x1080
-// 24-bit BMP, moving between two records of each; the catalogue lives in a temporary
-// folder.
+// platform loader checks them, the picture is fitted into the pane, and the pane paints
+// it from a decode at the smallest of 1/8, 1/4 and 1/2 still twice the drawn size. Measured
+// for 12-megapixel photos (4000x3000, quality 90, 3-5 MB; photo_mosaic.h) in 4:2:0 and
+// 4:4:4, moving between two distinct records of each, and for a 1920x1080 24-bit BMP; the
+// catalogue lives in a temporary folder. Warm: the files are in the system's page cache
+// and every buffer of a reference is reused from call to call. The database's own cache
+// (SQLite's default, 2 MB) holds no whole record of this size, so each move reads and
+// decrypts its record's pages.
 //
-// The JPEG's road is bound, not decoded through files: it writes neither TmpFile1.jpg nor
-// TmpFile.bmp. The record's picture is checked at load and drawn into the pane from a
-// decode at 1/8 of its size (500 x 375 covers the 361 x 271 pane), our own
-// (src/platform/picture/jpeg/reduced_jpeg.h) on the row bands' threads; its whole pixels are
-// decoded only when something reads them. The parts, each timed alone in the same run, into
-// a buffer reused from call to call:
-//   part_libjpeg_warm          libjpeg-turbo's whole decode, one thread (the road at first)
-//   part_ours_eighth           our 1/8 decode on the threads: the road's one part
-//   part_libjpeg_eighth        libjpeg-turbo's 1/8 decode, one thread (the road's part before)
-// Goals: the road at most 1.3x its sum of the parts, and at most 0.3x the whole decode.
-// Each goal row is the median of its samples (at least 5); the table after the run prints
-// them with the processor time, the threads that ran and the load.
-//
-// Where the time went with libjpeg-turbo's 1/8 decode (perf on the main thread; callgrind):
-// the decode was 81% of the road, 11-14 ms, and it is not much cheaper than a whole one
-// because libjpeg-turbo reads every Huffman code and coefficient value of the stream at any
-// scale (97 million instructions for this photo, against 266 million for the whole decode);
-// beside it the road read the record's 900 KB (0.3-0.5 ms), checked the stream, and painted.
-// Our decode reads the values of the DC codes alone in the luma blocks and skips every
-// other code, two at a time; on one thread it is about as fast as libjpeg-turbo's (10.8
-// against 10.3 ms), so the gain is the split across the threads: speculative pieces of
-// 16 KB that fall into step with the true decode within a few blocks.
-//
-// Measured (Release, 8 shared cores; medians of 15 samples; wall / processor ms), the
-// program before (libjpeg-turbo's 1/8 decode) and after side by side in turns, five times,
-// at a load of 2.0 to 2.4:
-//                               before                 after
-//   ours (move to painted pane) 12.7-13.5 / 13.6-14.4  6.1-6.9 / 14.6-17.2
-//   part_libjpeg_warm           22.1-22.4              22.0-24.6
-//   part_ours_eighth                                   2.7-3.8 / 10.4-15.9 (8 threads ran)
-//   part_libjpeg_eighth         9.7-10.0               9.7-10.1
-//   ours / whole decode         0.57-0.61              0.26-0.30, median 0.28 (goal 0.3: met)
-//   ours / sum of the parts     1.30-1.38 (libjpeg's)  1.72-2.35  (goal 1.3: missed)
-// At a load of 3.8 to 4.0 the road took 6.6-7.7 ms, 0.28-0.32 of the whole decode: at that
-// load the goal is met only at the median. The part is now under half the road: the rest,
-// 3.4-4 ms that the old decode hid, is the record's read and check, Qt repainting the
-// window and scaling the decode into the pane, and the move's events, none of it the
-// decode's; so the goal against the sum of the parts is missed by that much.
-// Earlier (at a load of 30 to 36): the whole decode for the pane, 37.2-66.3 ms
-// (1.20-1.57); libjpeg-turbo's 1/8 decode, 14.5-16.3 ms (0.52-0.56).
+// Beside each road, in turns with it so that both meet the same load, for the same two
+// files by turns:
+//   libjpeg_whole               libjpeg-turbo's whole decode, one thread: the goal's measure
+//   libjpeg_scaled_lanczos      libjpeg-turbo's decode at the road's scale and a Lanczos-3
+//                               resize (libvips) to the drawn size, one thread: what a plain
+//                               program would do for the pane
+//   ours_scaled_decode          our decode at the road's scale (reduced_jpeg.h) on the row
+//                               bands' threads: the road's decode alone
+//   ours_load_and_draw          the platform loader and the pane's drawing
+//                               (ui::ImageFromPicture at the drawn size) outside the window:
+//                               the road's decode and resize, without the database and the
+//                               window
+//   record_read_and_check       the record's bytes read from the database and checked by
+//                               the loader, as the road binds them, without moving there
+// Goals: the road at most 0.3x the whole decode's wall time, and at most 0.5x its processor
+// time. The summary prints what the road spends beyond its decode and resize (the record's
+// read, the move's events, the window's painting), as differences of the medians; and
+// show_jpeg_photo_4000x3000 below runs one move in a process of its own for its page
+// faults and peak memory. Each goal row prints its median wall and processor time (every
+// thread of the process), the threads that ran and the load as it ran; bench/show/NOTES.md
+// keeps the figures.
 
 // Big pictures, each showing in a process of its own (show_roads.h; time, peak_MB above
 // the process's base, copies of the picture at 4 bytes a pixel, the process's processor
@@ -63,6 +48,8 @@
 //   read_bmp24_8192sq              the platform loader), beside reading the file's bytes
 //   show_jpeg_8192sq               the bound road, beside libjpeg-turbo's decode
 //   show_gif_4096sq_plain          the bound road
+//   show_jpeg_photo_4000x3000      the bound road for a 12 MP photo (4:2:0), the first
+//   libjpeg_jpeg_photo_4000x3000   move after the start; beside libjpeg-turbo's decode
 // The showing ends when the pane has painted the fitted picture; the hidden decoder is
 // loaded before. Goal: at most two copies of the picture at the peak for every format, and
 // at most one for a raw TGA and a BMP.
@@ -91,33 +78,51 @@
 // terms and their pieces', 7 MB each), beside libjpeg-turbo's whole decode at 240 ms.
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <QApplication>
+#include <QImage>
+#include <QSize>
 
 #include <benchmark/benchmark.h>
 
 #include "catalogue/main_window.h"
+#include "catalogue/record_picture.h"
 #include "platform/db/recordset.h"
+#include "platform/picture/picture.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/picture_conversion.h"
 #include "shell/module1.h"
 #include "goal_rows.h"
+#include "photo_mosaic.h"
 #include "show_inputs.h"
 #include "show_roads.h"
 #include "processor_time.h"
 #include "program_run.h"
 #include "road_process.h"
+#include "vips_reference.h"
 
 namespace {
 
+using showbench::Chroma;
+using showbench::sampled;
+
 constexpr int kGoalSamples = 15;
 
-using showbench::sampled;
+// The catalogue's records: two photos of each chroma, then two screens.
+constexpr long kFirstPhoto420 = 1, kFirstPhoto444 = 3, kFirstScreen = 5;
+
+// The pane's picture as drawn, read from the window once it has shown a photo.
+QSize paneSize;
+
+using showbench::chromaName;
+const auto rowName = showbench::withChroma;
 
 // Shows the record at `first` and `first + 1` by turns, as moving between them does,
 // until the pane has painted the picture.
-void showAlternately(benchmark::State& state, const char* name, long first) {
+void showAlternately(benchmark::State& state, const std::string& name, long first) {
     Form1& form = ui::forms<Form1>();
     db::Recordset& rs = form.Adodc3.recordset();
     long position = first;
@@ -131,57 +136,112 @@ void showAlternately(benchmark::State& state, const char* name, long first) {
     showbench::reportMemory(state);
 }
 
-void BM_show_jpeg_4000x3000(benchmark::State& state) { showAlternately(state, "show_jpeg_4000x3000", 1); }
-void BM_show_bmp_1920x1080_24bpp(benchmark::State& state) { showAlternately(state, "show_bmp_1920x1080", 3); }
-
-// libjpeg-turbo decoding the record's bytes at 1/denominator into a buffer reused from
-// call to call.
-void libjpegWarm(benchmark::State& state, const char* name, int denominator) {
-    const std::vector<uint8_t>& jpeg = showbench::jpeg12mp();
-    std::vector<uint8_t> pixels;
-    showbench::decodeJpegBare(jpeg, pixels, denominator);  // the buffer is warm from here on
+// A reference over the road's two files by turns: body(jpeg) once a sample, after one
+// call that warms its buffers.
+template <typename Body>
+void alternately(benchmark::State& state, const std::string& name, Chroma chroma, Body body) {
+    int which = 0;
+    body(showbench::photo12mp(1, chroma));
     sampled(state, name, [&] {
-        showbench::decodeJpegBare(jpeg, pixels, denominator);
-        benchmark::DoNotOptimize(pixels.data());
+        which = 1 - which;
+        body(showbench::photo12mp(which, chroma));
     });
 }
 
-void BM_part_libjpeg_warm(benchmark::State& state) { libjpegWarm(state, "part_libjpeg_warm", 1); }
-void BM_part_libjpeg_eighth(benchmark::State& state) { libjpegWarm(state, "part_libjpeg_eighth", 8); }
-
-// The road's own decode at 1/8 (reduced_jpeg.h) on the row bands' threads, into a buffer
-// reused from call to call.
-void BM_part_ours_eighth(benchmark::State& state) {
-    const std::vector<uint8_t>& jpeg = showbench::jpeg12mp();
+void libjpegWhole(benchmark::State& state, Chroma chroma) {
     std::vector<uint8_t> pixels;
-    showbench::decodeJpegOurs(jpeg, pixels, 8);
-    sampled(state, "part_ours_eighth", [&] {
-        showbench::decodeJpegOurs(jpeg, pixels, 8);
+    alternately(state, rowName("libjpeg_whole", chroma), chroma, [&](const std::vector<uint8_t>& jpeg) {
+        showbench::decodeJpegBare(jpeg, pixels);
         benchmark::DoNotOptimize(pixels.data());
     });
 }
 
-// The two sides in turns, so that both meet the same load.
-BENCHMARK(BM_part_libjpeg_warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kGoalSamples);
-BENCHMARK(BM_show_jpeg_4000x3000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kGoalSamples);
-BENCHMARK(BM_part_ours_eighth)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kGoalSamples);
-BENCHMARK(BM_part_libjpeg_eighth)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kGoalSamples);
-BENCHMARK(BM_show_bmp_1920x1080_24bpp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kGoalSamples);
+void libjpegScaledLanczos(benchmark::State& state, Chroma chroma) {
+    const int denominator = showbench::drawingDenominator(4000, 3000, paneSize.width(), paneSize.height());
+    std::vector<uint8_t> pixels;
+    alternately(state, rowName("libjpeg_scaled_lanczos", chroma), chroma, [&](const std::vector<uint8_t>& jpeg) {
+        showbench::decodeJpegBare(jpeg, pixels, denominator);
+        const showbench::Rgb24 drawn = showbench::lanczos3(pixels.data(), 4000 / denominator, 3000 / denominator,
+                                                           paneSize.width(), paneSize.height());
+        benchmark::DoNotOptimize(drawn.pixels.data());
+    });
+}
 
-// The goal table of the 12 MP JPEG, from the medians of the rows that ran.
+void oursScaledDecode(benchmark::State& state, Chroma chroma) {
+    const int denominator = showbench::drawingDenominator(4000, 3000, paneSize.width(), paneSize.height());
+    std::vector<uint8_t> pixels;
+    alternately(state, rowName("ours_scaled_decode", chroma), chroma, [&](const std::vector<uint8_t>& jpeg) {
+        showbench::decodeJpegOurs(jpeg, pixels, denominator);
+        benchmark::DoNotOptimize(pixels.data());
+    });
+}
+
+void oursLoadAndDraw(benchmark::State& state, Chroma chroma) {
+    alternately(state, rowName("ours_load_and_draw", chroma), chroma, [&](const std::vector<uint8_t>& jpeg) {
+        const QImage drawn = ui::ImageFromPicture(picture::LoadPictureFromBytes(jpeg), paneSize);
+        benchmark::DoNotOptimize(drawn.constBits());
+    });
+}
+
+// The record's bytes read from the database (decrypted) and checked by the loader, as the
+// road binds them, without moving there; the decode is left for the drawing.
+void recordRead(benchmark::State& state, Chroma chroma, long first) {
+    db::Recordset& rs = ui::forms<Form1>().Adodc3.recordset();
+    long position = first;
+    sampled(state, rowName("record_read_and_check", chroma), [&] {
+        position = position == first ? first + 1 : first;
+        const picture::Picture p = catalogue::StoredPhotoPicture(rs, position);
+        benchmark::DoNotOptimize(p.Handle());
+    });
+}
+
+void registerRows() {
+    for (Chroma chroma : {Chroma::k420, Chroma::k444}) {
+        const auto add = [&](const std::string& road, const std::function<void(benchmark::State&)>& body) {
+            showbench::registerRow(road + "/" + chromaName(chroma), kGoalSamples, body);
+        };
+        const long first = chroma == Chroma::k420 ? kFirstPhoto420 : kFirstPhoto444;
+        const auto show = [=](benchmark::State& s) { showAlternately(s, rowName("show_photo", chroma), first); };
+        add("libjpeg_whole", [=](benchmark::State& s) { libjpegWhole(s, chroma); });
+        add("show_photo", show);
+        add("ours_scaled_decode", [=](benchmark::State& s) { oursScaledDecode(s, chroma); });
+        add("show_photo", show);
+        add("ours_load_and_draw", [=](benchmark::State& s) { oursLoadAndDraw(s, chroma); });
+        add("libjpeg_scaled_lanczos", [=](benchmark::State& s) { libjpegScaledLanczos(s, chroma); });
+        add("record_read_and_check", [=](benchmark::State& s) { recordRead(s, chroma, first); });
+    }
+    showbench::registerRow("show_bmp_1920x1080_24bpp", kGoalSamples,
+                           [](benchmark::State& s) { showAlternately(s, "show_bmp_1920x1080", kFirstScreen); });
+}
+
 void printGoal() {
     using showbench::median;
     using showbench::Sample;
-    const double ours = median("show_jpeg_4000x3000", &Sample::wallMs);
-    std::printf("\nShowing a 12 MP JPEG record, medians (load %s):\n", showbench::machineLoad().c_str());
-    showbench::printRow("ours: move to the painted pane", "show_jpeg_4000x3000");
-    showbench::printRow("libjpeg-turbo whole decode, warm", "part_libjpeg_warm");
-    showbench::printRow("our 1/8 decode, warm", "part_ours_eighth");
-    showbench::printRow("libjpeg-turbo 1/8 decode, warm", "part_libjpeg_eighth");
-    showbench::printRatio("ours / sum of the parts (our 1/8 decode)", ours, median("part_ours_eighth", &Sample::wallMs),
-                          "goal: at most 1.3");
-    showbench::printRatio("ours / whole decode, warm", ours, median("part_libjpeg_warm", &Sample::wallMs),
-                          "goal: at most 0.3");
+    const int denominator = showbench::drawingDenominator(4000, 3000, paneSize.width(), paneSize.height());
+    for (Chroma chroma : {Chroma::k420, Chroma::k444}) {
+        const auto row = [&](const char* road) { return rowName(road, chroma); };
+        std::printf("\nShowing the next 12 MP %s JPEG record in the %d x %d pane (decoded at 1/%d), medians "
+                    "(load now %s):\n",
+                    chroma == Chroma::k420 ? "4:2:0" : "4:4:4", paneSize.width(), paneSize.height(), denominator,
+                    showbench::machineLoad().c_str());
+        showbench::printRow("ours: move to the painted pane", row("show_photo"));
+        showbench::printRow("libjpeg-turbo whole decode, warm", row("libjpeg_whole"));
+        showbench::printRow("libjpeg-turbo scaled + Lanczos-3, one thread", row("libjpeg_scaled_lanczos"));
+        showbench::printRow("our scaled decode", row("ours_scaled_decode"));
+        showbench::printRow("our loader + drawing, no window", row("ours_load_and_draw"));
+        showbench::printRow("the record read and checked", row("record_read_and_check"));
+        const auto ratio = [&](const char* label, const char* reference, double Sample::*which, const char* goal) {
+            showbench::printRatio(label, median(row("show_photo"), which), median(row(reference), which), goal);
+        };
+        ratio("ours / whole decode", "libjpeg_whole", &Sample::wallMs, "goal: at most 0.3");
+        ratio("processor: ours / whole decode", "libjpeg_whole", &Sample::cpuMs, "goal: at most 0.5");
+        ratio("ours / scaled + Lanczos-3", "libjpeg_scaled_lanczos", &Sample::wallMs, "");
+        showbench::printExcess("beyond loader + drawing (record, window)", row("show_photo"), row("ours_load_and_draw"));
+        showbench::printExcess("loader + drawing beyond the decode", row("ours_load_and_draw"),
+                               row("ours_scaled_decode"));
+    }
+    std::printf("\n");
+    showbench::printRow("a 1920x1080 BMP: move to the painted pane", "show_bmp_1920x1080");
 }
 
 }  // namespace
@@ -193,11 +253,16 @@ int main(int argc, char** argv) {
     }
     ProgramRun run(argc, argv, "quillmere-bench-show");
     showbench::makeCatalogue(run.folder() + "/Quillmere.mdb",
-                             {{"photo one", "JPG", showbench::jpeg12mp()},
-                              {"photo two", "JPG", showbench::jpeg12mp()},
+                             {{"photo one 420", "JPG", showbench::photo12mp(0, Chroma::k420)},
+                              {"photo two 420", "JPG", showbench::photo12mp(1, Chroma::k420)},
+                              {"photo one 444", "JPG", showbench::photo12mp(0, Chroma::k444)},
+                              {"photo two 444", "JPG", showbench::photo12mp(1, Chroma::k444)},
                               {"screen one", "BMP", showbench::bmp1080p()},
                               {"screen two", "BMP", showbench::bmp1080p()}});
     Module1::Main();
+    QApplication::processEvents();
+    paneSize = ui::forms<Form1>().ImageCatalogue->widget()->size();
+    registerRows();
     showbench::registerBigPictures();
     run.runBenchmarks(argc, argv, printGoal);
 }

@@ -1,39 +1,26 @@
-// A page of the thumbnails window: 24 records of the same 12-megapixel JPEG (4000x3000,
-// 4:2:0, quality 90), the page built in a fresh window as paging does and every thumbnail
-// painted, beside libjpeg-turbo decoding the record's bytes 24 times, whole, into a buffer
-// reused from call to call (warm). The goal: the page at most 0.2x the 24 decodes. A row
-// of libjpeg-turbo's 24 decodes at 1/8 of the size (a thumbnail's scale), one after
-// another, shows what the page's decoding cost before.
-//
-// Each row prints its wall and processor time and the threads that ran (medians of its
-// samples; the rows run in turns, so both sides meet the same load).
-//
-// Where the time went with libjpeg-turbo's 1/8 decodes one after another (perf, callgrind,
-// at a load of 7 to 9; the page 459 ms): the 24 decodes 64% of it; the catalogue's key
-// derivation 16%, for every page is built in a window of its own that opens the catalogue
-// afresh, and SQLCipher derived the key from the password each time (one PBKDF2 of 64000
-// rounds, 31-70 ms); reading and decrypting the 24 records some 12%; painting the window
-// and the thumbnails the rest. Now the key is derived once for a file and kept
-// (src/platform/db/derived_keys.h); the page reads its records' bytes in order before its
-// build and hands each photo's 1/8 decode to the row bands' helpers as its bytes arrive
-// (src/catalogue/thumbnail_pictures.h), so the decodes run side by side, each on one
-// thread, our own (src/platform/picture/jpeg/reduced_jpeg.h), while the window builds the page
-// record by record; each thumbnail is drawn from its decode when its turn comes.
-//
-// Measured (Release, 8 shared cores; medians of 7; wall / processor ms), the program before
-// and after side by side in turns, twice, at a load of 1.8 to 2.2:
-//                               before                after
-//   the page                    381-393 / 389-401     82-84 / 353-362 (16 threads ran)
-//   24 whole decodes            539-556               556-571
-//   24 decodes at 1/8           237-239               259-260
-//   page / 24 whole decodes     0.69-0.73             0.14-0.15  (goal 0.2: met)
-// At a load of 3.8 to 4.0: the page 90-95 ms, 0.16-0.17 of 24 whole decodes. Beside the
-// decodes (each some 11 ms of one thread), the page's processor time is the reading of its
-// 24 records, 55 ms, which stays on the window's thread, and its window.
-// Earlier (at a load of 30 to 36): every thumbnail decoded whole, 2205-3727 ms (2.82-5.47);
-// libjpeg-turbo's 1/8 decodes one after another, 509-641 ms (0.66-0.77).
+// A page of the thumbnails window: 24 distinct 12-megapixel photos (4000x3000, quality 90,
+// 3-5 MB each; photo_mosaic.h), the page built in a fresh window as paging does and every
+// thumbnail painted, once of 4:2:0 photos and once of 4:4:4 ones. Beside it, in the same run
+// and in turns with it, so that both sides meet the same load, for the same 24 files:
+//   libjpeg_24_whole            libjpeg-turbo's whole decode of each, one after another
+//                               into a buffer reused from call to call (warm)
+//   libjpeg_24_eighth           libjpeg-turbo's decode at 1/8 (500 x 375, the scale the
+//                               page decodes at: the smallest still twice the 100 x 75
+//                               drawn), one after another, one thread
+//   libjpeg_24_eighth_lanczos_1 that decode and a Lanczos-3 resize (libvips) to 100 x 75,
+//                               one thread
+//   libjpeg_24_eighth_lanczos_N the same spread over every core, each thread taking the
+//                               next file as it comes free: what a plain program that used
+//                               every core would take
+//   vipsthumbnail_24_N          libvips' thumbnail of each file (its own 1/8 decode and
+//                               resize), spread over every core
+// Goals: the page at most 1.2x the wall time of libjpeg_24_eighth_lanczos_N, and at most
+// 0.2x libjpeg_24_whole. Each row prints its median wall and processor time (every thread
+// of the process), the threads that ran and the load as it ran; bench/show/NOTES.md keeps
+// the figures.
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,60 +31,114 @@
 #include "catalogue/main_window.h"
 #include "catalogue/thumbnails_window.h"
 #include "goal_rows.h"
+#include "photo_mosaic.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/handlers.h"
 #include "program_run.h"
 #include "shell/module1.h"
 #include "show_inputs.h"
 #include "show_roads.h"
+#include "spread_files.h"
+#include "vips_reference.h"
 
 namespace {
 
-constexpr int kPage = Form28::kCells;
-constexpr int kSamples = 7;
+using showbench::Chroma;
 
-void decodeAll(benchmark::State& state, const char* name, int denominator) {
-    const std::vector<uint8_t>& jpeg = showbench::jpeg12mp();
-    std::vector<uint8_t> pixels;
-    showbench::decodeJpegBare(jpeg, pixels, denominator);  // the buffer is warm from here on
-    showbench::sampled(state, name, [&] {
-        for (int i = 0; i < kPage; ++i) showbench::decodeJpegBare(jpeg, pixels, denominator);
-        benchmark::DoNotOptimize(pixels.data());
-    });
+constexpr int kPage = Form28::kCells;
+static_assert(kPage == showbench::kPhotoRecords);
+constexpr int kSamples = 7;
+// A 4:3 photo in the window's 100-pixel frame.
+constexpr int kThumbWidth = 100, kThumbHeight = 75;
+
+using showbench::chromaName;
+const auto rowName = showbench::withChroma;
+
+// Each of the page's files at 1/denominator into the thread's own buffer, kept from call
+// to call (warm), and, when `resize`, to the thumbnail's size with Lanczos-3.
+void referencePage(benchmark::State& state, const char* road, Chroma chroma, int denominator, bool resize,
+                   int threads) {
+    std::vector<std::vector<uint8_t>> pixels(static_cast<size_t>(threads));
+    const auto one = [&](int file, int thread) {
+        const std::vector<uint8_t>& jpeg = showbench::photo12mp(file, chroma);
+        showbench::decodeJpegBare(jpeg, pixels[size_t(thread)], denominator);
+        if (resize) {
+            const showbench::Rgb24 thumb = showbench::lanczos3(pixels[size_t(thread)].data(), 4000 / denominator,
+                                                               3000 / denominator, kThumbWidth, kThumbHeight);
+            benchmark::DoNotOptimize(thumb.pixels.data());
+        }
+    };
+    showbench::forEachFileOnThreads(kPage, threads, one);  // the buffers are warm from here on
+    showbench::sampled(state, rowName(road, chroma), [&] { showbench::forEachFileOnThreads(kPage, threads, one); });
 }
 
-void BM_libjpeg_24_whole(benchmark::State& state) { decodeAll(state, "libjpeg_24_whole", 1); }
-void BM_libjpeg_24_eighth(benchmark::State& state) { decodeAll(state, "libjpeg_24_eighth", 8); }
+void vipsThumbnails(benchmark::State& state, Chroma chroma) {
+    const auto one = [&](int file, int) {
+        const showbench::Rgb24 thumb =
+            showbench::vipsThumbnail(showbench::photo12mp(file, chroma), kThumbWidth, kThumbHeight);
+        benchmark::DoNotOptimize(thumb.pixels.data());
+    };
+    showbench::sampled(state, rowName("vipsthumbnail_24_N", chroma),
+                       [&] { showbench::forEachFileOnThreads(kPage, showbench::usableCores(), one); });
+}
 
-// The page from record 1, built in a fresh window as the page buttons build it, until every
-// thumbnail has painted.
-void BM_thumbnails_page_24_jpeg_4000x3000(benchmark::State& state) {
-    showbench::sampled(state, "thumbnails_page", [&] {
-        Module1::ThumbPageStart = 1;
+// The page from the first record of the chroma's 24, built in a fresh window as the page
+// buttons build it, until every thumbnail has painted.
+void page(benchmark::State& state, Chroma chroma) {
+    showbench::sampled(state, rowName("thumbnails_page", chroma), [&] {
+        Module1::ThumbPageStart = chroma == Chroma::k420 ? 1 : 1 + kPage;
         Module1::ReopenThumbnailPage();
         QApplication::processEvents();
         ui::forms<Form28>().window()->repaint();
     });
 }
 
-BENCHMARK(BM_libjpeg_24_whole)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kSamples);
-BENCHMARK(BM_thumbnails_page_24_jpeg_4000x3000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kSamples);
-BENCHMARK(BM_libjpeg_24_eighth)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kSamples);
+void registerRows() {
+    for (Chroma chroma : {Chroma::k420, Chroma::k444}) {
+        const auto add = [&](const std::string& road, const std::function<void(benchmark::State&)>& body) {
+            showbench::registerRow(road + "/" + chromaName(chroma), kSamples, body);
+        };
+        const int cores = showbench::usableCores();
+        add("libjpeg_24_whole", [=](benchmark::State& s) { referencePage(s, "libjpeg_24_whole", chroma, 1, false, 1); });
+        add("thumbnails_page", [=](benchmark::State& s) { page(s, chroma); });
+        add("libjpeg_24_eighth_lanczos_N",
+            [=](benchmark::State& s) { referencePage(s, "libjpeg_24_eighth_lanczos_N", chroma, 8, true, cores); });
+        add("thumbnails_page", [=](benchmark::State& s) { page(s, chroma); });
+        add("vipsthumbnail_24_N", [=](benchmark::State& s) { vipsThumbnails(s, chroma); });
+        add("libjpeg_24_eighth_lanczos_1",
+            [=](benchmark::State& s) { referencePage(s, "libjpeg_24_eighth_lanczos_1", chroma, 8, true, 1); });
+        add("libjpeg_24_eighth", [=](benchmark::State& s) { referencePage(s, "libjpeg_24_eighth", chroma, 8, false, 1); });
+    }
+}
 
 void printGoal() {
     using showbench::median;
     using showbench::Sample;
-    std::printf("\nA page of 24 thumbnails of 12 MP JPEG records, medians (load %s):\n",
-                showbench::machineLoad().c_str());
-    showbench::printRow("ours: the page built and painted", "thumbnails_page");
-    showbench::printRow("libjpeg-turbo: 24 whole decodes", "libjpeg_24_whole");
-    showbench::printRow("libjpeg-turbo: 24 decodes at 1/8", "libjpeg_24_eighth");
-    const double ours = median("thumbnails_page", &Sample::wallMs);
-    showbench::printRatio("ours / 24 whole decodes", ours, median("libjpeg_24_whole", &Sample::wallMs),
-                          "goal: at most 0.2");
-    showbench::printRatio("ours / 24 decodes at 1/8", ours, median("libjpeg_24_eighth", &Sample::wallMs), "");
-    showbench::printRatio("processor: ours / 24 whole decodes", median("thumbnails_page", &Sample::cpuMs),
-                          median("libjpeg_24_whole", &Sample::cpuMs), "");
+    for (Chroma chroma : {Chroma::k420, Chroma::k444}) {
+        const auto row = [&](const char* road) { return rowName(road, chroma); };
+        std::printf("\nA page of 24 distinct 12 MP %s JPEG thumbnails (%d x %d), medians (load now %s):\n",
+                    chroma == Chroma::k420 ? "4:2:0" : "4:4:4", kThumbWidth, kThumbHeight,
+                    showbench::machineLoad().c_str());
+        showbench::printRow("ours: the page built and painted", row("thumbnails_page"));
+        showbench::printRow("libjpeg-turbo 1/8 + Lanczos-3, every core", row("libjpeg_24_eighth_lanczos_N"));
+        showbench::printRow("vipsthumbnail, every core", row("vipsthumbnail_24_N"));
+        showbench::printRow("libjpeg-turbo 1/8 + Lanczos-3, one thread", row("libjpeg_24_eighth_lanczos_1"));
+        showbench::printRow("libjpeg-turbo 1/8, one thread", row("libjpeg_24_eighth"));
+        showbench::printRow("libjpeg-turbo whole, one thread", row("libjpeg_24_whole"));
+        const double ours = median(row("thumbnails_page"), &Sample::wallMs);
+        showbench::printRatio("ours / 1/8 + Lanczos-3 on every core", ours,
+                              median(row("libjpeg_24_eighth_lanczos_N"), &Sample::wallMs), "goal: at most 1.2");
+        showbench::printRatio("ours / 24 whole decodes", ours, median(row("libjpeg_24_whole"), &Sample::wallMs),
+                              "goal: at most 0.2");
+        showbench::printRatio("ours / vipsthumbnail on every core", ours,
+                              median(row("vipsthumbnail_24_N"), &Sample::wallMs), "");
+        showbench::printRatio("processor: ours / 1/8 + Lanczos-3", median(row("thumbnails_page"), &Sample::cpuMs),
+                              median(row("libjpeg_24_eighth_lanczos_N"), &Sample::cpuMs), "");
+        showbench::printRatio("processor: ours / 24 whole decodes", median(row("thumbnails_page"), &Sample::cpuMs),
+                              median(row("libjpeg_24_whole"), &Sample::cpuMs), "");
+        showbench::printExcess("ours beyond 1/8 + Lanczos-3 (processor: all)", row("thumbnails_page"),
+                               row("libjpeg_24_eighth_lanczos_N"));
+    }
 }
 
 }  // namespace
@@ -105,10 +146,14 @@ void printGoal() {
 int main(int argc, char** argv) {
     ProgramRun run(argc, argv, "quillmere-bench-thumbnails");
     std::vector<showbench::Record> records;
-    for (int i = 1; i <= kPage; ++i) records.push_back({"photo " + std::to_string(i), "JPG", showbench::jpeg12mp()});
+    for (Chroma chroma : {Chroma::k420, Chroma::k444})
+        for (int i = 0; i < kPage; ++i)
+            records.push_back({"photo " + std::to_string(i) + " " + chromaName(chroma), "JPG",
+                               showbench::photo12mp(i, chroma)});
     showbench::makeCatalogue(run.folder() + "/Quillmere.mdb", records);
     Module1::Main();
     // The tool bar's "Thumbnails": the main window hands over to the thumbnails window.
     ui::runHandler([] { ui::forms<Form1>().Image1_Click(7); });
+    registerRows();
     run.runBenchmarks(argc, argv, printGoal);
 }

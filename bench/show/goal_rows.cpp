@@ -27,9 +27,14 @@ void sampled(benchmark::State& state, const std::string& name, const std::functi
         const auto start = std::chrono::steady_clock::now();
         body();
         const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        rows.push_back({wall, use.processorSeconds() * 1e3, use.threadsThatRan()});
+        rows.push_back({wall, use.processorSeconds() * 1e3, use.threadsThatRan(), oneMinuteLoad()});
         state.SetIterationTime(wall / 1e3);
     }
+}
+
+void registerRow(const std::string& name, int samples, const std::function<void(benchmark::State&)>& body) {
+    benchmark::RegisterBenchmark(name.c_str(), [body](benchmark::State& state) { body(state); })
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(samples);
 }
 
 double median(const std::string& name, double Sample::*which) {
@@ -49,22 +54,36 @@ std::string machineLoad() {
     return in ? one + " " + five + " " + fifteen : "unknown";
 }
 
+double oneMinuteLoad() {
+    std::ifstream in("/proc/loadavg");
+    double one = -1;
+    in >> one;
+    return one;
+}
+
 void printRow(const char* label, const std::string& name) {
     const double wall = median(name, &Sample::wallMs), cpu = median(name, &Sample::cpuMs);
     if (wall < 0) {
-        std::printf("  %-36s missing\n", label);
+        std::printf("  %-44s missing\n", label);
         return;
     }
     const std::vector<Sample>& rows = samples()[name];
     int threads = 0;
     for (const Sample& s : rows) threads = std::max(threads, s.threads);
-    std::printf("  %-36s %8.1f ms   processor %8.1f ms (%.2f of wall)   threads %d   %zu samples\n", label, wall,
-                cpu, cpu / wall, threads, rows.size());
+    std::printf("  %-44s %8.1f ms   processor %8.1f ms (%5.2f of wall)   threads %2d   load %5.1f   %zu samples\n",
+                label, wall, cpu, cpu / wall, threads, median(name, &Sample::load), rows.size());
+}
+
+void printExcess(const char* label, const std::string& whole, const std::string& part) {
+    const double wallWhole = median(whole, &Sample::wallMs), wallPart = median(part, &Sample::wallMs);
+    if (wallWhole < 0 || wallPart < 0) std::printf("  %-44s missing\n", label);
+    else std::printf("  %-44s %8.1f ms   processor %8.1f ms\n", label, wallWhole - wallPart,
+                     median(whole, &Sample::cpuMs) - median(part, &Sample::cpuMs));
 }
 
 void printRatio(const char* label, double ours, double reference, const char* goal) {
-    if (ours < 0 || reference <= 0) std::printf("  %-36s missing\n", label);
-    else std::printf("  %-36s %8.2f   %s\n", label, ours / reference, goal);
+    if (ours < 0 || reference <= 0) std::printf("  %-44s missing\n", label);
+    else std::printf("  %-44s %8.2f   %s\n", label, ours / reference, goal);
 }
 
 }  // namespace showbench

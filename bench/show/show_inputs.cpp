@@ -136,6 +136,14 @@ std::string oversizedPath(const std::string& name) {
     return path;
 }
 
+int drawingDenominator(int width, int height, int drawnWidth, int drawnHeight) {
+    for (int denominator : {8, 4, 2})
+        if ((width + denominator - 1) / denominator >= 2 * drawnWidth &&
+            (height + denominator - 1) / denominator >= 2 * drawnHeight)
+            return denominator;
+    return 1;
+}
+
 void reportMemory(benchmark::State& state) {
     state.counters["max_rss_MB"] = double(benchsupport::peakResidentKilobytes()) / 1024.0;
 }

@@ -34,6 +34,11 @@ void decodeJpegBare(const std::vector<uint8_t>& jpeg, std::vector<uint8_t>& pixe
 // aborts for a stream it leaves to libjpeg-turbo.
 void decodeJpegOurs(const std::vector<uint8_t>& jpeg, std::vector<uint8_t>& pixels, int denominator);
 
+// The scale the program decodes a JPEG of width x height at to draw it at drawnWidth x
+// drawnHeight: the smallest of 1/8, 1/4 and 1/2 whose size is still at least twice the
+// drawn size; 1 (the whole decode) when none is.
+int drawingDenominator(int width, int height, int drawnWidth, int drawnHeight);
+
 // max_rss_MB: the process's peak resident size so far.
 void reportMemory(benchmark::State& state);
 

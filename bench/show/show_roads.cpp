@@ -14,6 +14,7 @@
 #include "platform/ui/forms.h"
 #include "resources/resources.h"
 #include "shell/module1.h"
+#include "photo_mosaic.h"
 #include "show_inputs.h"
 #include "tools/picture_decoder.h"
 #include "program_run.h"
@@ -56,6 +57,7 @@ const BigPicture kBigPictures[] = {
     {"tiff24_8192sq", [] { return big8192Path("tif"); }, "TIF", "read", 8192, 8192},
     {"bmp24_8192sq", [] { return big8192Path("bmp"); }, "BMP", "read", 8192, 8192},
     {"jpeg_8192sq", [] { return big8192Path("jpg"); }, "JPG", "libjpeg", 8192, 8192},
+    {"jpeg_photo_4000x3000", [] { return photo12mpPath(0, Chroma::k420); }, "JPG", "libjpeg", 4000, 3000},
     {"gif_4096sq_plain", [] { return oversizedPath("gif-4096-squared-plain.gif"); }, "GIF", "read", 4096, 4096},
 };
 
