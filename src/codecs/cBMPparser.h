@@ -23,10 +23,9 @@
 // the data holds, and the platform loader keeps its own limits (2^31 - 1 bytes, 2^28
 // pixels).
 //
-// Speed (Release, bench/bmp): SaveToFile_Bitmap of a 12-megapixel opaque image as 24 bpp
-// takes 1.05 to 1.3 times a bare write of the same 36 MB, both flushed to disk the same
-// way (60-80 ms here). An image with transparency composited over a fill colour takes
-// about three times as long: its pixels are classified and blended whole.
+// Speed: an opaque image costs little more than writing its bytes; one with transparency
+// composited over a fill colour costs more, since its pixels are classified and blended
+// whole (bench/bmp/NOTES.md).
 //
 // An instance serves one call and keeps no state.
 

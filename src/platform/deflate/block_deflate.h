@@ -17,8 +17,8 @@
 // megabyte that costs about a thousandth), and its stream is inflated again (our own
 // decoder, which also checks it gives the block back) to find where the final block begins
 // and where its last code ends, so that the bit can be cleared and the stored block put
-// there. At its level 10 libdeflate makes files 2 to 6 % smaller than zlib's level 9 from
-// filtered photos and noise, in a third of the time or less.
+// there. libdeflate's level 10 gives smaller files than zlib's level 9, sooner
+// (bench/png_write/NOTES.md).
 //
 // The bytes depend only on the data, the block size, the engine and the level, never on the
 // number of threads.

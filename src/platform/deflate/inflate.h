@@ -12,9 +12,7 @@
 // filled: a stream that ends early succeeds and leaves the rest of the buffer as it was.
 //
 // Speed: table-driven (one lookup per code, subtables for long codes, a 64-bit bit buffer,
-// word-sized match copies). Measured in bench/inflate: 1.3 to 1.6 times as fast as zlib
-// 1.2.13's uncompress on the corpus photos' image data and 1.8 times on 64 MB of mixed data
-// deflated at level 6; libdeflate 1.14 is about 1.4 times as fast again.
+// word-sized match copies); bench/inflate compares it with zlib and libdeflate.
 
 #include <cstddef>
 #include <cstdint>

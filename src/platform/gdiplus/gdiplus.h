@@ -38,11 +38,7 @@
 // Not here: decoders
 // listed as codecs, frames and properties, clipping, pens, brushes and text.
 //
-// Speed (Release, one thread, bench/resize): HighQualityBicubic from a 3000x2000 bitmap
-// over caller memory onto a 32-bpp DIB section takes 15-21 ms to 25% and 140-150 ms to
-// 200%, compositing included; libvips' cubic resize on one thread took 120-140 ms and
-// 1.6-1.9 s in the same runs (net of process start and file I/O): well within the goal
-// of 2x of vips.
+// Speed: bench/resize times HighQualityBicubic against libvips' cubic resize.
 // Called on one thread. The encoders and the copies of gdi bitmaps share their rows out
 // to sys::forEachRowBand; what they make never depends on the number of threads.
 

@@ -35,10 +35,9 @@
 // in 64-bit arithmetic before anything is read or allocated; a picture of more than
 // 2^31 - 1 bytes or 2^28 pixels (16384 x 16384) is refused; nothing loops without bound.
 //
-// Speed (Release, bench/show): a 12-megapixel JPEG decodes within a few percent of
-// libjpeg-turbo's own decode into a buffer, when its pixels are first used (a JPEG of one
-// scan is checked at load and decoded then; see DrawingSource for one only shown small);
-// a 1920x1080 24-bit BMP costs one copy of its rows.
+// A JPEG of one scan is checked at load and decoded when its pixels are first used (see
+// DrawingSource for one only shown small); a 24-bit BMP costs one copy of its rows.
+// bench/show sets the JPEG decode beside libjpeg-turbo's own.
 
 #include <cstdint>
 #include <memory>
