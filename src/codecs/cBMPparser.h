@@ -1,5 +1,5 @@
 #pragma once
-// cBMPparser: the BMP reader and writer of the image class, and its road to the platform
+// cBMPparser: the BMP reader and writer of the image class, and its path to the platform
 // picture loader for everything else that loader reads.
 //
 // Reading (LoadStream). A 32-bpp BI_RGB BMP whose rows lie within the data is decoded

@@ -26,7 +26,7 @@
 // - A bitmap entry whose bytes in resource are fewer than a bitmap header's 40 takes that
 //   size as not given: the entry is as long as its header, colour table, colour bits and
 //   mask make it, when the data holds that much (Pillow's mask_1.cur states 8 bytes for 80).
-//   Any other size is taken at its word.
+//   Any other size is trusted.
 // - A cursor's hotspot fields are overwritten like an icon's planes and bit count.
 //
 // Hostile input: every offset and size of the directory is checked against the data
