@@ -1,4 +1,4 @@
-// cImage32: the own compositing pipeline that draws the image without AlphaBlend and
+// cImage32: its own compositing pipeline that draws the image without AlphaBlend and
 // without GDI+: mirror, resample, light adjustment and blend, handing blocks of pixels
 // from one step to the next. The pixel kernels are in compositing.cpp.
 

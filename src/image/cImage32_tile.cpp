@@ -107,7 +107,7 @@ bool cImage32::TileImage(gdi::HDC destinationDC, int32_t DestX, int32_t DestY, i
             return false;
     }
     // Below the first row of tiles (the first two when rows are staggered) the canvas
-    // repeats those rows. AlphaBlend and the own pipeline draw each pixel from its own
+    // repeats those rows. AlphaBlend and the image's own pipeline draw each pixel from its own
     // canvas pixel alone; the GDI+ bridge gets the whole canvas.
     cImage32 canvas;
     const int64_t period = StaggerRows ? 2 * rowStep : rowStep;
@@ -166,8 +166,8 @@ bool cImage32::TileImage(gdi::HDC destinationDC, int32_t DestX, int32_t DestY, i
     }
 
     // Grayscale and light went into the tiles already. Only bands on the device's rows are
-    // drawn (the own pipeline would call bands above it a failure; a whole canvas lying there
-    // is drawn, and answered for, by its last band), and none below the 32-bit coordinate
+    // drawn (the image's own pipeline would call bands above it a failure; a whole canvas
+    // lying there is drawn, and answered for, by its last band), and none below the 32-bit coordinate
     // range. Every band past the device's last row would answer True.
     const int64_t first = bandByBand ? std::min<int64_t>(firstRow / canvasRows, (DestHeight - 1) / canvasRows) * canvasRows
                                      : skippedRows;
