@@ -29,7 +29,7 @@ QString titleOr(const QString& title) { return title.isEmpty() ? kProgramTitle :
 
 QWidget* activeWindow() { return QApplication::activeWindow(); }
 
-// A box or dialog asks for the user's hand: it shows the ordinary pointer even while
+// A box or dialog waits for the user: it shows the ordinary pointer even while
 // long work has the hourglass up.
 class ArrowWhileAsking {
 public:
