@@ -86,7 +86,7 @@ sqlite3* openExisting(const std::string& path, const std::string& password) {
     const KeySalt salt = checkFile(path);
     // The key derived at an earlier open of the file, or now: SQLCipher then skips its own
     // slow derivation. Should that key not open the file (a wrong password, or a library
-    // that derives otherwise), the password itself is tried as before.
+    // that derives otherwise), the password itself is tried, for SQLCipher to derive from.
     const std::string raw = rawKeyText(salt, password);
     for (const std::string* keyText : {&raw, &password}) {
         if (keyText->empty()) continue;
