@@ -155,8 +155,7 @@ Picture TryLoadPictureFromBytes(std::span<const uint8_t> bytes, std::string* rea
 // shown smaller than a quarter of its size; that one is decoded at the smallest of 1/8,
 // 1/4 and 1/2 of its size that is still at least twice width x height (a fraction of the
 // whole decode's work, and enough for a prefiltered shrink to lose nothing), kept with the
-// picture for its next drawing at that scale. The smaller bitmap is
-// for drawing only: the picture's handle, size and pixels stay the whole picture's, and
+// picture for its next drawing at that scale. The smaller bitmap is for drawing only: the picture's handle, size and pixels stay the whole picture's, and
 // anything that reads them (a copy, a save, a tool) gets every pixel.
 Picture DrawingSource(const Picture& picture, int width, int height);
 // Starts on the row bands' helper threads the smaller decode DrawingSource will want for
