@@ -115,7 +115,7 @@ public:
     // Reads up to length bytes from offset on, wherever the pieces read so far ended;
     // fewer only at the end of the file. Raises on a read error.
     size_t readAt(uint64_t offset, void* data, size_t length);
-    uint64_t size();  // raises when the file cannot be asked
+    uint64_t size();  // raises when the file cannot be examined
 
 private:
     std::string path_;

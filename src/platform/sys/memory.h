@@ -13,9 +13,9 @@ namespace sys {
 void keepFreedPictureMemory();
 
 // Every fresh 4 KiB page costs a fault when first written, dearly in some virtual machines
-// (bench/catalogue/NOTES.md); a 2 MiB huge page costs one fault. Blocks of
-// whole huge pages are aligned to them and offered to the system as huge pages (a hint
-// it may decline); other sizes are ordinary heap blocks. Release with the same size.
+// (bench/catalogue/NOTES.md); a 2 MiB huge page costs one fault. Blocks of whole huge
+// pages are aligned to them and offered to the system as huge pages (a hint it may
+// decline); other sizes are ordinary heap blocks. Release with the same size.
 inline constexpr size_t kHugePageBytes = size_t{2} << 20;
 void* allocateBlock(size_t bytes);
 // Bytes rounded up to whole huge pages: a capacity that allocateBlock gives as huge pages.
