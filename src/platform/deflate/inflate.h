@@ -1,9 +1,9 @@
 #pragma once
 // inflate: our own DEFLATE decoder, the PNG reader's and the block deflater's.
 //
-// It inflates one whole zlib stream (RFC 1950 wrapping RFC 1951) in one
-// call into a buffer the caller has sized to the bytes it expects. It supports stored, fixed and dynamic
-// blocks and back references anywhere into the output (the output is the window: no 32 KB
+// It inflates one whole zlib stream (RFC 1950 wrapping RFC 1951) in one call into a buffer
+// the caller has sized to the bytes it expects. It supports stored, fixed and dynamic blocks
+// and back references anywhere into the output (the output is the window: no 32 KB
 // limit and no copy of history).
 //
 // What it does not do: it skips the two header bytes unread (method, window size, check
