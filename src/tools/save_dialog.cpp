@@ -236,8 +236,8 @@ void FormSaveAs::writeTemporaryFile(const QString& extension, const QString& sav
         if (!sys::deleteFile(stale))
             failed(saving, "the earlier temporary file " + QString::fromStdString(stale) + " cannot be deleted");
     const picture::Picture picture = picture::asBitmap(PictureSave->Picture());
-    // Each writer step goes on after a failure, as the steps always have; the first
-    // failure is what the user is told when no file came out.
+    // Each writer step goes on after a failure; the first failure is what the user is
+    // told when no file came out.
     QString why;
     auto step = [&why](const auto& write) {
         try {
