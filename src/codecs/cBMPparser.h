@@ -8,8 +8,9 @@
 // leaves its fourth byte at 0 loads opaque. Only the fields at offsets 10, 18, 22, 28
 // and 30 are read, so the 40-byte header and every longer one read alike. Everything
 // else (other bit depths, bit fields, RLE, OS/2 headers, JPEG, GIF, icons, whatever the
-// platform picture loader takes) goes to that loader and comes back opaque, drawn into
-// the host. What the loader refuses (PNG, TIFF, TGA, metafiles for now) is not read.
+// platform picture loader takes) goes to that loader and comes back drawn into the host:
+// opaque, except that a metafile keeps what it does not draw transparent. What the loader
+// refuses (PNG, TIFF, TGA) is not read.
 //
 // Writing (SaveAsBMP). A 54-byte header (BITMAPINFOHEADER, no colour table) and
 // bottom-up rows: 24 bpp for an opaque image, or for one with transparency composited
