@@ -229,7 +229,7 @@ bool cImage32::LoadPicture_ByHandle(uint32_t Handle) {
     }
     gdi::ICONINFO info{};
     if (!gdi::GetIconInfo(Handle, &info)) return false;
-    // Only asked to learn that it is an icon; the copies it hands out are ours to delete.
+    // Called only to learn that it is an icon; the copies it hands out are ours to delete.
     if (info.hbmMask) gdi::DeleteObject(info.hbmMask);
     if (info.hbmColor) gdi::DeleteObject(info.hbmColor);
     return codecs::cICOparser().ConvertstdPicTo32bpp(Handle, *this);

@@ -121,7 +121,7 @@ void removeStaleJournal(sqlite3* db, const std::string& path) {
     const std::string journal = path + "-journal";
     struct stat st {};
     if (::lstat(journal.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-    // The lock is asked for without waiting: a file in use keeps its journal until a
+    // The lock is tried without waiting: a file in use keeps its journal until a
     // later open.
     sqlite3_busy_timeout(db, 0);
     if (sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK) {

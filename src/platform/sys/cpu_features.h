@@ -17,7 +17,7 @@ enum class VectorLevel : int { none, ssse3, avx2, avx512 };
 VectorLevel detectedVectorLevel();
 
 namespace detail {
-// The level in force, the detected one held at the cap; -1 until first asked.
+// The level in force, the detected one held at the cap; -1 until first queried.
 extern constinit std::atomic<int> vectorLevelInForce;
 VectorLevel firstVectorLevel();
 }  // namespace detail
