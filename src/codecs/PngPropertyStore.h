@@ -15,7 +15,7 @@
 //   refuses. A custom keyword
 //   that names a standard text (in any letter case) stands for that text.
 // - Set finds a custom text by its keyword without regard to case and replaces it; Delete
-//   wants the keyword exactly; Get answers a standard keyword under code 1024 only while
+//   wants the keyword exactly; Get returns a standard keyword under code 1024 only while
 //   some custom text exists. Deleting a custom text moves the last one into its place,
 //   which is the order the chunks are written in.
 

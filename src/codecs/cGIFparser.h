@@ -98,7 +98,7 @@ private:
     friend struct cGIFparserPrivateAccess;  // the tests of private members
 
     // The block walk, the rebuild and the decoding; a failure of any of them destroys the
-    // host's image and answers True.
+    // host's image and returns True.
     bool ParseGIFStream(cImage32& cHost);
     // Moves position past a chain of data sub-blocks and its zero-length terminator.
     void SkipGIFSubBlocks(int64_t& position) const;

@@ -35,7 +35,7 @@
 // A bitmap bit count of 0x8000 or more raises Overflow (6), as the dispatch expects of this
 // reader; nothing else is raised by LoadStream.
 //
-// An instance serves one LoadStream (or ConvertstdPicTo32bpp) and then answers for the
+// An instance serves one LoadStream (or ConvertstdPicTo32bpp) and then reports on the
 // directory it read.
 
 #include <cstdint>
@@ -68,7 +68,7 @@ public:
     // inStream[streamOffset] and, with a host, decodes the entry that best fits
     // desiredWidth x desiredHeight (below 1: 32) at icoBitDepth bits. True for a valid
     // directory, even when no entry is decoded (the host then keeps no image), except that
-    // a PNG entry answers the PNG reader's result; False, and the host untouched, for a
+    // a PNG entry returns the PNG reader's result; False, and the host untouched, for a
     // directory that fails a check or a range outside inStream. GlobalToken is the GDI+
     // session handed to the PNG reader.
     bool LoadStream(std::span<uint8_t> inStream, int32_t desiredWidth, int32_t desiredHeight,

@@ -60,7 +60,7 @@ public:
     // right, a negative DestHeight top to bottom; grayScale (a formula of
     // modParsers::GetGrayScaleWeights, -1 none) and LightAdjustment (percent of full
     // brightness added) through a colour matrix; Opacity in percent (0 draws nothing and
-    // answers True, even without the library); Angle in degrees, clockwise about the
+    // returns True, even without the library); Angle in degrees, clockwise about the
     // destination's centre at its size.
     bool RenderWithGDIplus(cImage32& cHost, gdi::HDC destDC, float Angle, int32_t Opacity,
                            int32_t DestX, int32_t DestY, int32_t DestWidth, int32_t DestHeight,

@@ -364,7 +364,7 @@ public:
     // negative mirrored left-right or top-bottom; DestX, DestY the centre with
     // CenterOnDestXY) on destinationDC, or into destHostDIB when one is given. Opacity
     // in percent (above 100 the remainder of 100, 200 counting as 100; below 1 draws
-    // nothing and answers whether an image exists); grayScale a formula of
+    // nothing and returns whether an image exists); grayScale a formula of
     // modParsers::GetGrayScaleWeights (-1 none); LightAdjustment -100..100 percent
     // (outside: none); Angle in degrees, clockwise, about the destination's centre.
     // Blend has no effect. SetHalfTone stretches with HALFTONE when AlphaBlend paints on
