@@ -333,7 +333,7 @@ void FormSaveAs::clearSaveResult() {
 bool FormSaveAs::saveToCatalogue(const QString& name, const QString& extension, const QString& saving) {
     Form1& main = ui::loaded<Form1>();
     // The look-up below moves the main window's record: an edit typed there is saved
-    // first, or the user hears why not and nothing is added.
+    // first, or the user is told why not and nothing is added.
     if (!main.SaveRecordEdit()) return false;
     db::Recordset& rs = main.Adodc3.recordset();
     long shown = 0;

@@ -157,7 +157,7 @@ private:
 };
 
 // The error that the last failed file operation of this thread raised, as the platform
-// keeps a last-error code: a caller that hears only that something failed from a layer in
+// keeps a last-error code: a caller that learns only that something failed from a layer in
 // between (GDI+'s Win32Error) reads the cause here. Empty after clearLastFileError().
 std::optional<runtime::Error> lastFileError();
 void clearLastFileError();
