@@ -90,7 +90,7 @@ void Form1::CmdCatalogueOpen_Click() {
     try {
         Timer3->setEnabled(false);
         // The new row would save the record panel's typed text on its way; a refusal of
-        // that text is told as what it is, and nothing is added.
+        // that text is reported as such, and nothing is added.
         if (!SaveRecordEdit()) {
             PasteFromClipboardMode = false;
             return;

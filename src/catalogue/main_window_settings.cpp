@@ -36,7 +36,7 @@ void Form1::LabelSort_Click() {
     runtime::resumeNext([&] { CheckSort->setValue(CheckSort->Value() != 0 ? 0 : 1); });
 }
 
-// The pointer over an option row puts out an item highlight left on; the rows
+// The pointer over an option row turns off an item highlight left on; the rows
 // themselves are never highlighted.
 void Form1::OptionRow_MouseMove(int, int, double, double) { hideHighlights(); }
 

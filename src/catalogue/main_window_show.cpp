@@ -86,7 +86,7 @@ void Form1::ShowRecordPicture() {
         step([&] { showDecodedPicture(catalogue::ShowingExtension(extent)); });
         if (superseded()) return;
     } else if (catalogue::FallsBackToDecoder(extent, showsLogo())) {
-        // Bytes nothing reads keep the logo with no failure text, as a bound record always did.
+        // Bytes nothing reads keep the logo with no failure text, as for a bound record.
         try {
             showDecodedPicture(catalogue::ShowingExtension(extent));
         } catch (const runtime::Error&) {
@@ -108,10 +108,10 @@ void Form1::ShowRecordPicture() {
     step([&] { setMousePointer(ui::vbDefault); });
 }
 
-// The decoder road: the record's bytes to TmpFile1.<ext>, decoded by the hidden decoder,
+// The decoder path: the record's bytes to TmpFile1.<ext>, decoded by the hidden decoder,
 // saved as TmpFile.bmp and loaded from there. Only an image decoded from this record's
 // bytes is shown: the bitmap of an earlier showing is deleted first, and when the decoder
-// yields no image nothing is saved and the road fails.
+// yields no image nothing is saved and the path fails.
 void Form1::showDecodedPicture(const QString& extension) {
     const unsigned generation = showingGeneration_;
     const QString source = catalogue::TemporaryFile("TmpFile1." + extension);

@@ -9,8 +9,7 @@
 // 5003 slots (a prime: the probe visits every slot) holding prefix code x 4096 + index.
 //
 // Speed: one hash probe per pixel in the common case, the codes going out through a 64-bit
-// accumulator: as fast as giflib's EGifPutLine on a 12-megapixel photo's index plane
-// (bench/gif_write).
+// accumulator (bench/gif_write compares it with giflib's).
 
 #include <array>
 #include <cstddef>

@@ -114,7 +114,7 @@ bool PngReducePalette(const ByteView2D& pixels, int32_t hostAlpha, PngReduction&
     }
     const int32_t count = list.count;
 
-    // Alpha of each position; the host's Alpha 0 vouches that every pixel is opaque.
+    // Alpha of each position; the host's Alpha 0 guarantees that every pixel is opaque.
     std::array<uint8_t, kMaxPalette + 1> alpha{};
     int32_t nonOpaque = 0, lastNonOpaque = 0;
     for (int32_t i = 1; i <= count; ++i) {

@@ -157,7 +157,7 @@ bool PngPropertyStore::Delete(int32_t PropertyID, const std::string& Caption_Mis
             break;
         }
         case PngPropertyBackgroundColor:
-            break;  // the colour stays, no longer written
+            break;  // the colour value stays, but no bKGD chunk is written
         case PngPropertyFilter:
             filterChoice_ = 0;
             break;

@@ -7,15 +7,15 @@
 // PNG's tEXt and zTXt chunks; a character without an ISO 8859-1 code becomes "?".
 // - Texts keep their first 32700 characters, CR LF and lone CR become LF. A text holding
 //   any other control character below 32 but TAB is refused (Set returns False and
-//   stores nothing): PNG text does not carry them, and an emptied text would lose the
-//   caller's words without a word.
+//   stores nothing): PNG text does not carry them, and dropping the text silently would
+//   lose the caller's words.
 // - Keywords are cut to 79 characters, a no-break space counts as a space, the spaces at
 //   the ends go and runs of spaces fold to one (PNG keywords allow neither); any
 //   character outside 32..126 and 161..255 makes the keyword empty, which every member
 //   refuses. A custom keyword
 //   that names a standard text (in any letter case) stands for that text.
 // - Set finds a custom text by its keyword without regard to case and replaces it; Delete
-//   wants the keyword exactly; Get answers a standard keyword under code 1024 only while
+//   wants the keyword exactly; Get returns a standard keyword under code 1024 only while
 //   some custom text exists. Deleting a custom text moves the last one into its place,
 //   which is the order the chunks are written in.
 

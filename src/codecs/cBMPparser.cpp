@@ -164,7 +164,7 @@ bool cBMPparser::LoadStream(std::span<const uint8_t> inStream, cImage32& cHost,
         const uint32_t compression = read32(&data[kOffCompression]);
         const int64_t rows = height < 0 ? -int64_t{height} : int64_t{height};
         const int64_t rowBytes = int64_t{width} * 4;
-        // Rows within the data, asked by division: rowBytes x rows can pass 2^63.
+        // Rows that fit in the data, found by division: rowBytes x rows can exceed 2^63.
         if (bitCount == 32 && compression == gdi::BI_RGB &&
             rows <= (streamLength - offBits) / rowBytes && cHost.InitializeDIB(width, height)) {
             copyRows(cHost, data.data() + offBits, size_t(rowBytes), size_t(rows), height < 0);

@@ -1,5 +1,5 @@
 #pragma once
-// cBMPparser: the BMP reader and writer of the image class, and its road to the platform
+// cBMPparser: the BMP reader and writer of the image class, and its path to the platform
 // picture loader for everything else that loader reads.
 //
 // Reading (LoadStream). A 32-bpp BI_RGB BMP whose rows lie within the data is decoded
@@ -8,8 +8,9 @@
 // leaves its fourth byte at 0 loads opaque. Only the fields at offsets 10, 18, 22, 28
 // and 30 are read, so the 40-byte header and every longer one read alike. Everything
 // else (other bit depths, bit fields, RLE, OS/2 headers, JPEG, GIF, icons, whatever the
-// platform picture loader takes) goes to that loader and comes back opaque, drawn into
-// the host. What the loader refuses (PNG, TIFF, TGA, metafiles for now) is not read.
+// platform picture loader takes) goes to that loader and comes back drawn into the host:
+// opaque, except that a metafile keeps what it does not draw transparent. What the loader
+// refuses (PNG, TIFF, TGA) is not read.
 //
 // Writing (SaveAsBMP). A 54-byte header (BITMAPINFOHEADER, no colour table) and
 // bottom-up rows: 24 bpp for an opaque image, or for one with transparency composited
@@ -23,10 +24,9 @@
 // the data holds, and the platform loader keeps its own limits (2^31 - 1 bytes, 2^28
 // pixels).
 //
-// Speed (Release, bench/bmp): SaveToFile_Bitmap of a 12-megapixel opaque image as 24 bpp
-// takes 1.05 to 1.3 times a bare write of the same 36 MB, both flushed to disk the same
-// way (60-80 ms here). An image with transparency composited over a fill colour takes
-// about three times as long: its pixels are classified and blended whole.
+// Speed: an opaque image costs little more than writing its bytes; one with transparency
+// composited over a fill colour costs more, since its pixels are classified and blended
+// whole (bench/bmp/NOTES.md).
 //
 // An instance serves one call and keeps no state.
 

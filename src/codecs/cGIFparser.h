@@ -58,9 +58,8 @@
 // existing one as it was; or into the caller's array, sized to exactly the file. A width
 // or height above 65535 (the fields hold 16 bits) fails before anything is written.
 //
-// Speed (Release, bench/gif_write, a 12-megapixel photo): the LZW as fast as giflib's
-// (about 100 megapixels per second), the octree about as fast; the whole save about 15,
-// most of it matching the distinct colours to the palette. Figures in bench_gif_write.cpp.
+// Speed: most of a save of many colours goes in matching the distinct colours to the
+// palette, not in the quantiser or the LZW (figures in bench/gif_write).
 //
 // An instance serves one call.
 
@@ -99,7 +98,7 @@ private:
     friend struct cGIFparserPrivateAccess;  // the tests of private members
 
     // The block walk, the rebuild and the decoding; a failure of any of them destroys the
-    // host's image and answers True.
+    // host's image and returns True.
     bool ParseGIFStream(cImage32& cHost);
     // Moves position past a chain of data sub-blocks and its zero-length terminator.
     void SkipGIFSubBlocks(int64_t& position) const;

@@ -26,7 +26,7 @@
 // - A bitmap entry whose bytes in resource are fewer than a bitmap header's 40 takes that
 //   size as not given: the entry is as long as its header, colour table, colour bits and
 //   mask make it, when the data holds that much (Pillow's mask_1.cur states 8 bytes for 80).
-//   Any other size is taken at its word.
+//   Any other size is trusted.
 // - A cursor's hotspot fields are overwritten like an icon's planes and bit count.
 //
 // Hostile input: every offset and size of the directory is checked against the data
@@ -35,7 +35,7 @@
 // A bitmap bit count of 0x8000 or more raises Overflow (6), as the dispatch expects of this
 // reader; nothing else is raised by LoadStream.
 //
-// An instance serves one LoadStream (or ConvertstdPicTo32bpp) and then answers for the
+// An instance serves one LoadStream (or ConvertstdPicTo32bpp) and then reports on the
 // directory it read.
 
 #include <cstdint>
@@ -68,7 +68,7 @@ public:
     // inStream[streamOffset] and, with a host, decodes the entry that best fits
     // desiredWidth x desiredHeight (below 1: 32) at icoBitDepth bits. True for a valid
     // directory, even when no entry is decoded (the host then keeps no image), except that
-    // a PNG entry answers the PNG reader's result; False, and the host untouched, for a
+    // a PNG entry returns the PNG reader's result; False, and the host untouched, for a
     // directory that fails a check or a range outside inStream. GlobalToken is the GDI+
     // session handed to the PNG reader.
     bool LoadStream(std::span<uint8_t> inStream, int32_t desiredWidth, int32_t desiredHeight,

@@ -115,8 +115,8 @@ cPNGparser::~cPNGparser() = default;
 
 bool cPNGparser::LoadStream(std::span<const uint8_t> Stream, cImage32& dibClass, int64_t streamOffset,
                             int64_t streamLength, int32_t GlobalToken) {
-    // The view's element 0 is Stream[streamOffset], which must exist; the length is the
-    // caller's word, but nothing past the array is ever read.
+    // The view's element 0 is Stream[streamOffset], which must exist; the length is taken as
+    // the caller gives it, but nothing past the array is ever read.
     const int64_t size = int64_t(Stream.size());
     if (streamOffset < 0 || streamOffset >= size || streamLength < 0 || streamLength > size - streamOffset)
         runtime::raise(runtime::kErrSubscriptOutOfRange);
@@ -312,7 +312,7 @@ bool cPNGparser::PngReadIHDR(std::span<const uint8_t> chunk, uint32_t storedCRC)
     if (colour != 0 && colour != 2 && colour != 3 && colour != 4 && colour != 6) return false;
     if (interlace > 1) return false;
     // PNG forbids these, and they could not be decoded: samples of RGB and alpha images
-    // below 8 bits would step 0 bytes per pixel, and palette indexes have at most 8 bits.
+    // below 8 bits would advance 0 bytes per pixel, and palette indexes have at most 8 bits.
     if ((colour == 2 || colour == 4 || colour == 6) && depth < 8) return false;
     if (colour == 3 && depth == 16) return false;
     // The host's pixel memory counted in bits must stay a signed 32-bit value.
@@ -364,7 +364,7 @@ void cPNGparser::PngReadTRNS(std::span<const uint8_t> chunk, uint32_t storedCRC)
 
 bool cPNGparser::DecodePngData(std::span<const uint8_t> gathered, uint64_t zeroTail, int32_t expectedSize) {
     if (expectedSize <= 0) return false;  // no valid IHDR came
-    // The own decoder, not zlib's uncompress, which would want the whole inflated data in
+    // Our own decoder, not zlib's uncompress, which would want the whole inflated data in
     // memory beside the image; it takes every stream uncompress takes, and more. It runs
     // once, handing the rows to the image as they come. Data that fails must leave the
     // host as it was: a host without an image (the loader empties it first) is filled in

@@ -30,11 +30,10 @@
 // inflate to no more than the rows need: data that inflates to more fails, data that
 // inflates to less leaves zero rows.
 //
-// Speed (Release, bench/decode/bench_decode_png.cpp): on the corpus photos, on one thread,
-// well within libpng's time, in memory and from the file; the summary there gives the
-// figures. A picture of 16 MB or more has its pages made present on the row-band pool before
-// the rows come (sys::faultInPages): a new 48-megapixel picture's pages cost the decoding
-// thread a fifth of its time otherwise, and the time grew faster than the picture.
+// Speed: bench/decode/bench_decode_png.cpp sets it beside libpng. A picture of 16 MB or more
+// has its pages made present on the row-band pool before the rows come (sys::faultInPages):
+// otherwise the decoding thread pays for the system zeroing every fresh page, and a big
+// picture's time grows faster than its size.
 
 #include <array>
 #include <cstddef>

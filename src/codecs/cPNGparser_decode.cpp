@@ -81,8 +81,8 @@ struct Wide {
 
 inline __m128i abs16(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
 
-// Calls pixel(out, up) for each pixel of the row and the one above it; for the pixels too
-// near the row's end for a wide move, on copies.
+// Calls pixel(out, up) for each pixel of the row and the one above it; the pixels too near
+// the row's end for a wide load are passed as copies.
 template <int Step, class Pixel>
 inline void eachPixel(uint8_t* cur, const uint8_t* above, int64_t n, Pixel pixel) {
     constexpr int kBytes = Wide<Step>::kBytes;
@@ -144,7 +144,7 @@ struct AverageKernel {
     static void run(uint8_t* cur, const uint8_t* above, int64_t n) { averagePixels<Step>(cur, above, n); }
 };
 
-// Runs the pixel-wise form for the steps it has; false leaves the row to the byte-wise one.
+// Runs the pixel-wise kernel for the pixel sizes it has; false leaves the row to the byte-wise one.
 template <template <int> class Kernel>
 bool pixelWise(int32_t byteStep, uint8_t* cur, const uint8_t* above, int64_t n) {
     switch (byteStep) {
@@ -245,8 +245,8 @@ void cPNGparser::PngPrepareIndexed() {
 }
 
 // ---- unfiltering ----------------------------------------------------------------------
-// Row r's filtered bytes follow its filter byte at r x stride; `left` is the byte one byte
-// step before in the same row, `above` the same byte of row r - 1, both 0 where missing.
+// Row r's filtered bytes follow its filter byte at r x stride; `left` is the byte byteStep
+// bytes before in the same row, `above` the same byte of row r - 1, both 0 where missing.
 
 void cPNGparser::PngUnfilterSub(std::span<uint8_t> data, int64_t row, int64_t stride, int32_t byteStep) {
     uint8_t* cur = data.data() + row * stride + 1;

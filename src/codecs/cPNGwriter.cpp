@@ -23,9 +23,8 @@ constexpr uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 constexpr size_t kMaxPalette = 256;
 constexpr size_t kMaxUncompressedText = 1024;  // longer custom texts go into zTXt
 constexpr int kCompressionLevel = 9;
-// libdeflate's first level that parses for the shortest output rather than greedily: its
-// level 9 leaves noisy pictures 1.6 % larger than zlib's level 9 does, level 10 makes files
-// 2 to 6 % smaller than zlib's level 9 in a fraction of its time.
+// libdeflate's first level that parses for the shortest output rather than greedily; below
+// it noisy pictures come out larger than zlib's level 9 makes them (bench/png_write/NOTES.md).
 constexpr int kLibdeflateLevel = 10;
 
 void putBigEndian32(std::vector<uint8_t>& out, uint32_t v) {

@@ -33,7 +33,8 @@
 // Hostile input: the range must lie within the caller's array; every header field is
 // checked, raw data must hold all its rows before anything is allocated, and run-length
 // data must hold at least the smallest encoding of all its pixels (runs of 128) before the
-// image is sized, so the image is never more than 256 times the size of the data. Images are limited by the image class (2^31 - 1 bytes of pixels).
+// image is sized, so the image is never more than 256 times the size of the data. Images
+// are limited by the image class (2^31 - 1 bytes of pixels).
 //
 // Speed (Release, bench/decode): a raw 32-bit 1920x1080 image stored bottom row first is
 // copied as one block, its alpha summarised on the way; see bench_decode.cpp for the

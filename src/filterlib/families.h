@@ -1,6 +1,6 @@
 #pragma once
 // The four families of effects, each adding its entry points to the library's table.
-// A family whose effects are not built yet adds nothing, and their names are not found.
+// A name no family adds is not found, as in a library without that export.
 
 #include "filterlib/registry.h"
 

@@ -23,7 +23,7 @@ public:
     // Every name added, sorted.
     std::vector<std::string> names() const;
 
-    // Tests mark one function absent to take the road of a library without it.
+    // Tests mark one function absent to take the path of a library without it.
     void setAbsent(const std::string& name, bool absent);
     void clearAbsent();
 

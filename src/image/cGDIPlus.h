@@ -36,7 +36,7 @@ public:
     cGDIPlus(const cGDIPlus&) = delete;
     cGDIPlus& operator=(const cGDIPlus&) = delete;
 
-    // True when the imaging library can run. With an own session: True at once, gdiToken
+    // True when the imaging library can run. With a session of its own: True at once, gdiToken
     // untouched. Otherwise "gdiplus.dll" must export "GdiplusStartup" and a session must
     // start into gdiToken; with KeepToken False it is shut down again at once (gdiToken
     // keeps the stale value), with KeepToken True it stays open and is the caller's.
@@ -60,7 +60,7 @@ public:
     // right, a negative DestHeight top to bottom; grayScale (a formula of
     // modParsers::GetGrayScaleWeights, -1 none) and LightAdjustment (percent of full
     // brightness added) through a colour matrix; Opacity in percent (0 draws nothing and
-    // answers True, even without the library); Angle in degrees, clockwise about the
+    // returns True, even without the library); Angle in degrees, clockwise about the
     // destination's centre at its size.
     bool RenderWithGDIplus(cImage32& cHost, gdi::HDC destDC, float Angle, int32_t Opacity,
                            int32_t DestX, int32_t DestY, int32_t DestWidth, int32_t DestHeight,
@@ -79,9 +79,9 @@ public:
     bool ManageGDIplusToken(int32_t& token, bool shutDown);
 
     // The session rule of every imaging operation: the caller's GlobalToken when it is not
-    // 0, else this instance's own session, else a new own session (first checking that the
+    // 0, else this instance's own session, else a new session of its own (first checking that the
     // library exports "GdiplusStartup" when checkLibrary). False when no session can be had.
-    // The own session stays open until the instance ends.
+    // That session stays open until the instance ends.
     bool UseSession(int32_t GlobalToken, bool checkLibrary);
 
 private:

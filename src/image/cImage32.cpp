@@ -102,7 +102,7 @@ int32_t cImage32::CreateGDIplusToken() {
 bool cImage32::DestroyGDIplusToken(int32_t token) {
     if (token == 0) return false;
     std::unique_ptr<cGDIPlus> scratch;
-    // The bridge's shut-down answers False whatever happens; callers rely on learning
+    // The bridge's shut-down returns False whatever happens; callers rely on learning
     // whether the session ended.
     const bool wasOpen = gdiplus::isSessionOpen(gdiplus::Token(token));
     useBridge(scratch).ManageGDIplusToken(token, true);

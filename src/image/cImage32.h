@@ -32,7 +32,7 @@
 //  7. A reader that reports AlphaOpaque leaves every alpha byte at 255; colours never
 //     exceed their alpha.
 //
-// The members of later steps slot in beside these, each group in a file of its own
+// The other members sit beside these, each group in a file of its own
 // (cImage32_<group>.cpp): loading (LoadPicture_*), Render and ScaleImage, saving
 // (SaveToFile_*, SaveToStream_*, PNG properties with their property holder), copies,
 // resizing and effects, text. Whatever needs GDI+ uses the cached bridge when
@@ -126,7 +126,7 @@ public:
     // Restricted: the readers, the GDI+ bridge, this class and the program's windows.
     void ImageType(int32_t value) { imageType_ = value; }
     bool ManageOwnDC() const { return manageOwnDC_; }
-    // True keeps the own DC for the object's whole life (made once an image exists);
+    // True keeps its own DC for the object's whole life (made once an image exists);
     // False deletes it now, putting back the bitmap it held first.
     void ManageOwnDC(bool bManage);
     bool isAlphaBlendFriendly() const { return flags_ & FeatureAlphaBlend; }
@@ -152,7 +152,7 @@ public:
     int32_t scanWidth() const;  // Width x 4; raises Overflow (6) beyond 32 bits
     gdi::HBITMAP Handle() const { return dib_; }
 
-    // zlib is there: "zlib1.dll", else "zlib.dll", exports "crc32"; asked anew each time.
+    // zlib is there: "zlib1.dll", else "zlib.dll", exports "crc32"; looked up on every call.
     bool isZlibEnabled() const;
 
     // All feature flags, platform bits included.
@@ -298,11 +298,11 @@ public:
     // temporary file and rename it over the target, so a refused or failed save leaves an
     // existing file as it was. An array save gives False without an image.
     //
-    // PNG: through GDI+ first and the own writer when that fails, unless PNG properties are
-    // held (PngPropertySet), when the own writer, which writes them, comes first and GDI+
-    // second. JPEG file: GDI+ (Quality clamped to 30..100), then the own writer, whose
+    // PNG: through GDI+ first and our own writer when that fails, unless PNG properties are
+    // held (PngPropertySet), when our own writer, which writes them, comes first and GDI+
+    // second. JPEG file: GDI+ (Quality clamped to 30..100), then our own writer, whose
     // Quality must be 0..255 (else Overflow (6) is raised and nothing is written). JPEG
-    // array: GDI+ only. GIF and TGA: the own writers. GDI+ is tried only while
+    // array: GDI+ only. GIF and TGA: our own writers. GDI+ is tried only while
     // isGDIplusEnabled.
     bool SaveToFile_PNG(const std::string& FileName, bool PromptOverwrite = true);
     bool SaveToFile_JPG(const std::string& FileName, int32_t Quality = 70, int32_t TransparentFillColor = 0,
@@ -335,7 +335,7 @@ public:
     void SetDIBOriginalFormat(std::span<const uint8_t> bytes);
 
     // ---- pixel store and own DC ---------------------------------------------------------
-    // True: the own DC with the image selected (made when there is none); 0 without
+    // True: its own DC with the image selected (made when there is none); 0 without
     // image. False: puts the DC's first bitmap back and, unless ManageOwnDC, deletes the
     // DC; returns 0.
     gdi::HDC LoadDIBinDC(bool bLoad);
@@ -364,7 +364,7 @@ public:
     // negative mirrored left-right or top-bottom; DestX, DestY the centre with
     // CenterOnDestXY) on destinationDC, or into destHostDIB when one is given. Opacity
     // in percent (above 100 the remainder of 100, 200 counting as 100; below 1 draws
-    // nothing and answers whether an image exists); grayScale a formula of
+    // nothing and returns whether an image exists); grayScale a formula of
     // modParsers::GetGrayScaleWeights (-1 none); LightAdjustment -100..100 percent
     // (outside: none); Angle in degrees, clockwise, about the destination's centre.
     // Blend has no effect. SetHalfTone stretches with HALFTONE when AlphaBlend paints on
@@ -389,7 +389,7 @@ public:
     // HighQualityInterpolation; an existing one keeps its settings but takes gdiToken, and
     // is made anew when its size differs. The target takes Alpha and ImageType, and with
     // CopyOriginalFormat a copy of the kept bytes. Painted by GDI+ when it is on, else by
-    // the own mirror and resampler. Nothing happens without an image.
+    // its own mirror and resampler. Nothing happens without an image.
     void CopyImageTo(std::unique_ptr<cImage32>& target, int32_t newWidth = 0,
                      int32_t newHeight = 0, bool CopyOriginalFormat = false);
     // Resamples the image in place to |newWidth| x |newHeight|, keeping ImageType, Alpha,
@@ -600,7 +600,7 @@ private:
 
     // ---- rendering (cImage32_render.cpp) ---------------------------------------------------
     // The turned drawing of Render, with the rectangles as Render normalised them and
-    // Opacity in percent: GDI+ when it is on and succeeds, else the own backward mapping
+    // Opacity in percent: GDI+ when it is on and succeeds, else its own backward mapping
     // into a square of the destination's diagonal centred on the destination, blended.
     bool RenderDIBRotated(gdi::HDC destinationDC, float Angle, int32_t DestX, int32_t DestY,
                           int32_t DestWidth, int32_t DestHeight, int32_t srcx, int32_t srcy,

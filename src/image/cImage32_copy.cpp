@@ -1,5 +1,5 @@
 // cImage32: copies into another image object, resizing in place and trimming to the
-// visible pixels. The pixels are moved by GDI+ or by the own pipeline's mirror and
+// visible pixels. The pixels are moved by GDI+ or by the image's own pipeline's mirror and
 // resampler.
 
 #include <cstring>

@@ -54,7 +54,7 @@ bool readWholeFile(modParsers::FileHandle& file, int64_t size, std::vector<uint8
 // too (the BMP reader hands what it does not decode itself to that loader). Anything else
 // is left to GDI+, which reads the file by name, and to the TGA reader, which reads it a
 // piece at a time: a raw TGA or TIFF of hundreds of megabytes is not held whole beside its
-// picture. True when the first bytes cannot be read, so the whole read fails as before.
+// picture. True when the first bytes cannot be read, so that the whole read reports the failure.
 bool mayBeReadWhole(modParsers::FileHandle& file, int64_t length) {
     uint8_t head[picture::kFormatSignatureBytes] = {};
     const size_t want = size_t(std::min<int64_t>(length, int64_t(sizeof head)));
@@ -124,8 +124,8 @@ bool cImage32::LoadPictureAnyFormat(modParsers::FileHandle* file, const std::str
 
     if (!dib_) {
         if (isGDIplusEnabled()) {
-            // Step one's DestroyDIB has ended any kept bridge (its image lay over the old
-            // pixels), so a bridge of this call serves.
+            // The DestroyDIB at the top has ended any kept bridge (its image lay over the
+            // old pixels), so a bridge of this call serves.
             cGDIPlus bridge;
             if (bridge.LoadPictureWithGDIplus(FileName, bytes, *this, gdiToken_)) {
                 // Whatever GDI+ decoded is kept as PNG, the one format every reader here
@@ -229,7 +229,7 @@ bool cImage32::LoadPicture_ByHandle(uint32_t Handle) {
     }
     gdi::ICONINFO info{};
     if (!gdi::GetIconInfo(Handle, &info)) return false;
-    // Only asked to learn that it is an icon; the copies it hands out are ours to delete.
+    // Called only to learn that it is an icon; the copies it hands out are ours to delete.
     if (info.hbmMask) gdi::DeleteObject(info.hbmMask);
     if (info.hbmColor) gdi::DeleteObject(info.hbmColor);
     return codecs::cICOparser().ConvertstdPicTo32bpp(Handle, *this);

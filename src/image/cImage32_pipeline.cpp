@@ -1,4 +1,4 @@
-// cImage32: the own compositing pipeline that draws the image without AlphaBlend and
+// cImage32: its own compositing pipeline that draws the image without AlphaBlend and
 // without GDI+: mirror, resample, light adjustment and blend, handing blocks of pixels
 // from one step to the next. The pixel kernels are in compositing.cpp.
 
@@ -216,7 +216,7 @@ bool blendRowsOnto(gdi::HDC destinationDC, const ByteView2D& image, const Placem
             auto rowAt = makeRowAt();
             // Rows from the bottom: memory read and written upwards, as the prefetcher likes it,
             // where source and destination are bottom-up. A top-down device or source is walked
-            // downwards, so each row then asks for the next one ahead (the next source row
+            // downwards, so each row then prefetches the next one (the next source row
             // taken to lie as far from this one as this one from the last).
             const auto blend = [&](uint8_t* to, const uint8_t* from, int64_t n) {
                 if (device.clearsAlpha) compositing::blendRowClearingAlpha(to, from, size_t(n), Opacity, gray);

@@ -1,4 +1,4 @@
-// cImage32: Render with its choice of painter (AlphaBlend, the GDI+ bridge or the own
+// cImage32: Render with its choice of painter (AlphaBlend, the GDI+ bridge or its own
 // pipeline), the turned drawing, and ScaleImage.
 
 #include <algorithm>
@@ -96,7 +96,7 @@ bool cImage32::Render(gdi::HDC destinationDC, int32_t DestX, int32_t DestY, int3
     if (!(LightAdjustment >= -100 && LightAdjustment <= 100)) LightAdjustment = 0;
     if (CenterOnDestXY && !centreOn(DestX, DestY, DestWidth, DestHeight)) return false;
 
-    // A destination image is drawn on through its own DC, except by the own pipeline.
+    // A destination image is drawn on through its own DC, except by the image's own pipeline.
     std::optional<ScopedImageDC> destinationLoan;
     auto destination = [&] {
         if (!destHostDIB) return destinationDC;
@@ -186,7 +186,7 @@ bool cImage32::RenderDIBRotated(gdi::HDC destinationDC, float Angle, int32_t Des
                                 int32_t DestWidth, int32_t DestHeight, int32_t srcx, int32_t srcy,
                                 int32_t srcwidth, int32_t srcheight, int32_t Opacity,
                                 cImage32* destHostDIB, int32_t grayScale, float LightAdjustment) {
-    // A GDI+ failure is not final: the own rotation draws instead.
+    // A GDI+ failure is not final: the image's own rotation draws instead.
     if (isGDIplusEnabled() &&
         RenderThroughBridge(destinationDC, Angle, Opacity, DestX, DestY, DestWidth, DestHeight, srcx, srcy,
                             srcwidth, srcheight, grayScale, LightAdjustment, false))

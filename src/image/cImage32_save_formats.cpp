@@ -1,6 +1,6 @@
 // cImage32: saving as PNG, JPEG, GIF and TGA, to a file or an array, each through its
-// writer (GDI+ or the own codec, with the fallbacks between them), and the PNG properties
-// that the own PNG writer holds between saves.
+// writer (GDI+ or our own codec, with the fallbacks between them), and the PNG properties
+// that our own PNG writer holds between saves.
 
 #include <memory>
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-// The own JPEG writer takes its quality as a byte.
+// Our own JPEG writer takes its quality as a byte.
 uint8_t qualityByte(int32_t Quality) {
     if (Quality < 0 || Quality > 255) runtime::raise(runtime::kErrOverflow);
     return uint8_t(Quality);

@@ -74,7 +74,7 @@ bool cImage32::TileImage(gdi::HDC destinationDC, int32_t DestX, int32_t DestY, i
     // repeats itself every horizontal period along a row and every `period` rows (below),
     // so the canvas starts a whole number of periods into the rectangle and reaches to the
     // device's far edge. A rectangle wholly beside the device keeps one pixel on the side it
-    // lies, so that each painter answers as it would for the whole.
+    // lies, so that each painter returns what it would for the whole.
     int64_t deviceWidth, deviceHeight;
     if (!DestinationSize(destinationDC, nullptr, deviceWidth, deviceHeight)) return false;
     auto onDevice = [](int64_t position, int64_t length, int64_t deviceLength, int64_t& from, int64_t& to) {
@@ -107,7 +107,7 @@ bool cImage32::TileImage(gdi::HDC destinationDC, int32_t DestX, int32_t DestY, i
             return false;
     }
     // Below the first row of tiles (the first two when rows are staggered) the canvas
-    // repeats those rows. AlphaBlend and the own pipeline draw each pixel from its own
+    // repeats those rows. AlphaBlend and the image's own pipeline draw each pixel from its own
     // canvas pixel alone; the GDI+ bridge gets the whole canvas.
     cImage32 canvas;
     const int64_t period = StaggerRows ? 2 * rowStep : rowStep;
@@ -166,9 +166,9 @@ bool cImage32::TileImage(gdi::HDC destinationDC, int32_t DestX, int32_t DestY, i
     }
 
     // Grayscale and light went into the tiles already. Only bands on the device's rows are
-    // drawn (the own pipeline would call bands above it a failure; a whole canvas lying there
-    // is drawn, and answered for, by its last band), and none below the 32-bit coordinate
-    // range. Every band past the device's last row would answer True.
+    // drawn (the image's own pipeline would call bands above it a failure; a whole canvas
+    // lying there is drawn, and its result returned, by its last band), and none below the
+    // 32-bit coordinate range. Every band past the device's last row would return True.
     const int64_t first = bandByBand ? std::min<int64_t>(firstRow / canvasRows, (DestHeight - 1) / canvasRows) * canvasRows
                                      : skippedRows;
     bool drawn = true;

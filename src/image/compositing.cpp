@@ -1,4 +1,4 @@
-// The pixel kernels of the own compositing pipeline.
+// The pixel kernels of the image's own compositing pipeline.
 
 #include "image/compositing.h"
 

@@ -159,8 +159,8 @@ inline int32_t grayValue(const uint8_t* pixel, const modParsers::GrayScaleWeight
                       double(pixel[2]) * double(w.red));
 }
 
-// The backward mapping of the own rotation into a square `output` (memory rows bottom-up):
-// output pixel (u, v) samples the source at
+// The backward mapping of the image's own rotation into a square `output` (memory rows
+// bottom-up): output pixel (u, v) samples the source at
 //   xs = cx + (c - cx) cX + (r - cy) sX,  ys = cy + (r - cy) cY - (c - cx) sY
 // with c = u - offX, r = v - offY, stepping xs by cX and ys by -sY along a row. Positions
 // outside [srcX, xEnd) x [sy0, yEnd) stay transparent.

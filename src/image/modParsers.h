@@ -86,8 +86,8 @@ LongView2D OverlayLongArray(void* dataAddress, size_t countA, size_t countB);
 ByteView2D OverlayDIBBits(const cImage32& host);
 
 // ---- files -------------------------------------------------------------------------------
-// File names are UTF-8 paths. bUnicode chose between the platform's wide and narrow file
-// functions; here there is one kind of name, so it changes nothing.
+// File names are UTF-8 paths. bUnicode selects wide or narrow file functions where both
+// exist; here there is one kind of name, so it changes nothing.
 
 // An open file as OpenImageFileHandle gives it, or none (INVALID_HANDLE_VALUE) when
 // opening failed. Reading is plain. Writing goes to a temporary file beside the target,
@@ -143,8 +143,8 @@ bool ImageFileExists(const std::string& FileName, bool bUnicode = false);
 
 // ---- libraries ---------------------------------------------------------------------------
 
-// Loads the library by name, looks the function up and frees the library again; asked
-// anew on every call.
+// Loads the library by name, looks the function up and frees the library again, on every
+// call.
 bool IsDllFunctionAvailable(const std::string& DllName, const std::string& FunctionName);
 
 // ---- picture objects ----------------------------------------------------------------------

@@ -1,4 +1,4 @@
-// Rows of a scaled rectangle for the own pipeline.
+// Rows of a scaled rectangle for the image's own pipeline.
 
 #include "image/resampling.h"
 

@@ -12,8 +12,8 @@
 
 namespace Module1 {
 
-// 600,000 iterations: about 0.15 s per log-in on a desktop machine, the count current
-// guidance sets for PBKDF2-HMAC-SHA256.
+// 600,000 iterations, the count current guidance sets for PBKDF2-HMAC-SHA256: a fraction
+// of a second per log-in (bench/login/NOTES.md).
 inline constexpr int kPasswordHashIterations = 600000;
 
 // The stored text for a non-empty password, with a new salt each time. Raises

@@ -4,7 +4,7 @@
 // "Cancel" (the effects and Filters windows put "Apply" before them), Preview in the
 // full-screen window, the File menu's clipboard items, the digits-only number box, and
 // the hand-off of the output picture to the save dialog. A window derives from it,
-// builds its own controls, and answers the hooks below.
+// builds its own controls, and implements the hooks below.
 
 #include <QPointer>
 #include <QStringList>

@@ -35,7 +35,7 @@ bool CreateResizeCanvas(gdi::HDC& dc, gdi::HBITMAP& oldBitmap, gdi::COLORREF col
     const gdi::HDC memory = gdi::CreateCompatibleDC(0);
     if (!memory) return false;
     // Our memory contexts report the depth of the bitmap they hold (the monochrome stock
-    // one here), so the screen's format is asked of the screen they are compatible with.
+    // one here), so the screen's format is taken from the screen they are compatible with.
     const gdi::HDC screen = gdi::GetDC(0);
     const int planes = gdi::GetDeviceCaps(screen, gdi::PLANES);
     const int bitsPerPixel = gdi::GetDeviceCaps(screen, gdi::BITSPIXEL);

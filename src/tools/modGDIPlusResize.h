@@ -3,9 +3,8 @@
 // drawn through GDI+ with high-quality bicubic interpolation onto a new bitmap of the
 // requested size, in the screen's colour format, over a background colour.
 //
-// Metafiles: our GDI+ does not make images from WMF/EMF handles yet (NotImplemented),
-// and our picture objects hold no metafiles, so types 2 and 4 give no picture for now;
-// the header and the calls are in place for when they arrive.
+// Metafiles: a WMF handle is framed by a placeable header of the requested size, so it
+// fills the canvas; an EMF is sized by its frame. GDI+ plays either at the size drawn.
 
 #include <cstdint>
 

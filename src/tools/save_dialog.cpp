@@ -236,8 +236,8 @@ void FormSaveAs::writeTemporaryFile(const QString& extension, const QString& sav
         if (!sys::deleteFile(stale))
             failed(saving, "the earlier temporary file " + QString::fromStdString(stale) + " cannot be deleted");
     const picture::Picture picture = picture::asBitmap(PictureSave->Picture());
-    // Each writer step goes on after a failure, as the steps always have; the first
-    // failure is what the user is told when no file came out.
+    // Each writer step goes on after a failure; the first failure is what the user is
+    // told when no file came out.
     QString why;
     auto step = [&why](const auto& write) {
         try {
@@ -333,7 +333,7 @@ void FormSaveAs::clearSaveResult() {
 bool FormSaveAs::saveToCatalogue(const QString& name, const QString& extension, const QString& saving) {
     Form1& main = ui::loaded<Form1>();
     // The look-up below moves the main window's record: an edit typed there is saved
-    // first, or the user hears why not and nothing is added.
+    // first, or the user is told why not and nothing is added.
     if (!main.SaveRecordEdit()) return false;
     db::Recordset& rs = main.Adodc3.recordset();
     long shown = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // Smooth noise fields for the texture effects, made from the seeded lattice of hashAt:
 // value noise (lattice values blended with smoothstep weights) and its sum over octaves.
-// A field is fixed by its seed alone, so any point can be asked for in any order.
+// A field is fixed by its seed alone, so its points can be computed in any order.
 
 #include <cstdint>
 

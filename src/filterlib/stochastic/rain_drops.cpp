@@ -21,9 +21,9 @@ struct Drop {
     double cx, cy, radius;
 };
 
-// The drop's rows from `first` to before `end` drawn into `out`: inside it, the point at distance r from the centre shows the
-// source nearer the centre by the factor 1 - strength (1 - (r / radius)^2), so the middle
-// is magnified most and the rim joins the picture around it.
+// The drop's rows from `first` to before `end` drawn into `out`: inside it, the point at
+// distance r from the centre shows the source nearer the centre by the factor
+// 1 - strength (1 - (r / radius)^2), so the middle is magnified most and the rim joins the picture around it.
 void drawDrop(const Image& in, Image& out, const Drop& drop, double strength, int first, int end) {
     const int left = std::max(0, static_cast<int>(std::floor(drop.cx - drop.radius))),
               right = std::min(out.width - 1, static_cast<int>(std::ceil(drop.cx + drop.radius))),

@@ -27,16 +27,11 @@
 // dynamic cursors, other users' changes showing in an open snapshot (requery for that),
 // case folding beyond ASCII letters (sorting and Find alike).
 //
-// Measured (Release, 2 x 2.4 GHz class cores, warm page cache, see bench/catalogue):
-// opening "Select * from Pictures ORDER BY PhotoDescription" over 100,000 rows of 100 KB
-// pictures (a 10 GB file) takes about as long as stepping the same SQL by hand (within a
-// few per cent), and the snapshot holds about 140 bytes per row whatever the pictures
-// weigh. Compaction runs at about 115 MB/s (the cipher's work dominates); opening a
-// file costs about 50 ms of key derivation, once per file while any user holds it. A text
-// edit of a record whose picture weighs 100 MB takes as long as one of a 1 KB record
-// (about 25 ms, mostly the commit's flush) and adds nothing to the file; moving a 500 MB
-// catalogue of the earlier layout runs at about 0.8 of the compaction's speed and leaves
-// the old rows' 500 MB as free space until the next compaction.
+// Cost: a snapshot reads no picture bytes, so opening one costs what stepping its SQL by
+// hand costs and its memory does not grow with the pictures; a text edit neither reads nor
+// rewrites the record's picture. Key derivation is paid once per file while any user holds
+// it. Moving a catalogue of the earlier layout leaves the old rows' space free until the
+// next compaction. Figures: bench/catalogue/NOTES.md.
 
 #include "platform/db/compaction.h"
 #include "platform/db/connection.h"

@@ -86,7 +86,7 @@ sqlite3* openExisting(const std::string& path, const std::string& password) {
     const KeySalt salt = checkFile(path);
     // The key derived at an earlier open of the file, or now: SQLCipher then skips its own
     // slow derivation. Should that key not open the file (a wrong password, or a library
-    // that derives otherwise), the password itself is tried as before.
+    // that derives otherwise), the password itself is tried, for SQLCipher to derive from.
     const std::string raw = rawKeyText(salt, password);
     for (const std::string* keyText : {&raw, &password}) {
         if (keyText->empty()) continue;
@@ -121,7 +121,7 @@ void removeStaleJournal(sqlite3* db, const std::string& path) {
     const std::string journal = path + "-journal";
     struct stat st {};
     if (::lstat(journal.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-    // The lock is asked for without waiting: a file in use keeps its journal until a
+    // The lock is tried without waiting: a file in use keeps its journal until a
     // later open.
     sqlite3_busy_timeout(db, 0);
     if (sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK) {

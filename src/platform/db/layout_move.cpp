@@ -262,7 +262,7 @@ bool moveLongBinariesOut(sqlite3* db) {
     exec(db, "BEGIN IMMEDIATE");
     std::string current;
     try {
-        // Another open may have moved the file between the look above and the lock.
+        // Another open may have moved the file between the check above and the lock.
         for (const auto& m : moves) {
             current = m.table;
             if (!planMove(db, m.table)) continue;

@@ -178,7 +178,7 @@ void Recordset::loadColumns() {
         for (const auto& c : layout.columns) columns_.push_back(makeColumn(c));
     else
         for (const auto& name : statement_.columns) columns_.push_back(makeColumn(lookup(name)));
-    // Names in the statement now take the file's spelling.
+    // Names in the statement take the file's spelling from here on.
     if (statement_.whereColumn) statement_.whereColumn = rowColumn(*statement_.whereColumn);
     if (statement_.orderBy) statement_.orderBy = rowColumn(*statement_.orderBy);
     statement_.table = layout.table;
@@ -579,7 +579,7 @@ void Recordset::appendFieldChunkFromFile(size_t column, const std::string& path)
     if (!columns_[column].longBinary)
         raiseDb(kErrBadArgument, "AppendChunk needs a long binary field; '" + columns_[column].name + "' is not one.");
     if (pending_[column] && pending_[column]->size() > 0) {
-        // A file after bytes: join them in memory, as appending has always done.
+        // A file after bytes: join them in memory, as appending bytes to bytes does.
         appendFieldChunk(column, sys::readFile(path));
         return;
     }

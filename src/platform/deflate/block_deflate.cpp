@@ -199,7 +199,7 @@ public:
         stream->next_out = destination + block.slot;
         stream->avail_out = uInt(block.room);
         const int result = zlib_.deflate(stream, last ? Z_FINISH : Z_SYNC_FLUSH);
-        // A sync flush that filled its room may have more to give: too little room.
+        // A sync flush that filled its output may have more to write: too little space.
         const bool complete = last ? result == Z_STREAM_END : result == Z_OK && stream->avail_out > 0;
         if (!complete || stream->avail_in != 0) return false;
         block.written = block.room - stream->avail_out;
@@ -213,7 +213,7 @@ private:
 
 class LibdeflateCoder final : public BlockCoder {
 public:
-    // The room a block needs beyond libdeflate's bound: a byte for a stored block's header
+    // The space a block needs beyond libdeflate's bound: a byte for a stored block's header
     // that does not fit in the last byte's padding, and the stored block's lengths.
     static constexpr size_t kJoinRoom = 1 + sizeof kEmptyStoredBlock;
 
@@ -296,7 +296,8 @@ int64_t BlockDeflate::Compress(const uint8_t* source, size_t n, size_t blockByte
     // Blocks deflate at very different speeds (smooth parts take longest), and on a busy
     // machine helpers join late: every block is a band of its own, taken by whichever thread
     // comes for one next, so a helper that joins late still finds blocks left. A coder is set
-    // up once per thread that takes blocks, not once per block, and kept on a shelf between them.
+    // up once per thread that takes blocks, not once per block, and kept on `shelf` between
+    // blocks.
     std::atomic<bool> failed{false};
     std::mutex shelfLock;
     std::vector<std::unique_ptr<BlockCoder>> shelf;

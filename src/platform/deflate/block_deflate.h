@@ -13,12 +13,12 @@
 // zlib primes each block with the 32 KB of data before it as a dictionary, so its matches
 // reach back into the previous block just as one stream's would, and it flushes each block
 // itself; a single block then gives exactly what zlib's compress2 gives. libdeflate has no
-// dictionary and always finishes its stream: each block starts afresh (on blocks of a
-// megabyte that costs about a thousandth), and its stream is inflated again (our own
+// dictionary and always finishes its stream: each block starts afresh (a small
+// loss on blocks of a megabyte), and its stream is inflated again (our own
 // decoder, which also checks it gives the block back) to find where the final block begins
 // and where its last code ends, so that the bit can be cleared and the stored block put
-// there. At its level 10 libdeflate makes files 2 to 6 % smaller than zlib's level 9 from
-// filtered photos and noise, in a third of the time or less.
+// there. libdeflate's level 10 gives smaller files than zlib's level 9, sooner
+// (bench/png_write/NOTES.md).
 //
 // The bytes depend only on the data, the block size, the engine and the level, never on the
 // number of threads.
@@ -55,7 +55,7 @@ public:
     int64_t Capacity(size_t n, size_t blockBytes, Engine engine, int level) const;
 
     // Compresses source (n bytes) into destination (capacity bytes, as Capacity gives) and
-    // returns the stream's length; -1 when the engine refuses or the room runs out.
+    // returns the stream's length; -1 when the engine refuses or the capacity runs out.
     int64_t Compress(const uint8_t* source, size_t n, size_t blockBytes, Engine engine, int level,
                      uint8_t* destination, size_t capacity) const;
 

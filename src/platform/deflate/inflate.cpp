@@ -74,8 +74,8 @@ enum class Incomplete { kReject, kSingleOneBitCode, kSingleOneBitCodeOrNone };
 template <size_t Capacity>
 struct InflateCodeTable {
     unsigned tableBits = 0;  // index width of the first level
-    unsigned smallest = 0;   // shortest and longest code length: the decoder asks for the
-    unsigned largest = 0;    // longest before every code, which decides its read position
+    unsigned smallest = 0;   // shortest and longest code length: the decoder reads bits for
+    unsigned largest = 0;    // the longest before every code, which decides its read position
     std::array<uint32_t, Capacity> entries;
 };
 using LiteralTable = InflateCodeTable<kLiteralCapacity>;
@@ -332,7 +332,7 @@ private:
     Step slowSymbol(const LiteralTable& literal, const DistanceTable& distance, uint64_t& lastDistanceNeed,
                     InflateFault& fault);
     InflateResult finish(InflateFault fault);
-    // The end of the output room: the buffer's end, or the expected size's, whichever first.
+    // The end of the output space: the buffer's end, or the expected size's, whichever first.
     uint8_t* limit() const {
         const uint64_t left = expected_ - discarded_;
         return left < uint64_t(bufferEnd_ - outBegin_) ? outBegin_ + left : bufferEnd_;
@@ -749,7 +749,7 @@ InflateResult inflateZlibStream(std::span<const uint8_t> input, std::span<uint8_
 
 InflateResult inflateZlibStream(std::span<const uint8_t> input, uint64_t expected,
                                 const std::function<void(std::span<const uint8_t>)>& put, uint64_t zeroTail) {
-    // The history and a megabyte of room: the window's size does not follow the output's.
+    // The history and a megabyte of space: the window's size does not follow the output's.
     constexpr uint64_t kRoom = uint64_t{1} << 20;
     // Not cleared: only bytes the decoder wrote are read back or handed on.
     const size_t size = size_t(std::min<uint64_t>(expected, Inflater::kHistory + kRoom));

@@ -1,9 +1,9 @@
 #pragma once
 // inflate: our own DEFLATE decoder, the PNG reader's and the block deflater's.
 //
-// It inflates one whole zlib stream (RFC 1950 wrapping RFC 1951) in one
-// call into a buffer the caller has sized to the bytes it expects. It supports stored, fixed and dynamic
-// blocks and back references anywhere into the output (the output is the window: no 32 KB
+// It inflates one whole zlib stream (RFC 1950 wrapping RFC 1951) in one call into a buffer
+// the caller has sized to the bytes it expects. It supports stored, fixed and dynamic blocks
+// and back references anywhere into the output (the output is the window: no 32 KB
 // limit and no copy of history).
 //
 // What it does not do: it skips the two header bytes unread (method, window size, check
@@ -12,9 +12,7 @@
 // filled: a stream that ends early succeeds and leaves the rest of the buffer as it was.
 //
 // Speed: table-driven (one lookup per code, subtables for long codes, a 64-bit bit buffer,
-// word-sized match copies). Measured in bench/inflate: 1.3 to 1.6 times as fast as zlib
-// 1.2.13's uncompress on the corpus photos' image data and 1.8 times on 64 MB of mixed data
-// deflated at level 6; libdeflate 1.14 is about 1.4 times as fast again.
+// word-sized match copies); bench/inflate compares it with zlib and libdeflate.
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // LargeBuffer: uninitialised memory for the big working arrays of one encode (the JPEG
 // writer's coefficient planes and the file it assembles). A buffer of 2 MB or more is
 // aligned to 2 MB and asks the kernel for transparent huge pages: each first touch of a
-// fresh 4 KB page costs a fault, and on a virtual machine the faults of tens of megabytes
-// took longer than the whole encode (bench/jpeg_write). Where huge pages are not granted
-// the buffer works as plain memory.
+// fresh 4 KB page costs a fault, and on a virtual machine those faults can cost more than
+// the encode itself (figures in bench/jpeg_write). Where huge pages are not granted the
+// buffer works as plain memory.
 
 #include <cstddef>
 #include <cstdint>

@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <optional>
 
 namespace gdi::detail {
@@ -295,6 +296,45 @@ std::optional<double> winCell(const QRawFont& raw) {
     return m->first + m->second;
 }
 
+// Text is measured and drawn line by line in a few fonts, from any thread: the fonts made
+// lately and their cells are kept for all threads (a QFont is implicitly shared, and Qt loads
+// a copy's engines for the thread that draws with it). The guard is held only to look up or
+// store, never while a font is made, so one slow font keeps no other thread waiting; two
+// threads that make the same font at once both store it, to the same effect. Never destroyed:
+// a font must not outlive the application object at exit.
+template <class Key, class Value>
+class RecentlyMade {
+public:
+    std::optional<Value> find(const Key& key) const {
+        const std::lock_guard lock(mutex_);
+        for (size_t k = 0; k < used_; ++k)
+            if (entries_[k].first == key) return entries_[k].second;
+        return std::nullopt;
+    }
+
+    void store(const Key& key, const Value& value) {
+        const std::lock_guard lock(mutex_);
+        for (size_t k = 0; k < used_; ++k)
+            if (entries_[k].first == key) return;
+        entries_[next_] = {key, value};
+        next_ = (next_ + 1) % entries_.size();
+        used_ = std::min(used_ + 1, entries_.size());
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::array<std::pair<Key, Value>, 8> entries_;
+    size_t used_ = 0, next_ = 0;
+};
+
+struct FontRequest {
+    LOGFONTW log{};
+    bool smoothingByFace = false;
+    bool operator==(const FontRequest& other) const {
+        return smoothingByFace == other.smoothingByFace && std::memcmp(&log, &other.log, sizeof log) == 0;
+    }
+};
+
 QFont resolvedFont(const LOGFONTW& log, bool smoothingByFace) {
     QFont font(mappedFamily(log));
     font.setStyleHint(styleHint(log));
@@ -329,10 +369,8 @@ QFont resolvedFont(const LOGFONTW& log, bool smoothingByFace) {
 }  // namespace
 
 CellMetrics cellMetrics(const QFont& font) {
-    // Text is measured and drawn line by line in one font: the last one's are kept. Never
-    // destroyed, as qtFont's font.
-    static auto* last = new std::optional<std::pair<QFont, CellMetrics>>;
-    if (*last && (*last)->first == font) return (*last)->second;
+    static auto* recent = new RecentlyMade<QFont, CellMetrics>;
+    if (const auto cell = recent->find(font)) return *cell;
     CellMetrics cell;
     if (const auto m = winMetrics(QRawFont::fromFont(font))) {
         cell = {int(std::lround(m->first)), int(std::lround(m->second))};
@@ -340,21 +378,17 @@ CellMetrics cellMetrics(const QFont& font) {
         const QFontMetricsF fm(font);
         cell = {int(std::lround(fm.ascent())), int(std::lround(fm.descent()))};
     }
-    *last = std::pair{font, cell};
+    recent->store(font, cell);
     return cell;
 }
 
 QFont qtFont(const LOGFONTW& log, bool smoothingByFace) {
-    // Text is measured and drawn line by line in one font: the last one is kept.
-    // Never destroyed: a font must not outlive the application object at exit.
-    static LOGFONTW lastLog{};
-    static bool lastByFace = false;
-    static auto* last = new std::optional<QFont>;
-    if (*last && lastByFace == smoothingByFace && std::memcmp(&lastLog, &log, sizeof log) == 0) return **last;
-    *last = resolvedFont(log, smoothingByFace);
-    lastLog = log;
-    lastByFace = smoothingByFace;
-    return **last;
+    static auto* recent = new RecentlyMade<FontRequest, QFont>;
+    const FontRequest request{log, smoothingByFace};
+    if (auto font = recent->find(request)) return *std::move(font);
+    QFont font = resolvedFont(log, smoothingByFace);
+    recent->store(request, font);
+    return font;
 }
 
 }  // namespace gdi::detail

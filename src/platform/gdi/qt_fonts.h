@@ -1,6 +1,11 @@
 #pragma once
 // Fonts through Qt: a LOGFONT resolved to a QFont of the platform's faces, and the
 // application object Qt's font system needs.
+//
+// Threads: the first call of fontSystemReady belongs to the main thread, since it may make
+// the application object; after that any thread may call these at once. The fonts and cells
+// made lately are kept for all threads under a guard held only to look up or store them;
+// the lines shaped lately are each thread's own.
 
 #include <QFont>
 #include <QTextLayout>
@@ -46,7 +51,8 @@ struct CellMetrics {
 CellMetrics cellMetrics(const QFont& font);
 
 // `text` shaped in `font`, which qtFont(log) made. The last few lines are remembered, since a
-// text is often measured first and then drawn: shaping is most of what measuring costs.
+// text is often measured first and then drawn: shaping is most of what measuring costs. The
+// layout holds font engines of the calling thread, so it is drawn on that thread only.
 ShapedText shapedText(const LOGFONTW& log, const QFont& font, const QString& text);
 
 }  // namespace gdi::detail

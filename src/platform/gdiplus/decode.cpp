@@ -112,7 +112,7 @@ Status fromPng(std::span<const uint8_t> bytes, std::unique_ptr<GpImage>& image) 
 }
 
 // Whether decodeImage may make an image of data that begins with `head`; where it may not,
-// it answers UnknownImageFormat whatever follows.
+// it returns UnknownImageFormat whatever follows.
 bool mayDecode(std::span<const uint8_t> head) {
     using picture::detail::Format;
     switch (picture::detail::sniffFormat(head)) {

@@ -193,7 +193,7 @@ extern "C" Status GdipSaveImageToFile(GpImage* image, const WCHAR* filename, con
     try {
         const Status s = encode(image, clsidEncoder, params, file);
         if (s == Ok) file.commit();
-        // An encoder that hands its bytes through a library hears only that they failed.
+        // An encoder that hands its bytes through a library learns only that they failed.
         return file.failed() ? Win32Error : s;
     } catch (const std::bad_alloc&) {
         return file.failed() ? Win32Error : OutOfMemory;

@@ -1,8 +1,8 @@
 // BMP: opaque images as 24 bits; with transparency 32 bits of straight alpha under a
 // version 5 header whose masks name the alpha byte, the one header that says the byte is
 // alpha. The rows are made side by side a few megabytes at a time into one reused buffer,
-// which is written while it is still in the cache: a whole file's buffer cost its page faults
-// and a second pass through memory.
+// which is written while it is still in the cache: a buffer of the whole file would cost its
+// page faults and a second pass through memory.
 
 #include <algorithm>
 #include <vector>

@@ -22,7 +22,7 @@
 //    GIF (first frame, its transparent index as alpha 0) and ICO/CUR through the platform
 //    picture loader, TIFF (first page) through libtiff. PNG is refused as
 //    UnknownImageFormat unless testing::acceptPng switches it on, so that the program's
-//    own PNG reader is the PNG road; everything else (TGA, text, metafiles) is
+//    own PNG reader is the PNG path; everything else (TGA, text, metafiles) is
 //    UnknownImageFormat. Damaged data of a known format: InvalidParameter.
 //  - Drawing onto a gdi device context: 32-bpp targets get premultiplied source-over with
 //    alpha written; 24-bpp and other targets colour only. NearestNeighbor and
@@ -33,16 +33,12 @@
 //    where it lies: image/bmp (24 bits, or 32 with straight alpha), image/jpeg
 //    (libjpeg-turbo; EncoderQuality 0..100, default 75), image/gif (giflib; its quantiser
 //    for more than 256 colours), image/tiff (libtiff, LZW) and image/png (RGB or RGBA,
-//    each row's filter chosen as libpng chooses it, one zlib stream at libpng's default level, 6, deflated in blocks
-//    on every core by flate::BlockDeflate).
-// Not here: decoders
-// listed as codecs, frames and properties, clipping, pens, brushes and text.
+//    each row's filter chosen as libpng chooses it, one zlib stream at libpng's default
+//    level, 6, deflated in blocks on every core by flate::BlockDeflate).
+// Not here: decoders listed as codecs, frames and properties, clipping, pens, brushes and
+// text.
 //
-// Speed (Release, one thread, bench/resize): HighQualityBicubic from a 3000x2000 bitmap
-// over caller memory onto a 32-bpp DIB section takes 15-21 ms to 25% and 140-150 ms to
-// 200%, compositing included; libvips' cubic resize on one thread took 120-140 ms and
-// 1.6-1.9 s in the same runs (net of process start and file I/O): well within the goal
-// of 2x of vips.
+// Speed: bench/resize times HighQualityBicubic against libvips' cubic resize.
 // Called on one thread. The encoders and the copies of gdi bitmaps share their rows out
 // to sys::forEachRowBand; what they make never depends on the number of threads.
 
@@ -359,7 +355,7 @@ namespace testing {
 void failStartup(Status status);
 // Sessions open now, for checks that nothing was left open.
 int openSessionCount();
-// Lets the decoders take PNG (off by default), to exercise the GDI+-first PNG road.
+// Lets the decoders take PNG (off by default), to exercise the GDI+-first PNG path.
 void acceptPng(bool accept);
 // Images, graphics and attributes alive now, for leak checks.
 int liveObjectCount();

@@ -151,7 +151,7 @@ private:
     std::vector<gdi::detail::ColorMatcher> matcher_;
 };
 
-// The separable road: the source maps onto a device rectangle whose sides run along the
+// The separable path: the source maps onto a device rectangle whose sides run along the
 // axes (any scale, mirror or quarter turn).
 void drawAligned(Target& target, const PixelView& view, Point p0, Point p1, Filter filter) {
     const long left = std::lrint(std::min(p0.x, p1.x)), right = std::lrint(std::max(p0.x, p1.x));

@@ -1,7 +1,7 @@
 #pragma once
 // The size limits every reader checks before it allocates: a picture of at most 2^28
-// pixels (16384 x 16384) (lowered for fuzzing through picture::testing::setPixelLimit) and a DIB of at
-// most 2^31 - 1 bytes.
+// pixels (16384 x 16384; fuzzing lowers it through picture::testing::setPixelLimit) and a
+// DIB of at most 2^31 - 1 bytes.
 
 #include <cstdint>
 

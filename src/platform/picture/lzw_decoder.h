@@ -20,7 +20,7 @@ namespace picture::detail {
 size_t decodeLzw(std::span<const uint8_t> data, int minCodeSize, std::span<uint8_t> out);
 
 // The same, writing rows x rowLength indices straight into rows of an image: the r-th row
-// decoded at rowAt(r), asked for when the decoder reaches it (a last string that does not
+// decoded at rowAt(r), fetched when the decoder reaches it (a last string that does not
 // fit is cut). Returns the number of indices written.
 size_t decodeLzwRows(std::span<const uint8_t> data, int minCodeSize, size_t rows, size_t rowLength,
                      const std::function<uint8_t*(size_t)>& rowAt);

@@ -35,10 +35,9 @@
 // in 64-bit arithmetic before anything is read or allocated; a picture of more than
 // 2^31 - 1 bytes or 2^28 pixels (16384 x 16384) is refused; nothing loops without bound.
 //
-// Speed (Release, bench/show): a 12-megapixel JPEG decodes within a few percent of
-// libjpeg-turbo's own decode into a buffer, when its pixels are first used (a JPEG of one
-// scan is checked at load and decoded then; see DrawingSource for one only shown small);
-// a 1920x1080 24-bit BMP costs one copy of its rows.
+// A JPEG of one scan is checked at load and decoded when its pixels are first used (see
+// DrawingSource for one only shown small); a 24-bit BMP costs one copy of its rows.
+// bench/show sets the JPEG decode beside libjpeg-turbo's own.
 
 #include <cstdint>
 #include <memory>
@@ -156,8 +155,7 @@ Picture TryLoadPictureFromBytes(std::span<const uint8_t> bytes, std::string* rea
 // shown smaller than a quarter of its size; that one is decoded at the smallest of 1/8,
 // 1/4 and 1/2 of its size that is still at least twice width x height (a fraction of the
 // whole decode's work, and enough for a prefiltered shrink to lose nothing), kept with the
-// picture for its next drawing at that scale. The smaller bitmap is
-// for drawing only: the picture's handle, size and pixels stay the whole picture's, and
+// picture for its next drawing at that scale. The smaller bitmap is for drawing only: the picture's handle, size and pixels stay the whole picture's, and
 // anything that reads them (a copy, a save, a tool) gets every pixel.
 Picture DrawingSource(const Picture& picture, int width, int height);
 // Starts on the row bands' helper threads the smaller decode DrawingSource will want for

@@ -36,8 +36,8 @@ bool watch(std::chrono::microseconds time, Ready ready) {
 
 // Helper threads kept for the life of the program (a blend of a few milliseconds cannot
 // afford to start threads on every call). One call's bands at a time: a call that finds
-// them taken runs on its own thread. A call rings as many helpers as it wakes at once, and
-// the others once it is due for the late ring; each band goes to whichever thread asks
+// them taken runs on its own thread. A call rings (wakes) the helpers its policy allows at
+// once, and the others once it is due for the late ring; each band goes to whichever thread asks
 // first, the caller included, so a helper that is slow to wake, or held up by other work,
 // leaves its bands to the others. Helpers sleep as soon as their bands are done.
 class BandThreads {
@@ -102,9 +102,9 @@ public:
     }
 
 private:
-    // A helper's own cache line: its bell rings with the generation of the call it is to
-    // take bands of; it sleeps on `wake`, which every ring and every piece of idle work for
-    // it changes, and says so in `asleep`.
+    // A helper's own cache line: `bell` holds the generation of the call whose bands it is
+    // to take; it sleeps on `wake`, which every ring and every piece of idle work for it
+    // changes, and sets `asleep` while it sleeps.
     struct alignas(64) Helper {
         std::atomic<uint32_t> bell{0};
         std::atomic<uint32_t> wake{0};
@@ -125,8 +125,8 @@ private:
                 } catch (const std::exception&) {  // no thread to be had
                     break;
                 }
-                // Named here, not by the helper once it runs: as tests and a debugger see it
-                // from the moment the call that started it returns.
+                // Named here rather than by the helper itself, so that tests and a debugger
+                // see the name as soon as the call that started it returns.
                 pthread_setname_np(helper.thread.native_handle(), "row bands");
             }
             ++started;
@@ -146,7 +146,7 @@ private:
         }
     }
 
-    // A helper rung late never puts another back to an older call.
+    // A late ring never moves a helper back from a newer call to an older one.
     void ring(int thread, uint32_t generation) {
         Helper& helper = helpers_[size_t(thread - 1)];
         uint32_t rung = helper.bell.load(std::memory_order_relaxed);
@@ -200,8 +200,8 @@ private:
     }
 
     // Bands first, as their caller waits for them; then idle work, a piece at a time. The
-    // wake count is read before anything is looked at, so a ring or a piece of work that
-    // comes after the looking ends the sleep.
+    // wake count is read before anything is checked, so a ring or a piece of work that
+    // comes after the checks ends the sleep.
     void serve(Helper& me) {
         const int thread = int(&me - helpers_.data()) + 1;
         uint32_t seen = 0;
@@ -216,7 +216,7 @@ private:
                 continue;
             }
             if (takeIdleWork()) continue;
-            // Said before looking once more: idle work queued after this look finds the
+            // Marked asleep before the last check: idle work queued after it finds the
             // helper asleep and wakes it.
             me.asleep.store(true);
             if (takeIdleWork()) {
@@ -260,8 +260,8 @@ void wakeForIdleWork(int most) {
 
 bool lateRingDue(std::chrono::steady_clock::duration elapsed, int64_t done, int64_t left,
                  std::chrono::microseconds lateRing) {
-    // A helper that comes for the last few bands keeps the caller waiting while it waits for
-    // a core, so only for as long again still to go.
+    // Only while as much work is still to go as has run: a helper that arrives for the last
+    // few bands keeps the caller waiting while it waits for a core.
     const int64_t ran = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
     if (done <= 0 || left <= 0 || ran < lateRing.count()) return false;
     return ran * left / done >= lateRing.count();

@@ -1,5 +1,5 @@
 #pragma once
-// The processor's vector features, asked once for the whole program. Every loop written for
+// The processor's vector features, queried once for the whole program. Every loop written for
 // a feature beyond the x86-64 baseline (SSE2) asks here whether it may run, and a cap lowers
 // what the answers allow: tests set it to run the narrower loops, and the plain ones, on a
 // processor that has more. Every level gives the same bytes; only the speed differs.
@@ -17,12 +17,12 @@ enum class VectorLevel : int { none, ssse3, avx2, avx512 };
 VectorLevel detectedVectorLevel();
 
 namespace detail {
-// The level in force, the detected one held at the cap; -1 until first asked.
+// The level in force, the detected one held at the cap; -1 until first queried.
 extern constinit std::atomic<int> vectorLevelInForce;
 VectorLevel firstVectorLevel();
 }  // namespace detail
 
-// Asked in inner loops: after the first call, one load.
+// Called in inner loops: after the first call, one load.
 inline VectorLevel vectorLevel() {
     const int level = detail::vectorLevelInForce.load(std::memory_order_relaxed);
     return level >= 0 ? VectorLevel(level) : detail::firstVectorLevel();

@@ -115,7 +115,7 @@ public:
     // Reads up to length bytes from offset on, wherever the pieces read so far ended;
     // fewer only at the end of the file. Raises on a read error.
     size_t readAt(uint64_t offset, void* data, size_t length);
-    uint64_t size();  // raises when the file cannot be asked
+    uint64_t size();  // raises when the file cannot be examined
 
 private:
     std::string path_;
@@ -157,7 +157,7 @@ private:
 };
 
 // The error that the last failed file operation of this thread raised, as the platform
-// keeps a last-error code: a caller that hears only that something failed from a layer in
+// keeps a last-error code: a caller that learns only that something failed from a layer in
 // between (GDI+'s Win32Error) reads the cause here. Empty after clearLastFileError().
 std::optional<runtime::Error> lastFileError();
 void clearLastFileError();

@@ -15,11 +15,10 @@ namespace sys {
 // 64 MiB of freed memory for the next picture avoids that. Called once, at start.
 void keepFreedPictureMemory();
 
-// Every fresh 4 KiB page costs a fault when first written: about a microsecond on bare
-// hardware, tens of microseconds in some virtual machines, where filling 14 MB of new
-// memory then takes a tenth of a second. A 2 MiB huge page costs one fault. Blocks of
-// whole huge pages are aligned to them and offered to the system as huge pages (a hint
-// it may decline); other sizes are ordinary heap blocks. Release with the same size.
+// Every fresh 4 KiB page costs a fault when first written, dearly in some virtual machines
+// (bench/catalogue/NOTES.md); a 2 MiB huge page costs one fault. Blocks of whole huge
+// pages are aligned to them and offered to the system as huge pages (a hint it may
+// decline); other sizes are ordinary heap blocks. Release with the same size.
 inline constexpr size_t kHugePageBytes = size_t{2} << 20;
 void* allocateBlock(size_t bytes);
 // Bytes rounded up to whole huge pages: a capacity that allocateBlock gives as huge pages.
@@ -30,8 +29,9 @@ void releaseBlock(void* block, size_t bytes) noexcept;
 
 // Makes every page of a block that is about to be filled present, on the row-band pool's
 // threads side by side, its contents kept. A big new picture's pages otherwise fault one by
-// one on the thread that fills it, where the system zeroing them took a fifth of a 48-megapixel
-// decode; blocks under some megabytes are left to fault as they are written.
+// one on the thread that fills it, which then spends much of its time in the system zeroing
+// them (bench/decode/bench_decode_png.cpp); blocks under some megabytes are left to fault as
+// they are written.
 void faultInPages(void* block, size_t bytes);
 
 // For containers that grow to megabytes: a capacity of whole huge pages gets them.

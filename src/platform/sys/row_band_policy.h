@@ -10,7 +10,7 @@ namespace sys {
 
 struct RowBandPolicy {
     // The cores that other processes leave this one, at least 1: a call wakes at once no
-    // more helpers than these less its own thread. Not asked where a test set the threads
+    // more helpers than these less its own thread. Not consulted where a test set the threads
     // (setRowBandThreads), which are then used as they are.
     int (*spareCores)() = nullptr;
     // A call that has run this long on fewer threads than it may use, and has as long again
@@ -26,7 +26,7 @@ inline constexpr std::chrono::microseconds kNeverRing = std::chrono::microsecond
 // a watch of 20 µs.
 RowBandPolicy defaultRowBandPolicy();
 
-// The policy calls follow now.
+// The policy that calls follow.
 RowBandPolicy rowBandPolicy();
 
 // Calls from now on follow `policy` (a missing spareCores counts as the default's); tests

@@ -1,9 +1,9 @@
 #pragma once
 // Row loops over pictures whose rows run in opposite directions in memory (a bottom-up bitmap
 // drawn onto a top-down one): whichever way the rows are walked, one of the pictures is read
-// downwards, which the processor's own prefetching does not follow, and a memory-bound loop
-// then runs at about half speed. Asking for the next rows' pixels ahead, run by run, brings
-// it back to the speed of rows walked upwards.
+// downwards, which the processor's own prefetching does not follow, so a memory-bound loop
+// slows down markedly (bench/render/NOTES.md). Prefetching the next rows' pixels, run by
+// run, brings it back to the speed of rows walked upwards.
 
 #include <algorithm>
 #include <cstdint>
@@ -29,7 +29,7 @@ inline const void* rowAfter(const void* row, intptr_t step) {
 }
 
 // Calls work(from, count) for runs covering pixels 0 to pixels - 1 of a row, in order, each
-// run first asking for the same pixels of the rows in `next`.
+// run first prefetching the same pixels of the rows in `next`.
 template <class Work>
 void inRunsAhead(int64_t pixels, std::initializer_list<RowAhead> next, Work work) {
     constexpr int64_t kRun = 256, kLine = 64;

@@ -1,6 +1,6 @@
 #pragma once
 // A command button: Caption, Style (0 standard, 1 graphical: shows its BackColor and
-// its Picture, a QImage until picture objects reach the controls),
+// its Picture, a QImage),
 // Value (setting it to true by code clicks the button). Click fires on a click of
 // the mouse or the keyboard and when code sets Value.
 

@@ -1,6 +1,7 @@
 #pragma once
 // The font of a control or window as the windows set it: a face name, a size in
-// points and styles. Faces the windows name (Arial, Times New Roman) map to fonts this system has.
+// points and styles. Faces the windows name (Arial, Times New Roman) map to fonts this
+// system has.
 // A text whose window names no face uses one sans-serif face, asked for by name.
 
 #include <QFont>

@@ -57,7 +57,7 @@ void entry(const std::function<void()>& body);
 void checkEnded();
 
 // Hands a retired widget tree (deleted later, when the dispatch depth is 0) or a
-// released form instance (deleted directly then) to the graveyard.
+// released form instance (deleted directly then) for deletion.
 void retire(QObject* widgetTree);
 void retire(Form* instance);
 void destroyRetired();

@@ -54,7 +54,7 @@ void MonthView::focusMoved(QWidget* from, QWidget* to) {
     if (!wasInside && isInside) GotFocus.fire();
 }
 
-// Halfway between the day numbers and the days' ground: seen against any neighbour, and
+// Halfway between the day numbers and the days' background: seen against any neighbour, and
 // no louder than the greyed days.
 void MonthView::paintEvent(QPaintEvent* event) {
     QCalendarWidget::paintEvent(event);

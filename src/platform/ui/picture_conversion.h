@@ -15,7 +15,8 @@ picture::Picture PictureFromImage(const QImage& image);
 // The picture drawn at its own size, as a premultiplied ARGB image. Pictures that can be
 // partly transparent (metafiles, icons, cursors, GIFs with a transparent colour) are drawn
 // once over black and once over white, and each pixel's coverage follows from the
-// difference, so antialiased edges blend into any background; all others are opaque. A null image for no picture or one that does not draw.
+// difference, so antialiased edges blend into any background; all others are opaque. A
+// null image for no picture or one that does not draw.
 QImage ImageFromPicture(const picture::Picture& picture);
 // The picture as it is shown stretched to `size`. A metafile is played at that size (so it
 // is drawn crisp, not stretched from its own pixels; transparent where it draws nothing,

@@ -29,7 +29,7 @@ QString titleOr(const QString& title) { return title.isEmpty() ? kProgramTitle :
 
 QWidget* activeWindow() { return QApplication::activeWindow(); }
 
-// A box or dialog asks for the user's hand: it shows the ordinary pointer even while
+// A box or dialog waits for the user: it shows the ordinary pointer even while
 // long work has the hourglass up.
 class ArrowWhileAsking {
 public:
@@ -203,7 +203,7 @@ int QtServices::ShellOpen(const QString& target) {
     QUrl url = QUrl::fromUserInput(target, QString(), QUrl::AssumeLocalFile);
     if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) return 2;  // file not found
     // Qt's own opening counts a started xdg-open as success, even when it then finds no
-    // program for the type; run it here to hear its answer.
+    // program for the type; run it here to read its exit status.
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (!opener.isEmpty()) return runOpener(opener, url.isLocalFile() ? url.toLocalFile() : url.toString());
     return QDesktopServices::openUrl(url) ? kOpened : kNoProgram;

@@ -1,8 +1,9 @@
 #pragma once
 // The screen as the windows see it: the primary display's size (1920 x 1080 pixels
 // when there is none) at a fixed 15 twips per pixel, so windows centre on the real
-// display while every length stays in the same units on every machine. MousePointer sets the pointer for the whole program
-// (11, the hourglass, during long work); 0 gives each window its own back.
+// display while every length stays in the same units on every machine. MousePointer sets
+// the pointer for the whole program (11, the hourglass, during long work); 0 gives each
+// window its own pointer back.
 
 namespace ui {
 

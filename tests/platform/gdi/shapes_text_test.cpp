@@ -8,11 +8,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -616,6 +618,75 @@ TEST(Text, LinesShapedOnAnEndedThreadDrawAlike) {
     EXPECT_GT(std::count_if(onMain.bits(), onMain.bits() + bytes, [](uint8_t b) { return b != 0; }), 5000);
     EXPECT_EQ(std::memcmp(onThread.bits(), onMain.bits(), bytes), 0);
     EXPECT_EQ(std::memcmp(again.bits(), onMain.bits(), bytes), 0);
+}
+
+// Helper threads asking for fonts at once, each in the order the others are not, get what
+// one thread gets alone: the same fonts, cells and line widths, none torn or mixed up.
+TEST(Fonts, ThreadsAskingAtOnceGetWhatOneThreadGets) {
+    ASSERT_TRUE(detail::fontSystemReady());
+    struct Face {
+        std::u16string name;
+        LONG height, weight;
+        BYTE italic, quality;
+        bool byFace;
+    };
+    const Face faces[] = {
+        {u"Arial", -15, FW_NORMAL, 0, 0, true},         {u"Times New Roman", 22, FW_NORMAL, 0, 0, false},
+        {u"Courier New", -12, FW_BOLD, 0, 0, true},     {u"Verdana", -18, FW_NORMAL, 1, 0, false},
+        {u"Calibri", -40, 300, 0, 3, true},             {u"Georgia", 30, 900, 1, 0, true},
+        {u"Tahoma", -9, FW_NORMAL, 0, 0, true},         {u"MS Gothic", -16, FW_NORMAL, 0, 0, false},
+        {u"No Such Face", -20, FW_NORMAL, 0, 0, false}, {u"Arial", -15, FW_NORMAL, 0, 0, false},
+    };
+    const QString lines[] = {QStringLiteral("Quick brown fox 123"), QStringLiteral("Wolf & Vase"),
+                             QString::fromUtf16(u"\u0645\u0631\u062D\u0628\u0627")};  // Arabic: Qt shapes it
+    struct Seen {
+        QFont font;
+        QString family;
+        detail::CellMetrics cell;
+        std::vector<std::pair<double, std::vector<int>>> widths;
+        bool operator==(const Seen& o) const {
+            return font == o.font && family == o.family && cell.ascent == o.cell.ascent &&
+                   cell.descent == o.cell.descent && widths == o.widths;
+        }
+    };
+    const auto ask = [&](const Face& face) {
+        LOGFONTW log{};
+        log.lfHeight = face.height, log.lfWeight = face.weight, log.lfItalic = face.italic;
+        log.lfQuality = face.quality;
+        std::copy(face.name.begin(), face.name.end(), log.lfFaceName);
+        Seen seen{detail::qtFont(log, face.byFace), {}, {}, {}};
+        seen.family = QFontInfo(seen.font).family();
+        seen.cell = detail::cellMetrics(seen.font);
+        for (const QString& line : lines) {
+            const detail::ShapedText shaped = detail::shapedText(log, seen.font, line);
+            seen.widths.emplace_back(shaped.advance, shaped.advances);
+        }
+        return seen;
+    };
+    constexpr size_t kFaces = std::size(faces);
+    std::vector<Seen> alone;
+    for (const Face& face : faces) alone.push_back(ask(face));
+
+    constexpr int kThreads = 6, kRounds = 80;
+    std::atomic<int> ready{0}, differ{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            ready.fetch_add(1);
+            while (ready.load() < kThreads) std::this_thread::yield();
+            for (int round = 0; round < kRounds; ++round)
+                for (size_t k = 0; k < kFaces; ++k) {
+                    const size_t f = (k * size_t(t + 1) + size_t(round)) % kFaces;
+                    if (!(ask(faces[f]) == alone[f])) differ.fetch_add(1);
+                }
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(differ.load(), 0);
+    // The first face's line is set glyph by glyph and the Arabic one shaped by Qt, so both
+    // kinds of result were compared.
+    EXPECT_FALSE(alone[0].widths[0].second.empty());
+    EXPECT_TRUE(alone[0].widths[2].second.empty());
+    EXPECT_GT(alone[0].widths[2].first, 0);
 }
 
 // Text hundreds of pixels high is filled from its outlines rather than drawn as glyph
