@@ -26,7 +26,8 @@ namespace {
 
 // An entry's red, green, blue and flags bytes.
 COLORREF paletteEntry(std::span<const uint8_t> entries, size_t k) {
-    return COLORREF(entries[4 * k] | entries[4 * k + 1] << 8 | entries[4 * k + 2] << 16 | uint32_t(entries[4 * k + 3]) << 24);
+    return COLORREF(entries[4 * k] | entries[4 * k + 1] << 8 | entries[4 * k + 2] << 16 |
+                    uint32_t(entries[4 * k + 3]) << 24);
 }
 
 }  // namespace
@@ -35,7 +36,8 @@ LogicalObject Playback::paletteObject(std::span<const uint8_t> entries, uint32_t
     LogicalObject o;
     o.kind = LogicalObject::Kind::Other;
     auto colours = std::make_shared<std::vector<COLORREF>>();
-    for (uint32_t k = 0; k < count && 4 * size_t(k) + 3 < entries.size(); ++k) colours->push_back(paletteEntry(entries, k));
+    for (uint32_t k = 0; k < count && 4 * size_t(k) + 3 < entries.size(); ++k)
+        colours->push_back(paletteEntry(entries, k));
     o.palette = std::move(colours);
     return o;
 }
@@ -54,7 +56,8 @@ void Playback::setPaletteEntries(std::vector<COLORREF>* palette, uint32_t start,
                                  std::span<const uint8_t> entries, bool animate) {
     if (!palette) return;
     constexpr uint8_t kReserved = 0x01;  // PC_RESERVED: an entry made to be animated
-    const uint64_t end = std::min({uint64_t{start} + count, uint64_t{palette->size()}, start + uint64_t{entries.size() / 4}});
+    const uint64_t end =
+        std::min({uint64_t{start} + count, uint64_t{palette->size()}, start + uint64_t{entries.size() / 4}});
     for (uint64_t i = start; i < end; ++i) {
         COLORREF& entry = (*palette)[size_t(i)];
         if (!animate || (entry >> 24) & kReserved) entry = paletteEntry(entries, size_t(i - start));

@@ -1,9 +1,9 @@
 #pragma once
 // The fonts whose characters are pictures of their own rather than letters of a code page:
-// Symbol, Wingdings, Webdings and Marlett (the signs of window controls). Text in them names each picture by a byte (0x20 to 0xFF) or,
-// in UTF-16, by the same in the private area at 0xF020 to 0xF0FF; these layouts, from the
-// fonts' published character charts and Unicode's mappings of them, turn such text into
-// the Unicode characters a face we have can draw.
+// Symbol, Wingdings, Webdings and Marlett (the signs of window controls). Text in them names
+// each picture by a byte (0x20 to 0xFF) or, in UTF-16, by the same in the private area at
+// 0xF020 to 0xF0FF; these layouts, from the fonts' published character charts and Unicode's
+// mappings of them, turn such text into the Unicode characters a face we have can draw.
 
 #include <cstdint>
 

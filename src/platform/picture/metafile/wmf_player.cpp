@@ -132,7 +132,8 @@ public:
         // start, count, entries: changes to the selected palette
         case kSetPalEntries:
         case kAnimatePalette:
-            p_.setPaletteEntries(p_.selectedOwnPalette(), uw(0), uw(1), r.rest(kParams + 4), r.type() == kAnimatePalette);
+            p_.setPaletteEntries(p_.selectedOwnPalette(), uw(0), uw(1), r.rest(kParams + 4),
+                                 r.type() == kAnimatePalette);
             break;
         case kResizePalette: p_.resizePalette(p_.selectedOwnPalette(), uw(0)); break;
         case kMoveTo: p_.moveTo(w(1), w(0)); break;

@@ -361,7 +361,8 @@ constexpr double kWithinTwin = 0.03;  // a WMF this close to its twin's referenc
 // fills its box: the twin's reference is that much smaller.
 const std::vector<ReferenceWrong> kTwinCannotVouch = {
     {"real/clipart/barcode_ean13.libreoffice.wmf",
-     "the twin's device of 195 pixels in 51 mm draws it 1.1 % smaller than its 51.7 mm frame; bars two pixels wide each land a pixel apart"},
+     "the twin's device of 195 pixels in 51 mm draws it 1.1 % smaller than its 51.7 mm frame; bars two pixels "
+     "wide each land a pixel apart"},
     {"real/clipart/pattern-puzzle-jigsaw-2.libreoffice.wmf",
      "the twin's device of 185 pixels in 48 mm draws it 1.9 % smaller than its 48.9 mm frame; the grid's thin lines land apart"},
 };
