@@ -92,6 +92,7 @@ constexpr StandIn kStandIns[] = {
     {u"symbol", "DejaVu Sans"},
     {u"wingdings", "Symbola"},
     {u"webdings", "Symbola"},
+    {u"marlett", "Symbola"},
 };
 
 QString mappedFamily(const LOGFONTW& log) {

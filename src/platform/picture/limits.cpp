@@ -17,6 +17,11 @@ void setPixelLimit(int64_t pixels) {
 }
 }  // namespace testing
 
+bool WithinPixelLimit(int64_t width, int64_t height) {
+    return width >= 1 && height >= 1 && width <= 0xFFFFFFFFll && height <= 0xFFFFFFFFll &&
+           width * height <= gPixelLimit && detail::dibStride(width, 32) * height <= detail::kMaxDibBytes;
+}
+
 namespace detail {
 
 int64_t pixelLimit() { return gPixelLimit; }

@@ -5,7 +5,6 @@
 
 #include "platform/gdi/device_drawing.h"
 #include "platform/picture/invalid_picture.h"
-#include "platform/picture/limits.h"
 #include "platform/picture/picture_object.h"
 #include "platform/picture/readers.h"
 
@@ -13,11 +12,10 @@ namespace picture::detail {
 
 namespace {
 
-// HIMETRIC lengths beyond the pixel limits refuse the picture before any handle is made.
+// A metafile's frame is only its nominal size: it is drawn at whatever size it is shown, so
+// the limits on decoded pictures do not apply to it, only to what drawing it allocates.
+// HIMETRIC lengths a picture object cannot hold refuse it before any handle is made.
 void checkMetafileSize(const char* format, int64_t himetricWidth, int64_t himetricHeight) {
-    const auto pixels = [](int64_t him) { return (him * 96 + 1270) / 2540; };
-    checkPictureSize(format, std::max<int64_t>(1, pixels(himetricWidth)),
-                     std::max<int64_t>(1, pixels(himetricHeight)), 32);
     if (himetricWidth < 1 || himetricHeight < 1 || himetricWidth > INT32_MAX || himetricHeight > INT32_MAX)
         refuse(std::string(format) + ": empty or oversized picture");
 }

@@ -34,6 +34,8 @@
 // run-time error 481 "Invalid picture". Hostile input: every size and offset is checked
 // in 64-bit arithmetic before anything is read or allocated; a picture of more than
 // 2^31 - 1 bytes or 2^28 pixels (16384 x 16384) is refused; nothing loops without bound.
+// A metafile's frame is only its nominal size, however large: it is drawn at the size it is
+// shown, and made into pixels at its own size only within the same limits.
 //
 // A JPEG of one scan is checked at load and decoded when its pixels are first used (see
 // DrawingSource for one only shown small); a 24-bit BMP costs one copy of its rows.
@@ -165,8 +167,13 @@ void DrawAhead(const Picture& picture, int width, int height);
 
 // A bitmap picture of the picture, for writers that take bitmaps: a bitmap (or no
 // picture) as it is; an icon or metafile drawn into a new 24-bit bitmap of its pixel size,
-// over black where it is transparent. No picture when no bitmap of that size can be made.
+// over black where it is transparent. No picture when no bitmap of that size can be made,
+// or when it would pass the limits on decoded pictures.
 Picture asBitmap(const Picture& source);
+
+// Whether width x height pixels are within the limits on decoded pictures: what drawing a
+// picture at its own size may allocate.
+bool WithinPixelLimit(int64_t width, int64_t height);
 
 // Writes a bitmap picture as a 24-bit BMP, an icon picture as a one-entry ICO and a
 // metafile picture as the bytes it was loaded from, through a temporary file renamed

@@ -172,6 +172,7 @@ bool Picture::Render(HDC dc, int x, int y, int cx, int cy, int32_t xSrc, int32_t
 Picture asBitmap(const Picture& source) {
     if (source.Type() == kPicTypeBitmap || !source) return source;
     const SIZE size = source.pixelSize();
+    if (!WithinPixelLimit(size.cx, size.cy)) return {};
     DibSurface surface(size.cx, size.cy, 24);
     if (!surface.valid()) return {};
     source.Render(surface.dc(), 0, 0, size.cx, size.cy, 0, source.Height(), source.Width(), -source.Height());

@@ -57,6 +57,9 @@ bool combineWithOverWhite(const picture::Picture& picture, const gdi::DibSurface
 // the background keep their coverage, a pixel it does not touch comes out transparent
 // and one it covers whole opaque.
 QImage imageOverTwoBackgrounds(const picture::Picture& picture, int width, int height) {
+    // A metafile's own size is only nominal and may be any size: what drawing it makes is
+    // held to the limits on decoded pictures.
+    if (!picture::WithinPixelLimit(width, height)) return {};
     gdi::DibSurface overBlack(width, height, 32);
     if (!overBlack.valid() || !drawOver(overBlack, picture, 0xFF000000u)) return {};
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);

@@ -220,6 +220,19 @@ TEST(PictureConversion, MetafilesArePlayedAtTheSizeAsked) {
     EXPECT_NEAR(red, 3.14159 * 144 * 144, 0.01 * 288 * 288);
 }
 
+TEST(PictureConversion, AMetafileIsMadeIntoAnImageOfItsOwnSizeOnlyWithinThePixelLimits) {
+    // A metafile's own size is only nominal and any size loads: what is made of it at that
+    // size is held to the limits a decoded picture is held to, while any size asked is drawn.
+    const picture::Picture circle =
+        picture::LoadPicture(std::string(testsupport::fixturesFolder()) + "/emf/circle.emf");  // 96 x 96
+    picture::testing::setPixelLimit(96 * 96 - 1);
+    EXPECT_TRUE(ui::ImageFromPicture(circle).isNull());
+    EXPECT_FALSE(picture::asBitmap(circle));
+    EXPECT_EQ(ui::ImageFromPicture(circle, QSize(48, 48)).pixel(24, 24), qRgb(255, 0, 0));
+    picture::testing::setPixelLimit(-1);
+    EXPECT_EQ(ui::ImageFromPicture(circle).size(), QSize(96, 96));
+}
+
 }  // namespace
 
 namespace {

@@ -63,8 +63,9 @@ public:
         case kSetRop2: s.rop2 = int(u(0)); break;
         case kSetStretchBltMode: s.stretchMode = int(u(0)); break;
         case kSetTextAlign: s.textAlign = u(0); break;
-        case kSetTextColor: s.textColor = u(0) & 0x00FFFFFF; break;
-        case kSetBkColor: s.bkColor = u(0) & 0x00FFFFFF; break;
+        // COLORREFs are kept whole: a palette index takes its colour when it draws.
+        case kSetTextColor: s.textColor = u(0); break;
+        case kSetBkColor: s.bkColor = u(0); break;
         case kExcludeClipRect: p_.excludeClip(i(0), i(1), i(2), i(3)); break;
         case kIntersectClipRect: p_.intersectClip(i(0), i(1), i(2), i(3)); break;
         case kExtSelectClipRgn: selectClipRegion(r); break;
@@ -78,7 +79,7 @@ public:
         case kCreatePen: {
             LogicalObject o;
             o.kind = LogicalObject::Kind::Pen;
-            o.pen = {u(1), {i(2), 0}, u(4) & 0x00FFFFFF};
+            o.pen = {u(1), {i(2), 0}, u(4)};
             p_.put(u(0), o);
             break;
         }
@@ -91,7 +92,7 @@ public:
             o.extendedPen = true;
             const uint32_t style = u(5);
             const bool nullBrush = u(7) == BS_NULL;
-            o.pen = {nullBrush ? PS_NULL : style, {i(6), 0}, u(8) & 0x00FFFFFF};
+            o.pen = {nullBrush ? PS_NULL : style, {i(6), 0}, u(8)};
             o.cosmeticPen = !(style & kPsGeometric);
             if ((style & PS_STYLE_MASK) == PS_USERSTYLE) {
                 // A user style without entries makes no pen: what selects it keeps the pen before.
@@ -111,7 +112,7 @@ public:
             LogicalObject o;
             o.kind = LogicalObject::Kind::Brush;
             const uint32_t style = u(1);
-            o.brush = {style == BS_SOLID || style == BS_HATCHED ? style : BS_NULL, u(2) & 0x00FFFFFF, u(3)};
+            o.brush = {style == BS_SOLID || style == BS_HATCHED ? style : BS_NULL, u(2), u(3)};
             p_.put(u(0), o);
             break;
         }
@@ -130,6 +131,11 @@ public:
             break;
         }
         case kSelectPalette: p_.selectPalette(u(0) & kStockFlag ? nullptr : p_.object(u(0))); break;
+        case kSetPaletteEntries:
+            // index, start, count, entries
+            p_.setPaletteEntries(p_.paletteIn(u(0)), u(1), u(2), r.rest(20), false);
+            break;
+        case kResizePalette: p_.resizePalette(p_.paletteIn(u(0)), u(1)); break;
         case kExtCreateFontIndirectW: p_.put(u(0), font(r)); break;
         case kMoveToEx: p_.moveTo(i(0), i(1)); break;
         case kLineTo: p_.lineTo(i(0), i(1)); break;
@@ -168,7 +174,7 @@ public:
             p_.arc(i(0), i(1), i(2), i(3), {double(i(4)), double(i(5))}, {double(i(6)), double(i(7))}, kind);
             break;
         }
-        case kSetPixelV: p_.setPixel(i(0), i(1), u(2) & 0x00FFFFFF); break;
+        case kSetPixelV: p_.setPixel(i(0), i(1), u(2)); break;
         case kAngleArc: p_.angleArc(i(0), i(1), double(u(2)), r.f32(20), r.f32(24)); break;
         case kPolyDraw:
         case kPolyDraw16: {
@@ -200,7 +206,7 @@ public:
         case kInvertRgn:
         case kPaintRgn: paintRegion(r); break;
         case kGradientFill: gradientFill(r); break;
-        case kExtFloodFill: p_.floodFill(i(0), i(1), u(2) & 0x00FFFFFF, u(3)); break;
+        case kExtFloodFill: p_.floodFill(i(0), i(1), u(2), u(3)); break;
         case kBitBlt:
         case kStretchBlt:
         case kStretchDiBits:

@@ -42,6 +42,11 @@ public:
         need(at, n);
         return bytes_.subspan(size_t(at), size_t(n));
     }
+    // The bytes from `at` to the record's end.
+    std::span<const uint8_t> rest(uint64_t at) const {
+        need(at, 0);
+        return bytes_.subspan(size_t(at));
+    }
     // Whether n items of `itemBytes` each fit from `at` on.
     bool holds(uint64_t at, uint64_t n, uint64_t itemBytes) const {
         return at <= bytes_.size() && n <= (bytes_.size() - at) / itemBytes;

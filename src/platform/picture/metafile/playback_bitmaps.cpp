@@ -22,12 +22,22 @@ std::span<const COLORREF> Playback::selectedPalette() const {
     return state_.palette ? std::span<const COLORREF>(*state_.palette) : defaultPalette();
 }
 
+namespace {
+
+// An entry's red, green, blue and flags bytes.
+COLORREF paletteEntry(std::span<const uint8_t> entries, size_t k) {
+    return COLORREF(entries[4 * k] | entries[4 * k + 1] << 8 | entries[4 * k + 2] << 16 |
+                    uint32_t(entries[4 * k + 3]) << 24);
+}
+
+}  // namespace
+
 LogicalObject Playback::paletteObject(std::span<const uint8_t> entries, uint32_t count) {
     LogicalObject o;
     o.kind = LogicalObject::Kind::Other;
     auto colours = std::make_shared<std::vector<COLORREF>>();
     for (uint32_t k = 0; k < count && 4 * size_t(k) + 3 < entries.size(); ++k)
-        colours->push_back(RGB(entries[4 * k], entries[4 * k + 1], entries[4 * k + 2]));  // red, green, blue, flags
+        colours->push_back(paletteEntry(entries, k));
     o.palette = std::move(colours);
     return o;
 }
@@ -35,6 +45,39 @@ LogicalObject Playback::paletteObject(std::span<const uint8_t> entries, uint32_t
 void Playback::selectPalette(const LogicalObject* chosen) {
     if (!chosen) state_.palette = nullptr;
     else if (chosen->palette) state_.palette = chosen->palette;
+}
+
+std::vector<COLORREF>* Playback::paletteIn(size_t slot) const {
+    const LogicalObject* o = objects_.find(slot);
+    return o ? o->palette.get() : nullptr;
+}
+
+void Playback::setPaletteEntries(std::vector<COLORREF>* palette, uint32_t start, uint32_t count,
+                                 std::span<const uint8_t> entries, bool animate) {
+    if (!palette) return;
+    constexpr uint8_t kReserved = 0x01;  // PC_RESERVED: an entry made to be animated
+    const uint64_t end =
+        std::min({uint64_t{start} + count, uint64_t{palette->size()}, start + uint64_t{entries.size() / 4}});
+    for (uint64_t i = start; i < end; ++i) {
+        COLORREF& entry = (*palette)[size_t(i)];
+        if (!animate || (entry >> 24) & kReserved) entry = paletteEntry(entries, size_t(i - start));
+    }
+}
+
+void Playback::resizePalette(std::vector<COLORREF>* palette, uint32_t count) {
+    constexpr uint32_t kMostEntries = 0xFFFF;  // a LOGPALETTE's count is 16 bits
+    if (!palette || count > kMostEntries) return;
+    spend(budget_.creation(double(count) * sizeof(COLORREF)));
+    palette->resize(count, 0);
+}
+
+COLORREF Playback::deviceColor(COLORREF c) const {
+    constexpr COLORREF kIndexFlag = 0x01000000;
+    if (!(c & kIndexFlag)) return c & 0x00FFFFFF;
+    const std::span<const COLORREF> palette = selectedPalette();
+    if (palette.empty()) return 0;
+    const size_t i = c & 0xFFFF;
+    return palette[i < palette.size() ? i : 0] & 0x00FFFFFF;
 }
 
 std::optional<BITMAPINFO> Playback::recordBitmapInfo(std::span<const uint8_t> info, std::span<const uint8_t> bits,

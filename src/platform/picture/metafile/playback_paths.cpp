@@ -115,8 +115,8 @@ int Playback::pathFillMode() const {
 void Playback::widenPath() {
     if (state_.pen.kind != LogicalObject::Kind::Pen || (state_.pen.pen.lopnStyle & PS_STYLE_MASK) == PS_NULL) return;
     // A pen of CreatePen widens as the round pen it draws as.
-    GeometricPen g = extendedPen().value_or(
-        GeometricPenFromStyle(PS_GEOMETRIC | PS_ENDCAP_ROUND | PS_JOIN_ROUND, penWidth(), state_.pen.pen.lopnColor));
+    GeometricPen g = extendedPen().value_or(GeometricPenFromStyle(PS_GEOMETRIC | PS_ENDCAP_ROUND | PS_JOIN_ROUND,
+                                                                  penWidth(), deviceColor(state_.pen.pen.lopnColor)));
     if (g.cosmetic) g = GeometricPenFromStyle(PS_GEOMETRIC | (g.style & PS_STYLE_MASK), 1, g.color);
     const CurveWindow window = CurveWindowAround(visible_, GeometricPenReach(g) + 2);
     std::vector<PathFigure> widened;

@@ -259,7 +259,7 @@ void Playback::apply(std::optional<FontScale> fontScale) {
         const LOGPEN& pen = state_.pen.pen;
         UINT style = pen.lopnStyle & 0xF;
         if (style > PS_INSIDEFRAME) style = PS_SOLID;
-        pen_ = CreatePen(int(style), penWidth(), pen.lopnColor);
+        pen_ = CreatePen(int(style), penWidth(), deviceColor(pen.lopnColor));
     }
     if (state_.brush.kind == LogicalObject::Kind::Brush) {
         if (const auto& pattern = state_.brush.pattern) {
@@ -270,7 +270,9 @@ void Playback::apply(std::optional<FontScale> fontScale) {
                 patternMade_ = pattern;
             }
         } else {
-            brush_ = CreateBrushIndirect(&state_.brush.brush);
+            LOGBRUSH brush = state_.brush.brush;
+            brush.lbColor = deviceColor(brush.lbColor);
+            brush_ = CreateBrushIndirect(&brush);
         }
     }
     const bool pattern = state_.brush.kind == LogicalObject::Kind::Brush && state_.brush.pattern && patternBrush_;
@@ -292,8 +294,8 @@ void Playback::apply(std::optional<FontScale> fontScale) {
     oldBrush_ = SelectObject(dc_, pattern ? patternBrush_ : brush_);
     SetBrushOrgEx(dc_, brushOrigin().x, brushOrigin().y, nullptr);
     oldFont_ = SelectObject(dc_, font_);
-    SetTextColor(dc_, state_.textColor);
-    SetBkColor(dc_, state_.bkColor);
+    SetTextColor(dc_, deviceColor(state_.textColor));
+    SetBkColor(dc_, deviceColor(state_.bkColor));
     SetBkMode(dc_, state_.bkMode == OPAQUE ? OPAQUE : TRANSPARENT);
     SetROP2(dc_, std::clamp(state_.rop2, int(R2_BLACK), int(R2_WHITE)));
     SetPolyFillMode(dc_, state_.polyFillMode == WINDING ? WINDING : ALTERNATE);
@@ -347,7 +349,7 @@ std::optional<GeometricPen> Playback::extendedPen() {
     for (double d : p.penDashes) dashes.push_back(std::min(d * scale, 1e7));
     const double width =
         p.cosmeticPen ? 1 : std::clamp(p.pen.lopnWidth.x * lengthScale(), 1.0, double(gdi::detail::kMaxPenWidth));
-    GeometricPen g = GeometricPenFromStyle(p.pen.lopnStyle, width, p.pen.lopnColor, dashes);
+    GeometricPen g = GeometricPenFromStyle(p.pen.lopnStyle, width, deviceColor(p.pen.lopnColor), dashes);
     g.miterLimit = state_.miterLimit;
     return g;
 }
@@ -633,7 +635,7 @@ void Playback::floodFill(double x, double y, COLORREF color, UINT mode) {
     // The fill reads the whole target and may cover it.
     spend(2 * budget_.blit(visible_));
     apply();
-    ExtFloodFill(dc_, px, py, color, mode);
+    ExtFloodFill(dc_, px, py, deviceColor(color), mode);
     release();
 }
 
@@ -642,7 +644,7 @@ void Playback::setPixel(double x, double y, COLORREF color) {
     const LONG px = roundedCoordinate(p.x), py = roundedCoordinate(p.y);
     if (!drawnClip()->contains(px, py)) return;
     spend(budget_.vertices(1));
-    SetPixelV(dc_, px, py, color);
+    SetPixelV(dc_, px, py, deviceColor(color));
 }
 
 }  // namespace picture::detail

@@ -126,7 +126,10 @@ struct LogicalObject {
     std::shared_ptr<const PatternBitmap> pattern;  // for a pattern brush
     gdi::LOGFONTW font{};   // height in logical units
     std::shared_ptr<const std::vector<gdi::RECT>> region;  // a WMF region, logical units
-    std::shared_ptr<const std::vector<gdi::COLORREF>> palette;  // a palette's colours
+    // A palette's entries, each its red, green, blue and flags bytes read as a COLORREF (the
+    // flags in the high byte). Shared with every state that selects it, as a handle is: a
+    // change to its entries shows wherever it is selected.
+    std::shared_ptr<std::vector<gdi::COLORREF>> palette;
 };
 
 struct DcState {
@@ -135,9 +138,9 @@ struct DcState {
     gdi::COLORREF textColor = 0, bkColor = 0xFFFFFF;
     int bkMode = gdi::OPAQUE, rop2 = gdi::R2_COPYPEN, polyFillMode = gdi::ALTERNATE;
     int stretchMode = gdi::BLACKONWHITE;
-    // The selected palette, through which DIB_PAL_COLORS tables name their colours; none:
-    // the default palette.
-    std::shared_ptr<const std::vector<gdi::COLORREF>> palette;
+    // The selected palette, through which DIB_PAL_COLORS tables and palette-index COLORREFs
+    // name their colours; none: the default palette.
+    std::shared_ptr<std::vector<gdi::COLORREF>> palette;
     gdi::UINT textAlign = 0;
     gdi::PointD position{0, 0};  // logical
     gdi::detail::Clip clip;  // destination pixels, always active; shared with saved states
@@ -308,6 +311,22 @@ public:
     // (none: the default palette).
     static LogicalObject paletteObject(std::span<const uint8_t> entries, uint32_t count);
     void selectPalette(const LogicalObject* palette);
+    // The palette an EMF record names by its slot; the selected one, which WMF records
+    // change. None for a slot without a palette, and for the default palette, which no
+    // record changes.
+    std::vector<gdi::COLORREF>* paletteIn(size_t slot) const;
+    std::vector<gdi::COLORREF>* selectedOwnPalette() const { return state_.palette.get(); }
+    // `count` entries of red, green, blue and flags bytes from `start` on, as many as the
+    // palette and `entries` hold. Animating changes only the entries made PC_RESERVED.
+    void setPaletteEntries(std::vector<gdi::COLORREF>* palette, uint32_t start, uint32_t count,
+                           std::span<const uint8_t> entries, bool animate);
+    // Entries added are black. A count beyond what a LOGPALETTE holds is refused.
+    void resizePalette(std::vector<gdi::COLORREF>* palette, uint32_t count);
+    // The colour a COLORREF draws in now. With bit 24 set (PALETTEINDEX; also the other
+    // flag bytes that have it) its low 16 bits index the selected palette, an index beyond it
+    // taking entry 0; otherwise its low 24 bits are the colour, PALETTERGB's too, since on a
+    // device of true colours a colour's nearest match is itself.
+    gdi::COLORREF deviceColor(gdi::COLORREF c) const;
 
     // ---- paths (EMF) --------------------------------------------------------------------
     void beginPath();

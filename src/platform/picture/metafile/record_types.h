@@ -19,7 +19,8 @@ enum Type : uint32_t {
     kScaleWindowExtEx = 32, kSaveDc = 33, kRestoreDc = 34, kSetWorldTransform = 35,
     kModifyWorldTransform = 36, kSelectObject = 37, kCreatePen = 38, kCreateBrushIndirect = 39,
     kDeleteObject = 40, kEllipse = 42, kRectangle = 43, kRoundRect = 44, kArc = 45, kChord = 46,
-    kPie = 47, kSelectPalette = 48, kCreatePalette = 49, kRealizePalette = 52, kLineTo = 54, kArcTo = 55, kBeginPath = 59, kEndPath = 60,
+    kPie = 47, kSelectPalette = 48, kCreatePalette = 49, kSetPaletteEntries = 50, kResizePalette = 51,
+    kRealizePalette = 52, kLineTo = 54, kArcTo = 55, kBeginPath = 59, kEndPath = 60,
     kCloseFigure = 61, kFillPath = 62, kStrokeAndFillPath = 63, kStrokePath = 64, kAbortPath = 68,
     kExtSelectClipRgn = 75, kBitBlt = 76, kStretchBlt = 77, kSetDiBitsToDevice = 80,
     kStretchDiBits = 81, kExtCreateFontIndirectW = 82, kExtTextOutW = 84, kPolyBezier16 = 85,
@@ -55,7 +56,8 @@ enum Function : uint16_t {
     kCreateBrushIndirect = 0x02FC, kCreateRegion = 0x06FF, kBitBlt = 0x0922, kStretchBlt = 0x0B23,
     kSetTextCharExtra = 0x0108, kSetTextJustification = 0x020A, kOffsetClipRgn = 0x0220,
     kFillRegion = 0x0228, kFrameRegion = 0x0429, kInvertRegion = 0x012A, kPaintRegion = 0x012B,
-    kFloodFill = 0x0419, kExtFloodFill = 0x0548,
+    kFloodFill = 0x0419, kExtFloodFill = 0x0548, kSetPalEntries = 0x0037, kAnimatePalette = 0x0436,
+    kResizePalette = 0x0139,
 };
 
 }  // namespace wmf

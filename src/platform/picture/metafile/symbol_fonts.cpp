@@ -143,6 +143,38 @@ constexpr Layout kWebdings = {
     0x1F5FA, 0x1F30D, 0x1F30F, 0x1F30E, 0x1F54A,
 };
 
+// Marlett: the signs that window controls are drawn with, from the window buttons and
+// the arrows of scroll bars and menus to the check mark and the parts a radio button is
+// built of. Its first signs are those Webdings took over; a code it has no sign for here
+// is kept.
+constexpr Layout kMarlett = [] {
+    Layout l{};
+    const auto at = [&l](char16_t c, char32_t sign) { l[c - 0x20] = sign; };
+    at(u'0', 0x1F5D5);  // minimize
+    at(u'1', 0x1F5D6);  // maximize
+    at(u'2', 0x1F5D7);  // restore
+    at(u'3', 0x23F4);   // the scroll bars' arrows: left, right, up, down
+    at(u'4', 0x23F5);
+    at(u'5', 0x23F6);
+    at(u'6', 0x23F7);
+    at(u'7', 0x25C2);   // the menus' arrows: to the left, to the right
+    at(u'8', 0x25B8);
+    at(u'a', 0x2713);   // check marks: a menu's, a check box's
+    at(u'b', 0x2714);
+    at(u'h', 0x2022);   // a menu's bullet
+    at(u'i', 0x2022);   // a radio button's dot
+    at(u'j', 0x25DC);   // a radio button's rim: upper left and lower right, outer then inner
+    at(u'k', 0x25DE);
+    at(u'l', 0x25DC);
+    at(u'm', 0x25DE);
+    at(u'n', 0x25CF);   // a radio button's face
+    at(u'o', 0x25E2);   // the size grip: its shadow and its light
+    at(u'p', 0x25E2);
+    at(u'r', 0x1F5D9);  // close
+    at(u's', 0x2753);   // help
+    return l;
+}();
+
 bool sameFace(const gdi::LOGFONTW& font, const char16_t* name) {
     std::size_t i = 0;
     for (; name[i]; ++i) {
@@ -161,6 +193,7 @@ SymbolFace symbolFaceOf(const gdi::LOGFONTW& font) {
     if (sameFace(font, u"Symbol")) return SymbolFace::Symbol;
     if (sameFace(font, u"Wingdings")) return SymbolFace::Wingdings;
     if (sameFace(font, u"Webdings")) return SymbolFace::Webdings;
+    if (sameFace(font, u"Marlett")) return SymbolFace::Marlett;
     return SymbolFace::None;
 }
 
@@ -168,6 +201,7 @@ char32_t symbolCharacter(SymbolFace face, char16_t c) {
     const Layout* layout = face == SymbolFace::Symbol      ? &kSymbol
                            : face == SymbolFace::Wingdings ? &kWingdings
                            : face == SymbolFace::Webdings  ? &kWebdings
+                           : face == SymbolFace::Marlett   ? &kMarlett
                                                            : nullptr;
     const char16_t code = c >= 0xF020 && c <= 0xF0FF ? char16_t(c - 0xF000) : c;
     if (!layout || code < 0x20 || code > 0xFF) return c;

@@ -1,9 +1,9 @@
 #pragma once
 // The fonts whose characters are pictures of their own rather than letters of a code page:
-// Symbol, Wingdings and Webdings. Text in them names each picture by a byte (0x20 to 0xFF) or,
-// in UTF-16, by the same in the private area at 0xF020 to 0xF0FF; these layouts, from the
-// fonts' published character charts and Unicode's mappings of them, turn such text into
-// the Unicode characters a face we have can draw.
+// Symbol, Wingdings, Webdings and Marlett (the signs of window controls). Text in them names
+// each picture by a byte (0x20 to 0xFF) or, in UTF-16, by the same in the private area at
+// 0xF020 to 0xF0FF; these layouts, from the fonts' published character charts and Unicode's
+// mappings of them, turn such text into the Unicode characters a face we have can draw.
 
 #include <cstdint>
 
@@ -11,7 +11,7 @@
 
 namespace picture::detail {
 
-enum class SymbolFace { None, Symbol, Wingdings, Webdings };
+enum class SymbolFace { None, Symbol, Wingdings, Webdings, Marlett };
 
 // The symbol face the font names, by its face name; None for any other face.
 SymbolFace symbolFaceOf(const gdi::LOGFONTW& font);

@@ -33,7 +33,8 @@ public:
     bool play(const MetafileRecord& r) {
         const auto w = [&](size_t k) { return r.i16(kParams + 2 * k); };
         const auto uw = [&](size_t k) { return r.u16(kParams + 2 * k); };
-        const auto color = [&](size_t k) { return r.u32(kParams + 2 * k) & 0x00FFFFFF; };
+        // COLORREFs are kept whole: a palette index takes its colour when it draws.
+        const auto color = [&](size_t k) { return r.u32(kParams + 2 * k); };
         Mapping& m = p_.mapping();
         switch (r.type()) {
         case kEof: return false;
@@ -82,7 +83,7 @@ public:
             const MetafileRecord f = filled(r, kParams + 10, store);
             LogicalObject o;
             o.kind = LogicalObject::Kind::Pen;
-            o.pen = {f.u16(kParams), {f.i16(kParams + 2), 0}, f.u32(kParams + 6) & 0x00FFFFFF};
+            o.pen = {f.u16(kParams), {f.i16(kParams + 2), 0}, f.u32(kParams + 6)};
             add(o);
             break;
         }
@@ -93,7 +94,7 @@ public:
             if (style != BS_SOLID && style != BS_NULL && !(style == BS_HATCHED && hatch <= HS_DIAGCROSS)) break;
             LogicalObject o;
             o.kind = LogicalObject::Kind::Brush;
-            o.brush = {style, f.u32(kParams + 2) & 0x00FFFFFF, hatch};
+            o.brush = {style, f.u32(kParams + 2), hatch};
             add(o);
             break;
         }
@@ -128,6 +129,13 @@ public:
         case kDeleteObject: p_.erase(uw(0)); break;
         case kSelectPalette: p_.selectPalette(p_.object(uw(0))); break;
         case kRealizePalette: break;
+        // start, count, entries: changes to the selected palette
+        case kSetPalEntries:
+        case kAnimatePalette:
+            p_.setPaletteEntries(p_.selectedOwnPalette(), uw(0), uw(1), r.rest(kParams + 4),
+                                 r.type() == kAnimatePalette);
+            break;
+        case kResizePalette: p_.resizePalette(p_.selectedOwnPalette(), uw(0)); break;
         case kMoveTo: p_.moveTo(w(1), w(0)); break;
         case kLineTo: p_.lineTo(w(1), w(0)); break;
         case kPolyline:
@@ -424,7 +432,8 @@ private:
             const DcState& s = p_.state();
             const auto bytes = b.source.info;
             const size_t header = std::min<size_t>(10, bytes.size());
-            old = bitmap16(bytes.first(header), bytes.subspan(header), {s.textColor, s.bkColor});
+            old = bitmap16(bytes.first(header), bytes.subspan(header),
+                           {p_.deviceColor(s.textColor), p_.deviceColor(s.bkColor)});
             b.source = {old.dib, dibBits(old.dib), DIB_RGB_COLORS};
         }
         p_.bitmapBlit(layout.kind, b);

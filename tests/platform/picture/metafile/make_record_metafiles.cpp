@@ -1600,6 +1600,17 @@ Fields words(const Bytes& bytes) {
 
 WmfBuilder page() { return WmfBuilder(0, 0, W, H, 96, 8); }
 
+// META_TEXTOUT's words: count, the characters, y, x.
+Fields textOutWords(int x, int y, const std::string& s) {
+    Bytes chars(s.begin(), s.end());
+    if (chars.size() % 2) chars.push_back(0);
+    Fields t = {int32_t(s.size())};
+    const Fields w = words(chars);
+    t.insert(t.end(), w.begin(), w.end());
+    t.insert(t.end(), {y, x});
+    return t;
+}
+
 // META_SETDIBTODEV's words: usage, scans, first scan, source origin, size, destination, DIB.
 Fields setDibToDev(int x, int y, int sx, int sy, int cx, int cy, int start, int scans, const Bytes& packed) {
     Fields f = {0, scans, start, sy, sx, cy, cx, y, x};
@@ -1760,15 +1771,7 @@ std::vector<Case> wmfCases() {
         b.record(wmf::kCreateFontIndirect, f);  // 0
         wmfSelect(b, 0);
         b.record(wmf::kSetBkMode, {1});
-        const auto textOut = [&](int x, int y, const std::string& s) {
-            Bytes chars(s.begin(), s.end());
-            if (chars.size() % 2) chars.push_back(0);
-            Fields t = {int32_t(s.size())};
-            const Fields w = words(chars);
-            t.insert(t.end(), w.begin(), w.end());
-            t.insert(t.end(), {y, x});
-            b.record(wmf::kTextOut, t);
-        };
+        const auto textOut = [&](int x, int y, const std::string& s) { b.record(wmf::kTextOut, textOutWords(x, y, s)); };
         textOut(10, 10, "Plain text");
         b.record(wmf::kSetTextCharExtra, {6});
         textOut(10, 50, "Char extra");
@@ -1977,6 +1980,216 @@ std::vector<Case> wmfCases() {
     return c;
 }
 
+// ---- drawings made in both formats ---------------------------------------------------------
+// The same drawing recorded as an EMF (emf_NAME) and as a WMF (wmf_NAME) on pages of the same
+// size, so that the WMF can be held to the EMF's reference where the reference plays the WMF
+// wrongly. Each writer gives every object it makes the next slot, as the WMF's lowest free
+// slot would be, and returns it.
+
+class EmfTwin {
+public:
+    EmfTwin() : b_(W, H, 64) {}
+    int brush(uint32_t colour, int style = 0, int hatch = 0) {
+        b_.record(emf::kCreateBrushIndirect, {next_, style, int32_t(colour), hatch});
+        return next_++;
+    }
+    int pen(uint32_t colour, int width, int style = 0) {
+        b_.record(emf::kCreatePen, {next_, style, width, 0, int32_t(colour)});
+        return next_++;
+    }
+    int font(int height) {
+        Fields f = {next_, height, 0, 0, 0, 700, 0, 0};
+        const Fields face = EmfBuilder::text(u"Arial");
+        f.insert(f.end(), face.begin(), face.end());
+        f.resize(8 + 16, 0);
+        b_.record(emf::kExtCreateFontIndirectW, f);
+        return next_++;
+    }
+    // Entries are red, green and blue with the flags in the high byte.
+    int palette(const std::vector<uint32_t>& entries) {
+        Fields f = {next_, int32_t(0x300 | entries.size() << 16)};
+        f.insert(f.end(), entries.begin(), entries.end());
+        b_.record(emf::kCreatePalette, f);
+        return next_++;
+    }
+    void select(int slot) { b_.record(emf::kSelectObject, {slot}); }
+    void selectPalette(int slot) {
+        b_.record(emf::kSelectPalette, {slot});
+        b_.record(emf::kRealizePalette, {});
+    }
+    void setPaletteEntries(int slot, int start, const std::vector<uint32_t>& entries) {
+        Fields f = {slot, start, int32_t(entries.size())};
+        f.insert(f.end(), entries.begin(), entries.end());
+        b_.record(emf::kSetPaletteEntries, f);
+    }
+    // An EMF has no animation record: the entries made PC_RESERVED are set.
+    void animatePalette(int slot, int start, const std::vector<uint32_t>& entries, const std::vector<bool>& reserved) {
+        for (size_t k = 0; k < entries.size(); ++k)
+            if (reserved[k]) setPaletteEntries(slot, start + int(k), {entries[k]});
+    }
+    void resizePalette(int slot, int count) { b_.record(emf::kResizePalette, {slot, count}); }
+    void textColor(uint32_t c) { b_.record(emf::kSetTextColor, {int32_t(c)}); }
+    void bkColor(uint32_t c) { b_.record(emf::kSetBkColor, {int32_t(c)}); }
+    void saveDc() { b_.record(emf::kSaveDc, {}); }
+    void restoreDc() { b_.record(emf::kRestoreDc, {-1}); }
+    void rectangle(int l, int t, int r, int b) { b_.record(emf::kRectangle, {l, t, r, b}); }
+    void text(int x, int y, const std::string& s) { emfText(b_, x, y, std::u16string(s.begin(), s.end())); }
+    Bytes bytes() const { return b_.bytes(); }
+
+private:
+    EmfBuilder b_;
+    int next_ = 1;
+};
+
+class WmfTwin {
+public:
+    WmfTwin() : b_(0, 0, W, H, 96, 64) {}
+    int brush(uint32_t colour, int style = 0, int hatch = 0) {
+        wmfBrush(b_, colour, style, hatch);
+        return next_++;
+    }
+    int pen(uint32_t colour, int width, int style = 0) {
+        b_.record(wmf::kCreatePenIndirect, {style, width, 0, int32_t(colour & 0xFFFF), int32_t(colour >> 16)});
+        return next_++;
+    }
+    int font(int height) {
+        Fields f = {height, 0, 0, 0, 700, 0, 0, 0, 0};
+        Bytes name = {'A', 'r', 'i', 'a', 'l'};
+        name.resize(32, 0);
+        const Fields n = words(name);
+        f.insert(f.end(), n.begin(), n.end());
+        b_.record(wmf::kCreateFontIndirect, f);
+        return next_++;
+    }
+    int palette(const std::vector<uint32_t>& entries) {
+        b_.record(wmf::kCreatePalette, withEntries({0x300, int32_t(entries.size())}, entries));
+        return next_++;
+    }
+    void select(int slot) { wmfSelect(b_, slot); }
+    void selectPalette(int slot) {
+        b_.record(wmf::kSelectPalette, {slot});
+        b_.record(wmf::kRealizePalette, {});
+    }
+    // The WMF records change the selected palette.
+    void setPaletteEntries(int, int start, const std::vector<uint32_t>& entries) {
+        b_.record(wmf::kSetPalEntries, withEntries({start, int32_t(entries.size())}, entries));
+    }
+    void animatePalette(int, int start, const std::vector<uint32_t>& entries, const std::vector<bool>&) {
+        b_.record(wmf::kAnimatePalette, withEntries({start, int32_t(entries.size())}, entries));
+    }
+    void resizePalette(int, int count) { b_.record(wmf::kResizePalette, {count}); }
+    void textColor(uint32_t c) { b_.record(wmf::kSetTextColor, {int32_t(c & 0xFFFF), int32_t(c >> 16)}); }
+    void bkColor(uint32_t c) { b_.record(wmf::kSetBkColor, {int32_t(c & 0xFFFF), int32_t(c >> 16)}); }
+    void saveDc() { b_.record(wmf::kSaveDc, {}); }
+    void restoreDc() { b_.record(wmf::kRestoreDc, {-1}); }
+    void rectangle(int l, int t, int r, int b) { b_.record(wmf::kRectangle, {b, r, t, l}); }
+    void text(int x, int y, const std::string& s) { b_.record(wmf::kTextOut, textOutWords(x, y, s)); }
+    Bytes bytes() const { return b_.bytes(); }
+
+private:
+    static Fields withEntries(Fields head, const std::vector<uint32_t>& entries) {
+        for (const uint32_t c : entries) head.insert(head.end(), {int32_t(c & 0xFFFF), int32_t(c >> 16)});
+        return head;
+    }
+    WmfBuilder b_;
+    int next_ = 0;
+};
+
+constexpr uint32_t paletteIndex(int i) { return 0x01000000u | uint32_t(i); }
+constexpr uint32_t paletteRgb(int r, int g, int b) { return 0x02000000u | rgb(r, g, b); }
+constexpr uint32_t kReserved = 0x01000000;  // PC_RESERVED in an entry's flags byte
+
+// Eight entries of a palette of the file's own.
+const std::vector<uint32_t> kOwnPalette = {rgb(230, 30, 30),  rgb(30, 160, 60),  rgb(40, 70, 220),  rgb(250, 200, 20),
+                                           rgb(130, 50, 160), rgb(20, 190, 200), rgb(250, 130, 20), rgb(120, 120, 120)};
+
+// Palette indices and palette-relative colours in brushes, pens, hatch backgrounds and
+// text: the same objects drawn through the default palette above and through the file's
+// own below. An index beyond the palette takes its first entry; a palette-relative colour
+// is its own colour on a device of true colours.
+template <class Twin>
+Bytes paletteColours() {
+    Twin t;
+    const int noPen = t.pen(0, 0, 5), noBrush = t.brush(0, 1);
+    std::vector<int> cells;
+    for (const uint32_t c : {paletteIndex(1), paletteIndex(3), paletteIndex(4), paletteIndex(6), paletteIndex(9),
+                             paletteIndex(40), paletteRgb(0x12, 0x34, 0x56), paletteRgb(200, 100, 50)})
+        cells.push_back(t.brush(c));
+    const int thick2 = t.pen(paletteIndex(2), 3), thick5 = t.pen(paletteIndex(5), 3);
+    const int hatch = t.brush(paletteIndex(1), 2, 5);  // HS_DIAGCROSS
+    const int font = t.font(-22);
+    const auto draw = [&](int y) {
+        t.select(noPen);
+        for (size_t k = 0; k < cells.size(); ++k) {
+            t.select(cells[k]);
+            t.rectangle(5 + 24 * int(k), y, 25 + 24 * int(k), y + 20);
+        }
+        t.select(noBrush);
+        t.select(thick2);
+        t.rectangle(6, y + 26, 44, y + 56);
+        t.select(thick5);
+        t.rectangle(54, y + 26, 92, y + 56);
+        t.select(noPen);
+        t.select(hatch);
+        t.bkColor(paletteIndex(3));
+        t.rectangle(101, y + 25, 141, y + 57);
+        t.select(font);
+        t.textColor(paletteIndex(4));
+        t.bkColor(paletteIndex(6));
+        t.text(149, y + 28, "Ab");
+    };
+    draw(5);
+    t.selectPalette(t.palette(kOwnPalette));
+    draw(80);
+    return t.bytes();
+}
+
+// A palette's entries changed while selected: set, animated (only the entries made
+// PC_RESERVED change), shrunk and grown (its new entries black), and a second palette
+// selected within a saved state, which the restore takes back.
+template <class Twin>
+Bytes paletteChanges() {
+    Twin t;
+    const int noPen = t.pen(0, 0, 5);
+    std::vector<uint32_t> entries = kOwnPalette;
+    for (int k : {4, 5, 6}) entries[size_t(k)] |= kReserved;
+    std::vector<int> cells;
+    for (int i = 0; i < 8; ++i) cells.push_back(t.brush(paletteIndex(i)));
+    const int own = t.palette(entries);
+    t.select(noPen);
+    t.selectPalette(own);
+    int y = 5;
+    const auto row = [&] {
+        for (size_t k = 0; k < cells.size(); ++k) {
+            t.select(cells[k]);
+            t.rectangle(5 + 24 * int(k), y, 25 + 24 * int(k), y + 18);
+        }
+        y += 21;
+    };
+    row();
+    t.setPaletteEntries(own, 1, {rgb(255, 150, 200), rgb(90, 60, 30)});
+    row();
+    t.animatePalette(own, 3, {rgb(0, 0, 0), rgb(255, 255, 120), rgb(0, 100, 100), rgb(200, 0, 100), rgb(0, 0, 0)},
+                     {false, true, true, true, false});
+    row();
+    t.resizePalette(own, 3);
+    row();
+    t.resizePalette(own, 8);
+    row();
+    t.saveDc();
+    t.selectPalette(t.palette({rgb(0, 90, 0), rgb(60, 200, 255), rgb(255, 230, 200), rgb(90, 0, 0), rgb(0, 0, 90),
+                               rgb(210, 210, 0), rgb(255, 0, 255), rgb(160, 160, 255)}));
+    row();
+    t.restoreDc();
+    row();
+    return t.bytes();
+}
+
+std::vector<Case> twinCases() {
+    return {{"emf_palette_colours", paletteColours<EmfTwin>}, {"wmf_palette_colours", paletteColours<WmfTwin>},
+            {"emf_palette_changes", paletteChanges<EmfTwin>}, {"wmf_palette_changes", paletteChanges<WmfTwin>}};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1987,7 +2200,7 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[argc - 1];
     int written = 0;
-    for (const std::vector<Case>& cases : {emfCases(), wmfCases()})
+    for (const std::vector<Case>& cases : {emfCases(), wmfCases(), twinCases()})
         for (const Case& c : cases) {
             const Bytes bytes = c.make();
             const std::string path = folder + "/" + c.name + (c.name.rfind("wmf_", 0) == 0 ? ".wmf" : ".emf");

@@ -62,6 +62,7 @@ constexpr const char* kTurnedTextDownThePage =
     "the reference moves turned top-aligned text down the page by its ascent, not across its own baseline";
 constexpr const char* kInterpolatedHalftone =
     "the reference interpolates two source pixels where HALFTONE averages the block it shrinks";
+constexpr const char* kKeepsDefaultPalette = "the reference keeps the default palette after META_SELECTPALETTE";
 constexpr const char* kLeadByteTakesItsTrail =
     "the reference reads the byte after a lead byte as its trail even where the pair makes no character of the code page's table";
 
@@ -108,7 +109,9 @@ const std::vector<ReferenceWrong> kReferenceWrong = {
     {"records/wmf_region_clip_and_offset.wmf", "the reference plays no META_SELECTCLIPREGION"},
     {"records/wmf_text_spacing.wmf", "the reference plays no META_SETTEXTJUSTIFICATION"},
     {"records/wmf_blits_without_bitmap.wmf", "the reference plays no META_BITBLT or META_DIBSTRETCHBLT without a bitmap"},
-    {"records/wmf_palette_indices.wmf", "the reference keeps the default palette after META_SELECTPALETTE"},
+    {"records/wmf_palette_indices.wmf", kKeepsDefaultPalette},
+    {"records/wmf_palette_colours.wmf", kKeepsDefaultPalette},
+    {"records/wmf_palette_changes.wmf", kKeepsDefaultPalette},
     {"records/emf_stretch_mode_halftone.emf", kInterpolatedHalftone},
     {"records/wmf_stretch_mode_halftone.wmf", kInterpolatedHalftone},
     {"records/emf_text_a_double_byte_edges.emf", kLeadByteTakesItsTrail},
@@ -338,6 +341,74 @@ TEST(MetafileCorpus, RecordFilesMatchTheReferenceRenderer) {
     }
     std::printf("record files within 2 %%: %d of %d (%.1f %%)\n", all.within, all.total, all.share() * 100);
     if (judging()) expectNoneCutByTheBudget(results);
+}
+
+// A WMF's twin: the same drawing saved as an EMF by the same program ("x.libreoffice.wmf"
+// and "x.libreoffice.emf"), or by our builder ("records/wmf_x.wmf" and "records/emf_x.emf").
+std::string twinOf(const std::string& wmf) {
+    fs::path twin = fs::path(wmf).replace_extension(".emf");
+    const std::string name = twin.filename().string();
+    if (name.rfind("wmf_", 0) == 0) twin.replace_filename("emf_" + name.substr(4));
+    return twin.generic_string();
+}
+
+constexpr double kWithinTwin = 0.03;  // a WMF this close to its twin's reference draws as the twin
+
+// WMFs whose reference is wrong and whose twin's reference cannot vouch for them either,
+// each with why; besides these, a twin whose own reference is wrong vouches for nothing.
+// LibreOffice writes an EMF's reference device in whole millimetres, so that the EMF maps
+// its drawing into a frame a few per cent larger than the drawing, where the WMF's drawing
+// fills its box: the twin's reference is that much smaller.
+const std::vector<ReferenceWrong> kTwinCannotVouch = {
+    {"real/clipart/barcode_ean13.libreoffice.wmf",
+     "the twin's device of 195 pixels in 51 mm draws it 1.1 % smaller than its 51.7 mm frame; bars two pixels "
+     "wide each land a pixel apart"},
+    {"real/clipart/pattern-puzzle-jigsaw-2.libreoffice.wmf",
+     "the twin's device of 185 pixels in 48 mm draws it 1.9 % smaller than its 48.9 mm frame; the grid's thin lines land apart"},
+};
+
+const char* twinCannotVouch(const std::string& wmf, const std::string& twin) {
+    for (const ReferenceWrong& r : kTwinCannotVouch)
+        if (wmf == r.file) return r.why;
+    return referenceWrong(twin) ? "the twin's reference is wrong too" : nullptr;
+}
+
+// A WMF whose reference is wrong is held to its EMF twin's reference instead, so that the
+// list of wrong references cannot hide a fault of ours.
+TEST(MetafileCorpus, WmfFilesWhoseReferenceIsWrongDrawAsTheirEmfTwinsReference) {
+    const char* match = std::getenv("QM_CORPUS_MATCH");
+    int proven = 0, listed = 0, unvouched = 0;
+    for (const ReferenceWrong& wrong : kReferenceWrong) {
+        const std::string file = wrong.file;
+        if (formatOf(file) != "wmf" || (match && *match && file.find(match) == std::string::npos)) continue;
+        const std::string twin = twinOf(file);
+        std::error_code error;
+        if (!fs::exists(corpusFolder() + "/" + twin, error)) continue;
+        ++listed;
+        const std::optional<Rgba> reference = readPng(corpusFolder() + "/" + twin + ".png");
+        ASSERT_TRUE(reference) << twin;
+        const Picture picture = TryLoadPictureFromBytes(readBytes(corpusFolder() + "/" + file));
+        ASSERT_TRUE(picture) << file;
+        std::string trouble;
+        const Rgba ours = render(picture, reference->width, reference->height, trouble);
+        const ImageDifference difference = compareImages(ours, *reference);
+        dump(file + ".twin", ours, *reference, difference);
+        const char* cannot = twinCannotVouch(file, twin);
+        std::printf("%7.2f %%  %s against %s%s%s\n", difference.share() * 100, file.c_str(), twin.c_str(),
+                    cannot ? "  (cannot vouch: " : "", cannot ? (std::string(cannot) + ")").c_str() : "");
+        if (cannot) {
+            ++unvouched;
+            continue;
+        }
+        proven += difference.share() <= kWithinTwin;
+        if (judging())
+            EXPECT_LE(difference.share(), kWithinTwin)
+                << file << " differs from its twin's reference in " << difference.share() * 100 << " % of its pixels";
+    }
+    std::printf("listed WMFs with an EMF twin: %d, within 3 %% of the twin's reference: %d, the twin cannot vouch: %d\n",
+                listed, proven, unvouched);
+    std::fflush(stdout);
+    for (const ReferenceWrong& r : kTwinCannotVouch) EXPECT_TRUE(referenceWrong(r.file)) << r.file << " is not listed";
 }
 
 // The record files whose reference is wrong are held to what the format documents say

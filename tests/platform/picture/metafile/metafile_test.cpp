@@ -416,6 +416,51 @@ TEST(Metafile, SymbolFontTextIsMappedOnceWhetherKeptAsBytesOrUtf16) {
     EXPECT_EQ(a.pixels, w.pixels);
 }
 
+TEST(Metafile, MarlettTextDrawsTheSignsOfWindowControlsNotLetters) {
+    // The close button's cross, minimize, the check mark and a scroll bar's down arrow.
+    const auto played = [](const std::u16string& face, const std::u16string& text) {
+        EmfBuilder e(120, 48, 2);
+        std::vector<int32_t> font = {1, -30, 0, 0, 0, 400, 2 << 24, 0};  // slot, height, ..., symbol set
+        const std::vector<int32_t> name = EmfBuilder::text(face);
+        font.insert(font.end(), name.begin(), name.end());
+        font.resize(8 + 16, 0);
+        e.record(detail::emf::kExtCreateFontIndirectW, font);
+        e.record(detail::emf::kSelectObject, {1});
+        e.record(detail::emf::kSetBkMode, {1});
+        emfText(e, 5, 5, text);
+        return play(TryLoadPictureFromBytes(e.bytes()));
+    };
+    const Played marlett = played(u"Marlett", u"r0a6");
+    EXPECT_GT(std::count_if(marlett.pixels.begin(), marlett.pixels.end(), [](uint32_t p) { return p != kUntouched; }), 100);
+    EXPECT_EQ(marlett.pixels, played(u"Symbola", u"\U0001F5D9\U0001F5D5\u2713\u23F7").pixels);
+    EXPECT_NE(marlett.pixels, played(u"Arial", u"r0a6").pixels);
+}
+
+// A vector picture's frame is only its nominal size: a drawing 14.8 m wide at 96 DPI loads
+// and draws at the size it is shown. Only making pixels of it at its own size is held to
+// the limits on decoded pictures.
+TEST(Metafile, AFrameBeyondThePixelLimitsLoadsAndDrawsAtTheSizeShown) {
+    constexpr uint32_t kColour = 0x0000C8;  // red 200 as a COLORREF
+    EmfBuilder emf(55976, 28221, 2);
+    picture::testing::emfSolidFill(emf, kColour);
+    picture::testing::emfRectangle(emf, 0, 0, 27988, 28221);
+    WmfBuilder wmf(0, 0, 32000, 16000, 50, 2);  // 640 inches wide
+    picture::testing::wmfSolidFill(wmf, kColour);
+    picture::testing::wmfRectangle(wmf, 0, 0, 16000, 16000);
+    for (const std::vector<uint8_t>& bytes : {emf.bytes(), wmf.bytes()}) {
+        std::string why;
+        const Picture p = TryLoadPictureFromBytes(bytes, &why);
+        ASSERT_TRUE(p) << why;
+        EXPECT_GT(p.pixelSize().cx, 50000);
+        DibSurface s(200, 100, 32);
+        for (int y = 0; y < 100; ++y) std::fill_n(reinterpret_cast<uint32_t*>(s.row(y)), 200, kUntouched);
+        ASSERT_TRUE(p.Render(s.dc(), 0, 0, 200, 100, 0, p.Height(), p.Width(), -p.Height()));
+        EXPECT_EQ(reinterpret_cast<const uint32_t*>(s.row(50))[50], 0xC80000u) << p.Type();
+        EXPECT_EQ(reinterpret_cast<const uint32_t*>(s.row(50))[150], kUntouched) << p.Type();
+        EXPECT_FALSE(asBitmap(p)) << "a bitmap of the picture's own size";
+    }
+}
+
 TEST(Metafile, PlaybackStopsWhenItsWorkBudgetIsSpent) {
     // Full-size red rectangles, then a blue one: a few hundred fit the budget of a 64 x 64
     // target, twenty thousand do not, and playback stops with the red ones drawn.

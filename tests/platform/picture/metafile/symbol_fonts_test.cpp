@@ -22,7 +22,8 @@ TEST(SymbolFonts, FacesAreKnownByTheirWholeNameInAnyCase) {
     EXPECT_EQ(detail::symbolFaceOf(face(u"Symbol")), SymbolFace::Symbol);
     EXPECT_EQ(detail::symbolFaceOf(face(u"WINGDINGS")), SymbolFace::Wingdings);
     EXPECT_EQ(detail::symbolFaceOf(face(u"webdings")), SymbolFace::Webdings);
-    for (const char16_t* other : {u"Wingdings 2", u"Symbolic", u"Arial", u"Sym", u""})
+    EXPECT_EQ(detail::symbolFaceOf(face(u"Marlett")), SymbolFace::Marlett);
+    for (const char16_t* other : {u"Wingdings 2", u"Symbolic", u"Arial", u"Sym", u"Marlet", u""})
         EXPECT_EQ(detail::symbolFaceOf(face(other)), SymbolFace::None) << std::u16string(other).size();
 }
 
@@ -45,6 +46,12 @@ TEST(SymbolFonts, CharactersFromTheCharts) {
         {SymbolFace::Wingdings, 0x81, U'\u2460'},    // circled one
         {SymbolFace::Webdings, u'a', U'\u2714'},     // check mark
         {SymbolFace::Webdings, 0x21, U'\U0001F577'},  // spider
+        {SymbolFace::Marlett, u'r', U'\U0001F5D9'},   // the close button's cross
+        {SymbolFace::Marlett, u'0', U'\U0001F5D5'},   // minimize
+        {SymbolFace::Marlett, u'6', U'\u23F7'},       // a scroll bar's down arrow
+        {SymbolFace::Marlett, 0xF061, U'\u2713'},     // the check mark, named in the private area
+        {SymbolFace::Marlett, u'n', U'\u25CF'},       // a radio button's face
+        {SymbolFace::Marlett, u'z', U'z'},            // no sign known: kept
         {SymbolFace::Wingdings, 0x7F, U'\u007F'},    // no picture: kept
         {SymbolFace::Wingdings, 0x1F, U'\u001F'},    // outside the layout: kept
         {SymbolFace::Webdings, 0x4E2D, U'\u4E2D'},
@@ -56,7 +63,7 @@ TEST(SymbolFonts, CharactersFromTheCharts) {
 
 TEST(SymbolFonts, EveryPictureIsACharacterOutsideTheLatinLetters) {
     // A layout row slipped by one would map letters onto letters or leave gaps.
-    for (const SymbolFace f : {SymbolFace::Wingdings, SymbolFace::Webdings})
+    for (const SymbolFace f : {SymbolFace::Wingdings, SymbolFace::Webdings, SymbolFace::Marlett})
         for (char16_t c = 0x21; c <= 0xFE; ++c) {
             const char32_t drawn = symbolCharacter(f, c);
             if (drawn == c) continue;  // no picture
