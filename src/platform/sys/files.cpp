@@ -1,6 +1,7 @@
 #include "platform/sys/files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -96,7 +97,7 @@ mode_t currentUmask() {
     return g_umaskAtStart;
 }
 
-int g_lockError = 0;  // the error every lock fails with, for tests; 0: the real locks
+std::atomic<int> g_lockError{0};  // the error every lock fails with, for tests; 0: the real locks
 
 int lockFile(int fd, int operation) {
     if (g_lockError == 0) return ::flock(fd, operation);
@@ -406,13 +407,16 @@ bool deleteFileUnlessHeld(const std::string& path) {
     if (fd < 0) return errno == ENOENT;
     const Lock lock = lockExclusively(fd, false);
     struct stat opened {};
-    bool free = lock == Lock::Taken;
+    bool unheld = lock == Lock::Taken;
     if (lock == Lock::Unsupported && ::fstat(fd, &opened) == 0)
-        free = !heldByRunningOwner(folderOf(path), opened.st_ino);
+        unheld = !heldByRunningOwner(folderOf(path), opened.st_ino);
     bool gone = false;
-    if (free) {
+    if (unheld) {
         // Deleted while locked, so its owner, should it be taking the lock just now, finds
-        // it gone; and only if the name still means the file that was looked at.
+        // it gone; and only if the name still means the file that was looked at. Without
+        // locks the look at the records and the delete are two steps: a maker that records
+        // itself just between them loses its new file unless its own look after recording
+        // (holdNewFile) comes later, a gap this narrows but cannot close.
         struct stat locked {}, now {};
         if (::fstat(fd, &locked) == 0 && ::lstat(path.c_str(), &now) == 0 && sameFile(locked, now))
             gone = ::unlink(path.c_str()) == 0 || errno == ENOENT;
