@@ -125,8 +125,7 @@ void Form1::CmdCatalogueOpen_Click() {
             if (CheckCompress->Value() != 0) {
                 PictureBindingEnabled = true;
                 // A JPEG left by an earlier conversion must never stand in for this one.
-                source = catalogue::TemporaryFile("TmpFile.jpg");
-                sys::deleteFile(source.toStdString());
+                source = catalogue::FreshTemporaryFile("TmpFile.jpg");
                 picconvert::SaveBmpToJpeg(pastedBitmap.toStdString(), source.toStdString(), 100);
             } else {
                 if (const auto question = catalogue::LargeFileAlertText(sys::fileSize(pastedBitmap.toStdString()))) {

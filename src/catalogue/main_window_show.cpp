@@ -110,8 +110,8 @@ void Form1::ShowRecordPicture() {
 
 // The decoder path: the record's bytes to TmpFile1.<ext>, decoded by the hidden decoder,
 // saved as TmpFile.bmp and loaded from there. Only an image decoded from this record's
-// bytes is shown: the bitmap of an earlier showing is deleted first, and when the decoder
-// yields no image nothing is saved and the path fails.
+// bytes is shown: the bitmap is made afresh, so none of an earlier showing is left, and
+// when the decoder yields no image nothing is saved and the path fails.
 void Form1::showDecodedPicture(const QString& extension) {
     const unsigned generation = showingGeneration_;
     const QString source = catalogue::TemporaryFile("TmpFile1." + extension);
@@ -122,12 +122,10 @@ void Form1::showDecodedPicture(const QString& extension) {
         // The bytes go from the catalogue to the file a piece at a time: the decoder reads
         // the file, and a picture's bytes held whole would be one copy too many.
         db::FieldReader bytes = rs.field("Photo").reader(static_cast<int64_t>(*size));
-        sys::deleteFile(source.toStdString());
         bytes.writeToFile(source.toStdString());
     }
 
-    const QString bitmap = catalogue::TemporaryFile("TmpFile.bmp");
-    sys::deleteFile(bitmap.toStdString());
+    const QString bitmap = catalogue::FreshTemporaryFile("TmpFile.bmp");
 
     Module1::DibImageFile = source;
     tools::Decoder().ShowImage(true, false);

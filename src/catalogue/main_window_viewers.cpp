@@ -32,10 +32,8 @@ QString viewerFile(const QString& extent, const db::Bytes& bytes) {
     return catalogue::TemporaryFile("TmpFile." + catalogue::ShowingExtension(extent, bytes));
 }
 
-void writeBytes(const QString& path, const db::Bytes& bytes) {
-    sys::deleteFile(path.toStdString());
-    sys::writeFile(path.toStdString(), bytes);
-}
+// The write replaces the file whole: an older, longer one leaves nothing behind.
+void writeBytes(const QString& path, const db::Bytes& bytes) { sys::writeFile(path.toStdString(), bytes); }
 
 }  // namespace
 
@@ -138,7 +136,6 @@ void Form1::ImageBowse_Click() {
 void Form1::ToggleHelp() {
     Timer3->setEnabled(false);
     const std::string help = catalogue::TemporaryFile("Help.mht").toStdString();
-    sys::deleteFile(help);
     sys::writeFile(help, resources::helpDocument());
     if (!WebBrowser1->Visible()) {
         WebBrowser1->Move(PictureCatalogueFrame->Left(), PictureCatalogueFrame->Top(), PictureCatalogueFrame->Width(),

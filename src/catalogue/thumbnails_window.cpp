@@ -273,7 +273,9 @@ void Form28::CmdCatalogueThumb_Click() {
 // loaded from there. A picture that does not decode leaves the box as the move left it
 // (the logo), never with an earlier record's bitmap.
 void Form28::showDecodedPicture(const QString& photoXtent) {
-    const QString path = catalogue::TemporaryFile("TmpPic2." + photoXtent.right(3));
+    QString path;
+    resumeNext([&] { path = catalogue::TemporaryFile("TmpPic2." + photoXtent.right(3)); });
+    if (path.isEmpty()) return;
     // The bytes go from the catalogue to the file a piece at a time: the decoder reads the
     // file, and a picture's bytes held whole would be one copy too many.
     db::FieldReader bytes;
@@ -285,15 +287,15 @@ void Form28::showDecodedPicture(const QString& photoXtent) {
     });
     bool written = false;
     resumeNext([&] {
-        if (sys::fileExists(path.toStdString())) sys::deleteFile(path.toStdString());
         bytes.writeToFile(path.toStdString());
         written = true;
     });
     bytes = db::FieldReader();
     if (!written) return;
 
-    const QString bitmap = catalogue::TemporaryFile("TmpFile.bmp");
-    sys::deleteFile(bitmap.toStdString());
+    QString bitmap;
+    resumeNext([&] { bitmap = catalogue::FreshTemporaryFile("TmpFile.bmp"); });
+    if (bitmap.isEmpty()) return;
     Module1::DibImageFile = path;
     resumeNext([] { tools::Decoder().ShowImage(true, false); });
     if (pumpAndCheckStopped()) return;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <vector>
 
 #include <QDate>
 #include <QDateTime>
@@ -41,11 +40,15 @@ bool nameLeavesFolder(const QString& name) { return name.contains('/') || name =
 }
 
 // Why a write failed, after the message has named what the user asked for: a full disk in
-// plain words, whichever file found it, else the error's own words.
+// plain words, whichever file found it, else the error's own words; but the temporary
+// files a save goes through are the program's own, and are never named to the user.
 QString causeOf(const std::exception& e) {
     const auto* error = dynamic_cast<const runtime::Error*>(&e);
     if (error && error->number() == runtime::kErrDiskFull) return "the disk is full";
-    return QString::fromStdString(e.what());
+    const QString said = QString::fromStdString(e.what());
+    if (error && said.contains(catalogue::kTemporaryFileMarker))
+        return QString::fromStdString(runtime::describeError(error->number()));
+    return said;
 }
 
 }  // namespace
@@ -225,16 +228,21 @@ void FormSaveAs::LabelButtomMenu_Click(int Index) {
         Save();
 }
 
-// Writes SaveTempFile afresh. Raises, naming what the user is saving (`saving`) and why
-// it failed, when no complete file came out, so that a missing file, or one left by an
-// earlier save, is never stored or copied.
-void FormSaveAs::writeTemporaryFile(const QString& extension, const QString& saving) {
-    const std::string path = SaveTempFile.toStdString();
-    const std::string bitmapPath = catalogue::TemporaryFile("TmpFile.bmp").toStdString();
+// Writes SaveTempFile, "TmpFile" & caption, afresh. Raises, naming what the user is saving
+// (`saving`) and why it failed, when no complete file came out, so that a missing file, or
+// one left by an earlier save, is never stored or copied.
+void FormSaveAs::writeTemporaryFile(const QString& caption, const QString& saving) {
+    const QString extension = caption.right(3);
     const bool viaBitmap = extension == "bmp" || extension == "jpg";
-    for (const std::string& stale : viaBitmap ? std::vector{path, bitmapPath} : std::vector{path})
-        if (!sys::deleteFile(stale))
-            failed(saving, "the earlier temporary file " + QString::fromStdString(stale) + " cannot be deleted");
+    std::string bitmapPath;
+    try {
+        SaveTempFile = catalogue::FreshTemporaryFile("TmpFile" + caption);
+        if (extension == "jpg") bitmapPath = catalogue::FreshTemporaryFile("TmpFile.bmp").toStdString();
+        else if (viaBitmap) bitmapPath = SaveTempFile.toStdString();
+    } catch (const std::exception& e) {
+        failed(saving, causeOf(e));
+    }
+    const std::string path = SaveTempFile.toStdString();
     const picture::Picture picture = picture::asBitmap(PictureSave->Picture());
     // Each writer step goes on after a failure; the first failure is what the user is
     // told when no file came out.
@@ -272,7 +280,6 @@ void FormSaveAs::Save() {
             ticked << CheckFileExt[i]->Caption();
         });
     const QString caption = CheckFileExt[SaveExtIndex.value_or(1)]->Caption();
-    SaveTempFile = catalogue::TemporaryFile("TmpFile" + caption);
     const QString extension = caption.right(3);
     const bool toCatalogue = OptionSave[0]->Value();
     // Failures name what the user saves, never the temporary file it goes through.
@@ -283,7 +290,7 @@ void FormSaveAs::Save() {
     bool saved = false;
     try {
         const ui::WaitCursor busy;
-        writeTemporaryFile(extension, saving);
+        writeTemporaryFile(caption, saving);
         saved = toCatalogue ? saveToCatalogue(name, extension, saving) : saveToGallery(name, target, saving);
     } catch (const std::exception& e) {
         setMousePointer(ui::vbDefault);

@@ -55,7 +55,7 @@ protected:
 private:
     void showGalleryFolder();
     void Save();
-    void writeTemporaryFile(const QString& extension, const QString& saving);
+    void writeTemporaryFile(const QString& caption, const QString& saving);
     // True when the picture was stored; false when the user was told why not.
     bool saveToCatalogue(const QString& name, const QString& extension, const QString& saving);
     bool saveToGallery(const QString& name, const QString& target, const QString& saving);

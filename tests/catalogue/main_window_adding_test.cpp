@@ -509,8 +509,9 @@ TEST_F(PaneAfterAdding, AScriptedSessionKeepsThePaneTheNoteAndNoTemporaryFile) {
 
     // What a kill in the middle of showing, exporting and saving leaves behind.
     const std::vector<std::string> leftByAKill = {
-        temporary("TmpFile.bmp"), temporary("TmpFile1.png"), temporary("TmpPic2.jpg"), temporary("TmpPaste.bmp"),
-        folder.file("..quillmere-temp.TmpFile1.png.quillmere-partial.Ab12Cd"),
+        folder.file(".quillmere-temp.Kq81xZ.TmpFile.bmp"), folder.file(".quillmere-temp.Kq81xZ.TmpFile1.png"),
+        folder.file(".quillmere-temp.Kq81xZ.TmpPic2.jpg"), folder.file(".quillmere-temp.Kq81xZ.TmpPaste.bmp"),
+        folder.file("..quillmere-temp.Kq81xZ.TmpFile1.png.quillmere-partial.Ab12Cd"),
         folder.file(".Quillmere.mdb.quillmere-partial.Xy34Zw")};
     for (const std::string& path : leftByAKill) sys::writeFile(path, std::vector<uint8_t>{1, 2, 3});
     sys::writeFile(folder.file("TmpFiles.txt"), std::vector<uint8_t>{1});  // the user's own file

@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "catalogue/main_window.h"
+#include "catalogue/temporary_files.h"
 #include "platform/sys/files.h"
 #include "platform/ui/forms.h"
 #include "shell/module1.h"
@@ -43,7 +44,7 @@ TEST_F(Viewers, EditorAndPaintProgramGetTheStoredFileNamedByItsType) {
         addPicture("record", c.extent, c.bytes);
         Form1& form = start();
         // An older, longer file of the same name is replaced whole.
-        sys::writeFile(temporary(c.file), std::vector<uint8_t>(c.bytes.size() + 5000, 7));
+        sys::writeFile(catalogue::TemporaryFile(c.file).toStdString(), std::vector<uint8_t>(c.bytes.size() + 5000, 7));
         form.Timer3->setEnabled(true);
         form.Image1_Click(8);
         ASSERT_EQ(services.shellOpens.size(), 1u);
@@ -69,7 +70,7 @@ TEST_F(Viewers, WhenNothingCanOpenTheFileTheViewersSaySo) {
     Form1& form = start();
     services.shellOpenResult = 31;
     services.paintProgramResult = false;
-    const QString file = QString::fromStdString(temporary("TmpFile.jpg"));
+    const QString file = catalogue::TemporaryFile("TmpFile.jpg");
     const struct { int button; QString message; } viewers[] = {
         {8, "Cannot open \"" + file + "\": no program on this computer is set up to open it."},
         {9, "Cannot open \"" + file + "\" in a paint program: none could be started on this computer."},

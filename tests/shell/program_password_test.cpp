@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "catalogue/main_window.h"
+#include "catalogue/temporary_files.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/sys/files.h"
@@ -280,7 +281,7 @@ TEST_F(ProgramPassword, CancellingOrClosingTheLogInWindowEndsTheProgram) {
         restartProgram();
         store("Secret");
         ASSERT_FALSE(runMain());
-        const std::string leftOver = temporary("TmpFile.bmp");
+        const std::string leftOver = catalogue::TemporaryFile("TmpFile.bmp").toStdString();
         sys::writeFile(leftOver, std::vector<uint8_t>{1});
 
         if (byWindowManager)

@@ -43,7 +43,7 @@ bool ProgramFolderTest::runMain() {
 }
 
 std::string ProgramFolderTest::temporary(const std::string& name) const {
-    return folder.file(catalogue::kTemporaryFileMarker.toStdString() + name);
+    return catalogue::CurrentTemporaryFile(QString::fromStdString(name)).toStdString();
 }
 
 void ProgramFolderTest::makeCatalogueWithRows(int rows) {

@@ -23,7 +23,8 @@ protected:
 
     std::string catalogue() const { return folder.file("Quillmere.mdb"); }
     std::string compacted() const { return folder.file("QuillmereC.mdb"); }
-    // Where the program keeps its temporary file `name` ("TmpFile.bmp"), marked as its own.
+    // Where this run of the program keeps its temporary file `name` ("TmpFile.bmp"); ""
+    // before it has made one.
     std::string temporary(const std::string& name) const;
     // A catalogue from the template with `rows` pictures of a few bytes each.
     void makeCatalogueWithRows(int rows);

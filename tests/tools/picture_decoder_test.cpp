@@ -46,7 +46,7 @@ TEST_F(HiddenDecoder, UnreadableFilesLeaveNoImageToSave) {
     sys::writeFile(shortFile, std::vector<uint8_t>(56, 0x89));
     const std::string unknownFile = folder.file("unknown.tga");
     sys::writeFile(unknownFile, std::vector<uint8_t>(57, 0xFF));
-    const std::string bitmap = temporary("TmpFile.bmp");
+    const std::string bitmap = folder.file("decoded.bmp");
 
     for (const std::string& path : {folder.file("missing.png"), std::string(), shortFile, unknownFile}) {
         SCOPED_TRACE(path);
@@ -62,7 +62,7 @@ TEST_F(HiddenDecoder, UnreadableFilesLeaveNoImageToSave) {
 // The bitmap the caller shows is the one copy of the picture that stays: the decoder's own
 // is let go once written.
 TEST_F(HiddenDecoder, WritingTheBitmapLetsThePictureGo) {
-    const std::string bitmap = temporary("TmpFile.bmp");
+    const std::string bitmap = folder.file("decoded.bmp");
     frmDecoder& decoder = decode(corpus("tga/valid/200x32_rgb_bl_raw.tga"));
     ASSERT_NE(decoder.cImage.Handle(), 0u);
     EXPECT_TRUE(tools::WriteDecodedBitmap(bitmap));

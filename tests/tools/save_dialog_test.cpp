@@ -208,7 +208,6 @@ TEST_F(SaveDialog, TheGalleryFolderIsShownWithItsFullPath) {
 // so, and the main window neither rebuilds its list nor moves.
 TEST_F(SaveDialog, AFailedSaveSaysWhatFailedAndChangesNothing) {
     makeCatalogueWithRows(3);
-    const std::string stale = temporary("TmpFile.png");
     const std::string gallery = folder.file("QuillmereGallery");
     const struct {
         const char* failure;
@@ -227,11 +226,6 @@ TEST_F(SaveDialog, AFailedSaveSaysWhatFailedAndChangesNothing) {
          ""},
         {"full disk for a catalogue row", 3, 0, [] { sys::testing::failWritesBeyond(10); }, "full",
          "The picture could not be saved to the catalogue as \"full\": the disk is full.", ""},
-        {"a stale temporary file that cannot be deleted", 3, 0,
-         [&] { std::filesystem::create_directories(stale + "/inside"); }, "stale",
-         "The picture could not be saved to the catalogue as \"stale\": the earlier temporary file " +
-             QString::fromStdString(stale) + " cannot be deleted.",
-         "TmpFile.png"},
         {"a gallery name too long for the file system", 3, 1, [] {}, QString(300, 'n'),
          "The picture could not be saved as " + QString::fromStdString(gallery) + "/nnnn", "too long"},
         {"the catalogue refuses the row", 3, 0,
@@ -261,7 +255,7 @@ TEST_F(SaveDialog, AFailedSaveSaysWhatFailedAndChangesNothing) {
         const QString said = services.msgBoxes[0].prompt;
         EXPECT_TRUE(said.startsWith(c.message)) << said.toStdString();
         EXPECT_TRUE(said.contains(QString::fromStdString(c.said))) << said.toStdString();
-        EXPECT_EQ(said.contains("TmpFile"), c.said == "TmpFile.png") << "only a stale temporary file is named";
+        EXPECT_FALSE(said.contains("TmpFile")) << "no temporary file is named";
         EXPECT_EQ(dialog.LabelSaveResult->Caption(), "Nothing was saved.");
         EXPECT_EQ(dialog.MousePointer(), ui::vbDefault);
         EXPECT_EQ(services.msgBoxes[0].pointer, ui::vbDefault) << "the failure is told without the hourglass";
@@ -271,7 +265,52 @@ TEST_F(SaveDialog, AFailedSaveSaysWhatFailedAndChangesNothing) {
         EXPECT_EQ(main.Adodc3.recordset().recordCount(), 3);
         EXPECT_EQ(main.TextField[18]->Text(), "picture 0") << "the main window stays where it was";
         EXPECT_EQ(pictureRows(catalogue()), 3);
-        std::filesystem::remove_all(stale);
+    }
+}
+
+// A folder or a link that stands at a name the saves went through, or at a name earlier
+// versions used, stops no save: each save makes names of its own, and nothing that stood
+// there is touched or followed.
+TEST_F(SaveDialog, AFolderOrLinkAtATemporaryNameStopsNoSave) {
+    FormSaveAs& dialog = open();
+    const std::string victim = folder.file("victim.txt");
+    const std::vector<uint8_t> mine = {'m', 'i', 'n', 'e'};
+    sys::writeFile(victim, mine);
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> plant;
+    } cases[] = {
+        {"a folder", [](const std::string& at) { std::filesystem::create_directories(at + "/inside"); }},
+        {"a link", [&](const std::string& at) { std::filesystem::create_symlink(victim, at); }},
+    };
+    const char* names[] = {"TmpFile.jpg", "TmpFile.bmp", "TmpFile.png"};
+    int saves = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const int type : {1, 3}) {
+            choose(dialog, type, 0, QString("before %1").arg(++saves));
+            dialog.LabelButtomMenu_Click(0);
+            std::vector<std::string> planted;
+            for (const char* name : names) {
+                planted.push_back(folder.file(".quillmere-temp." + std::string(name)));
+                if (const std::string used = temporary(name); !used.empty()) {
+                    std::filesystem::remove(used);
+                    planted.push_back(used);
+                }
+            }
+            for (const std::string& at : planted)
+                if (!std::filesystem::exists(std::filesystem::symlink_status(at))) c.plant(at);
+
+            choose(dialog, type, 0, QString("after %1").arg(++saves));
+            dialog.LabelButtomMenu_Click(0);
+            EXPECT_TRUE(services.msgBoxes.empty()) << services.msgBoxes[0].prompt.toStdString();
+            services.msgBoxes.clear();
+            EXPECT_EQ(dialog.LabelSaveResult->Caption().left(5), "Saved");
+            EXPECT_EQ(pictureRows(catalogue()), 1 + saves);
+            for (const std::string& at : planted)
+                EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(at))) << at;
+            EXPECT_EQ(sys::readFile(victim), mine);
+        }
     }
 }
 

@@ -126,7 +126,10 @@ void removeStaleJournal(sqlite3* db, const std::string& path) {
     sqlite3_busy_timeout(db, 0);
     if (sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK) {
         if (journalIsStale(journal)) ::unlink(journal.c_str());
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        // A transaction left open would keep the whole file locked against every other
+        // connection, and the next statement of this one would run inside it.
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK && !sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
 }

@@ -1,6 +1,7 @@
 #include "platform/sys/files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include "platform/runtime/error.h"
+#include "platform/sys/file_owners.h"
 
 namespace sys {
 
@@ -65,48 +67,106 @@ bool isScratchFile(const std::string& path) {
 }
 
 // The umask without changing it: umask(2) reads it only by setting it, and the mask is
-// the whole process's, so a file another thread made in between would get none. The
-// kernel shows it in /proc; where it does not, the mask read once at start serves.
+// shared by every thread that shares the file-system state, so a file another thread made
+// in between would get none. The kernel shows it in /proc: the calling thread's own (a
+// thread that unshared its file-system state has a mask of its own), or on older kernels
+// the main thread's; where it shows neither, the mask read once at start serves.
 const mode_t g_umaskAtStart = [] {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
 }();
 
-mode_t currentUmask() {
-    std::ifstream status("/proc/self/status");
+std::optional<mode_t> umaskShownIn(const char* statusPath) {
+    std::ifstream status(statusPath);
     std::string line;
     while (std::getline(status, line)) {
         if (line.rfind("Umask:", 0) != 0) continue;
         try {
             return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8) & 0777);
         } catch (const std::exception&) {
-            break;
+            return std::nullopt;
         }
     }
+    return std::nullopt;
+}
+
+mode_t currentUmask() {
+    for (const char* status : {"/proc/thread-self/status", "/proc/self/status"})
+        if (const auto mask = umaskShownIn(status)) return *mask;
     return g_umaskAtStart;
 }
 
-// Takes the lock that holds a file this process has just made. False when a sweep took
-// the file between its making and the lock: its name is free again. A file system
-// without such locks holds nothing, and the file is kept as it is.
-bool holdNewFile(int fd) {
-    while (::flock(fd, LOCK_EX) != 0) {
-        if (errno != EINTR) return true;
+std::atomic<int> g_lockError{0};  // the error every lock fails with, for tests; 0: the real locks
+
+int lockFile(int fd, int operation) {
+    if (g_lockError == 0) return ::flock(fd, operation);
+    errno = g_lockError;
+    return -1;
+}
+
+enum class Lock { Taken, HeldByAnother, Unsupported };
+
+// The exclusive lock on a file, waited for or not. A file system without advisory locks
+// (NFS without its lock service, some SMB and FUSE mounts) answers as such, which says
+// nothing of whether another process holds the file; only EWOULDBLOCK says that one does.
+Lock lockExclusively(int fd, bool wait) {
+    for (;;) {
+        if (lockFile(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) return Lock::Taken;
+        switch (errno) {
+        case EINTR: continue;
+        case EWOULDBLOCK: return Lock::HeldByAnother;
+        case ENOLCK:
+        case EOPNOTSUPP:
+        case ENOSYS:
+        case EINVAL: return Lock::Unsupported;
+        default: return wait ? Lock::Unsupported : Lock::HeldByAnother;  // a sweep keeps what it cannot tell
+        }
     }
+}
+
+// The owner records of the files this process holds where locks are missing, by the
+// descriptor that holds each.
+std::mutex g_recordsMutex;
+std::map<int, std::string> g_ownerRecords;
+
+// Closes a descriptor that held a file, and deletes the file's owner record if it had one.
+void closeHeld(int fd) {
+    {
+        const std::lock_guard lock(g_recordsMutex);
+        if (const auto it = g_ownerRecords.find(fd); it != g_ownerRecords.end()) {
+            ::unlink(it->second.c_str());
+            g_ownerRecords.erase(it);
+        }
+    }
+    ::close(fd);
+}
+
+// Holds a file this process has just made in `folder`: by its lock, or where there are
+// no locks by an owner record. False when a sweep took the file before it was held: its
+// name is free again.
+bool holdNewFile(int fd, const std::string& folder) {
     struct stat st {};
+    if (lockExclusively(fd, true) == Lock::Unsupported && ::fstat(fd, &st) == 0) {
+        std::string record = recordOwnership(folder, st.st_ino);
+        if (!record.empty()) {
+            const std::lock_guard lock(g_recordsMutex);
+            g_ownerRecords[fd] = std::move(record);
+        }
+    }
     return ::fstat(fd, &st) != 0 || st.st_nlink > 0;
 }
 
-// A new file that `make` makes (raising where it cannot), held; made again where a sweep of
-// another process takes it before it is held, a few times at most.
-int makeHeldFile(const std::function<int()>& make, const std::string& path) {
+// A new file that `make` makes (raising where it cannot) in `folder`, held; made again
+// where a sweep of another process takes it before it is held, a few times at most. The
+// error then names `named`.
+int makeHeldFile(const std::function<int()>& make, const std::string& folder, const std::string& named) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         const int fd = make();
-        if (holdNewFile(fd)) return fd;
-        ::close(fd);
+        if (holdNewFile(fd, folder)) return fd;
+        closeHeld(fd);
     }
-    raiseErrno(EBUSY, path);
+    raiseErrno(EBUSY, named);
 }
 
 // The scratch files this process holds after their write, by path, with the descriptors
@@ -118,7 +178,7 @@ void holdScratchFile(const std::string& path, int fd) {
     const std::lock_guard lock(g_heldMutex);
     const auto [it, fresh] = g_heldScratch.emplace(normalPath(path), fd);
     if (!fresh) {
-        ::close(it->second);  // an earlier file of that name, which the rename replaced
+        closeHeld(it->second);  // an earlier file of that name, which the rename replaced
         it->second = fd;
     }
 }
@@ -127,7 +187,7 @@ void letGoOfScratchFile(const std::string& path) {
     const std::lock_guard lock(g_heldMutex);
     const auto it = g_heldScratch.find(normalPath(path));
     if (it == g_heldScratch.end()) return;
-    ::close(it->second);
+    closeHeld(it->second);
     g_heldScratch.erase(it);
 }
 
@@ -140,7 +200,7 @@ bool letGoOfOwnFile(const struct stat& file) {
     for (auto it = g_heldScratch.begin(); it != g_heldScratch.end(); ++it) {
         struct stat held {};
         if (::fstat(it->second, &held) == 0 && sameFile(held, file)) {
-            ::close(it->second);
+            closeHeld(it->second);
             g_heldScratch.erase(it);
             return true;
         }
@@ -149,6 +209,34 @@ bool letGoOfOwnFile(const struct stat& file) {
 }
 
 }  // namespace
+
+std::string makeScratchFile(const std::string& prefix, const std::string& suffix) {
+    const std::string folder = folderOf(prefix + "-");
+    std::string made;
+    const int fd = makeHeldFile(
+        [&] {
+            std::string name = prefix + kTemporarySuffixTemplate + suffix;
+            const int fd = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+            if (fd < 0) raiseErrno(errno, folder);
+            made = name;
+            return fd;
+        },
+        folder, folder);
+    markScratchFile(made);
+    holdScratchFile(made, fd);
+    return made;
+}
+
+bool holdsScratchFile(const std::string& path) {
+    const std::lock_guard lock(g_heldMutex);
+    const auto it = g_heldScratch.find(normalPath(path));
+    if (it == g_heldScratch.end()) return false;
+    struct stat held {}, named {};
+    if (::fstat(it->second, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && sameFile(held, named)) return true;
+    closeHeld(it->second);
+    g_heldScratch.erase(it);
+    return false;
+}
 
 void markScratchFile(const std::string& path) {
     const std::lock_guard lock(g_scratchMutex);
@@ -176,11 +264,16 @@ void clearLastFileError() { t_lastError.reset(); }
 namespace testing {
 void failWritesBeyond(int64_t bytes) { g_failBeyond = bytes; }
 
+void failLocksWith(int error) { g_lockError = error; }
+
 void forgetHeldFiles() {
     const std::lock_guard lock(g_heldMutex);
-    // Closing a copy of a descriptor keeps the lock for the parent's own.
+    // Closing a copy of a descriptor keeps the lock for the parent's own, and the
+    // parent's owner records stay.
     for (const auto& [path, fd] : g_heldScratch) ::close(fd);
     g_heldScratch.clear();
+    const std::lock_guard records(g_recordsMutex);
+    g_ownerRecords.clear();
 }
 }  // namespace testing
 
@@ -312,10 +405,18 @@ bool deleteFileUnlessHeld(const std::string& path) {
     if (letGoOfOwnFile(named)) return deleteFile(path);
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT;
+    const Lock lock = lockExclusively(fd, false);
+    struct stat opened {};
+    bool unheld = lock == Lock::Taken;
+    if (lock == Lock::Unsupported && ::fstat(fd, &opened) == 0)
+        unheld = !heldByRunningOwner(folderOf(path), opened.st_ino);
     bool gone = false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (unheld) {
         // Deleted while locked, so its owner, should it be taking the lock just now, finds
-        // it gone; and only if the name still means the file that was locked.
+        // it gone; and only if the name still means the file that was looked at. Without
+        // locks the look at the records and the delete are two steps: a maker that records
+        // itself just between them loses its new file unless its own look after recording
+        // (holdNewFile) comes later, a gap this narrows but cannot close.
         struct stat locked {}, now {};
         if (::fstat(fd, &locked) == 0 && ::lstat(path.c_str(), &now) == 0 && sameFile(locked, now))
             gone = ::unlink(path.c_str()) == 0 || errno == ENOENT;
@@ -333,6 +434,7 @@ void sweepFiles(const std::string& folder, const std::function<bool(const std::s
         if (matches(it->path().filename().string())) doomed.push_back(it->path().string());
     }
     for (const std::string& path : doomed) deleteFileUnlessHeld(path);
+    removeRecordsOfEndedOwners(folder);
 }
 
 HeldFile HeldFile::createNew(const std::string& path) {
@@ -344,7 +446,7 @@ HeldFile HeldFile::createNew(const std::string& path) {
             if (fd < 0) raiseErrno(errno, path);
             return fd;
         },
-        path));
+        folderOf(path), path));
 }
 
 HeldFile& HeldFile::operator=(HeldFile&& other) noexcept {
@@ -356,7 +458,7 @@ HeldFile& HeldFile::operator=(HeldFile&& other) noexcept {
 }
 
 void HeldFile::release() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) closeHeld(fd_);
     fd_ = -1;
 }
 
@@ -407,7 +509,7 @@ FileWriter::FileWriter(std::string targetPath, Access access) : target_(std::mov
             tempPath_ = name.data();
             return fd;
         },
-        target_);
+        folderOf(target_), target_);
     // mkostemp makes the file 0600, and so it stays while it is written: a write cut off
     // by a kill leaves it behind, readable by the user alone. A shared file gets its
     // final mode only when it is complete (commit).
@@ -470,7 +572,7 @@ void FileWriter::commit() {
     tempPath_.clear();
     if (durable) {
         // The bytes are on disk already: a late error of the close can lose nothing.
-        ::close(fd_);
+        closeHeld(fd_);
     } else {
         holdScratchFile(target_, fd_);
     }
@@ -479,13 +581,13 @@ void FileWriter::commit() {
 }
 
 void FileWriter::abandon() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
     if (!tempPath_.empty()) {
         ::unlink(tempPath_.c_str());
         tempPath_.clear();
+    }
+    if (fd_ >= 0) {
+        closeHeld(fd_);
+        fd_ = -1;
     }
 }
 

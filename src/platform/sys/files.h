@@ -34,6 +34,16 @@ void writeFile(const std::string& path, std::span<const uint8_t> bytes, Access a
 // (as written later) as one.
 void markScratchFile(const std::string& path);
 
+// A new, empty scratch file under a name of its own: `prefix` + six letters or digits +
+// `suffix` (prefix holding the folder). Made exclusively, so that nothing that stood at a
+// name, a file, a folder or a link, is touched or followed, and held like a written
+// scratch file, its rewrites included, until this process deletes it. Returns its path;
+// raises as the write functions do, naming the folder.
+std::string makeScratchFile(const std::string& prefix, const std::string& suffix);
+// True when this process holds a scratch file at `path`, and the name still means it; a
+// file held there that another took away is let go.
+bool holdsScratchFile(const std::string& path);
+
 // The writer's partial file beside a target: "." + the target's name (cut short where the
 // whole would be too long a name) + kPartialFileMarker + six letters or digits, such as
 // ".holiday.png.quillmere-partial.Ab12Cd". The marker is the program's own, so a sweep
@@ -58,8 +68,9 @@ uint64_t fileSize(const std::string& path);
 // Deletes a file; true when it is gone afterwards (also when it never existed). A scratch
 // file this process holds is let go.
 bool deleteFile(const std::string& path);
-// Held files: a file that a process holds (an advisory lock on it) is one it still
-// needs, and no sweep takes it. The writer holds its partial file from its creation to
+// Held files: a file that a process holds (an advisory lock on it, or where the file
+// system has no such locks an owner record beside it naming a process that still runs)
+// is one it still needs, and no sweep takes it. The writer holds its partial file from its creation to
 // its end; a scratch file stays held after its write, until this process deletes it or
 // ends, so that another running copy of the program leaves it alone. A kill lets go of
 // everything the process held.
@@ -69,7 +80,8 @@ bool deleteFile(const std::string& path);
 // deleted, nor a file that cannot be opened to see whether it is held.
 bool deleteFileUnlessHeld(const std::string& path);
 // deleteFileUnlessHeld for every file directly in `folder` (not a subfolder) whose name
-// (without folder) `matches`; a missing folder has none.
+// (without folder) `matches`, and then the folder's owner records of processes that have
+// ended; a missing folder has none.
 void sweepFiles(const std::string& folder, const std::function<bool(const std::string&)>& matches);
 
 // A file made and held for as long as the object lives, as the writer holds its partial
@@ -167,9 +179,12 @@ namespace testing {
 // (-1 switches it off). For tests of what a failed write leaves behind.
 void failWritesBeyond(int64_t bytes);
 // In a forked child that plays another running copy of the program: forgets the scratch
-// files the parent holds (their locks stay the parent's), as a process of its own would
-// not know them.
+// files the parent holds (their locks and owner records stay the parent's), as a process
+// of its own would not know them.
 void forgetHeldFiles();
+// Makes every advisory lock fail with `error` (ENOLCK, EOPNOTSUPP), as on a file system
+// without locks; 0 gives the real locks back.
+void failLocksWith(int error);
 }  // namespace testing
 
 }  // namespace sys

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string_view>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -240,6 +241,27 @@ TEST_F(Connections, AStaleJournalGoesAtOpenAHotOrLiveOneIsLeftToTheEngine) {
     EXPECT_EQ(sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(writer);
     EXPECT_EQ(pictures(), 3);
+}
+
+// The clean-up locks the file in a transaction of its own; a commit that fails must not
+// leave that transaction open, holding the file against every other connection.
+TEST_F(Connections, AFailedCommitOfTheJournalCheckLeavesNoTransactionOpen) {
+    addPictures({"a"});
+    sys::writeFile(path + "-journal", {});
+    sqlite3* raw = db::detail::openExisting(path, kPassword);
+    const auto refuseCommit = [](void*, int action, const char* what, const char*, const char*, const char*) {
+        return action == SQLITE_TRANSACTION && what && std::string_view(what) == "COMMIT" ? SQLITE_DENY : SQLITE_OK;
+    };
+    sqlite3_set_authorizer(raw, refuseCommit, nullptr);
+    db::detail::removeStaleJournal(raw, path);
+    sqlite3_set_authorizer(raw, nullptr, nullptr);
+    EXPECT_NE(sqlite3_get_autocommit(raw), 0) << "the transaction is still open";
+    sqlite3* other = db::detail::openExisting(path, kPassword);
+    sqlite3_busy_timeout(other, 0);
+    EXPECT_EQ(sqlite3_exec(other, "INSERT INTO Pictures (PhotoDescription) VALUES ('b')", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    sqlite3_close(raw);
 }
 
 TEST_F(Connections, ConnectionHeldByAStaticClosesCleanlyAtExit) {

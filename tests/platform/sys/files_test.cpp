@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <thread>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,7 +30,10 @@ size_t entriesIn(const std::string& folder) {
 
 class Files : public ::testing::Test {
 protected:
-    void TearDown() override { sys::testing::failWritesBeyond(-1); }
+    void TearDown() override {
+        sys::testing::failWritesBeyond(-1);
+        sys::testing::failLocksWith(0);
+    }
     testsupport::TempFolder dir;
 };
 
@@ -202,6 +207,25 @@ TEST_F(Files, ASharedWriteLeavesTheUmaskInForceForOtherThreads) {
     EXPECT_EQ(testsupport::modeOf(dir.file("picture.png")), 0644u);
 }
 
+// A thread that unshared its file-system state has a umask of its own, and its shared
+// files follow that one, not the main thread's.
+TEST_F(Files, ASharedFileFollowsTheUmaskOfTheThreadThatWritesIt) {
+    const mode_t mask = ::umask(022);
+    std::optional<unsigned> mode;
+    std::thread own([&] {
+        if (::unshare(CLONE_FS) != 0) return;
+        ::umask(077);
+        sys::writeFile(dir.file("private.png"), bytes("x"));
+        mode = testsupport::modeOf(dir.file("private.png"));
+    });
+    own.join();
+    sys::writeFile(dir.file("shared.png"), bytes("x"));
+    ::umask(mask);
+    ASSERT_TRUE(mode) << "the thread could not have a file-system state of its own";
+    EXPECT_EQ(*mode, 0600u);
+    EXPECT_EQ(testsupport::modeOf(dir.file("shared.png")), 0644u);
+}
+
 // Only the matching files go; a folder of a matching name, and every other file, stay.
 TEST_F(Files, SweepingTakesOnlyTheMatchingFiles) {
     for (const char* name : {"a.old", "b.old", "c.new"}) sys::writeFile(dir.file(name), bytes("x"));
@@ -329,6 +353,55 @@ TEST_F(Files, AHeldFileIsMadeNewAndKeptFromSweepsUntilLetGo) {
     held.release();
     EXPECT_TRUE(sys::deleteFileUnlessHeld(copy));
     EXPECT_FALSE(sys::fileExists(copy));
+}
+
+// On a file system without advisory locks a process holds its files by owner records: a
+// sweep leaves what a running process holds, and its write completes; it takes what a
+// killed one held, and the records with it; this process's own held file stays until
+// let go.
+TEST_F(Files, WithoutLocksASweepTellsARunningHolderFromAKilledOne) {
+    const std::string scratch = dir.file("TmpFile1.png"), copy = dir.file("QuillmereC.mdb");
+    const auto ours = [](const std::string& name) {
+        return sys::isPartialFileName(name) || name == "TmpFile1.png" || name == "QuillmereC.mdb";
+    };
+    std::optional<sys::FileWriter> writer;
+    std::optional<sys::HeldFile> held;
+    const auto atWork = [&] {
+        sys::markScratchFile(scratch);
+        sys::writeFile(scratch, bytes("record"));
+        held.emplace(sys::HeldFile::createNew(copy));
+        writer.emplace(dir.file("holiday.png"));
+        writer->write(bytes("picture"));
+        return writer->temporaryPath();
+    };
+    for (const int error : {ENOLCK, EOPNOTSUPP}) {
+        SCOPED_TRACE(error);
+        sys::testing::failLocksWith(error);
+        {
+            testsupport::OtherProcess running(atWork, [&] { writer->commit(); });
+            ASSERT_FALSE(running.told().empty());
+            sys::sweepFiles(dir.path(), ours);
+            for (const std::string& path : {scratch, copy, running.told()}) EXPECT_TRUE(sys::fileExists(path)) << path;
+            ASSERT_TRUE(running.finish());
+            EXPECT_EQ(sys::readFile(dir.file("holiday.png")), bytes("picture"));
+        }
+        ASSERT_TRUE(std::filesystem::remove(dir.file("holiday.png")));
+        sys::sweepFiles(dir.path(), ours);  // what the ended process held, and its records
+        EXPECT_EQ(entriesIn(dir.path()), 0u);
+
+        auto killed = std::make_unique<testsupport::OtherProcess>(atWork);
+        const std::string partial = killed->told();
+        ASSERT_FALSE(partial.empty());
+        killed.reset();
+        sys::HeldFile own = sys::HeldFile::createNew(dir.file("own.mdb"));
+        sys::sweepFiles(dir.path(), [&](const std::string& name) { return ours(name) || name == "own.mdb"; });
+        EXPECT_EQ(entriesIn(dir.path()), 2u) << "this process's own file and its record";
+        EXPECT_TRUE(sys::fileExists(dir.file("own.mdb")));
+        own.release();
+        EXPECT_EQ(entriesIn(dir.path()), 1u) << "let go: the record is gone";
+        EXPECT_TRUE(sys::deleteFileUnlessHeld(dir.file("own.mdb")));
+    }
+    sys::testing::failLocksWith(0);
 }
 
 TEST(ProgramFolder, IsTheExecutablesFolderUnlessOverridden) {
