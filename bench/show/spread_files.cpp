@@ -73,7 +73,10 @@ void forEachFileOnThreads(int files, int threads, const std::function<void(int f
     const std::function<void(int)> take = [&](int thread) {
         for (int file; (file = next.fetch_add(1)) < files;) work(file, thread);
     };
-    helpers.run(threads - 1, take);
+    // One thread keeps to the caller: waking the helpers only to find no work would count
+    // them as threads the row ran on.
+    if (threads <= 1) take(0);
+    else helpers.run(threads - 1, take);
 }
 
 }  // namespace showbench
