@@ -172,8 +172,11 @@ void Pattern::row(int y, int x, int n, uint32_t* out) {
         std::fill_n(out, n, fg_);
         return;
     case Kind::Hatch: {
+        // A hatch repeats every 8 pixels along a row.
         const int64_t u = int64_t{x} - origin_.x, v = int64_t{y} - origin_.y;
-        for (int i = 0; i < n; ++i) out[i] = hatchBit(hatch_, u + i, v) ? fg_ : gap_;
+        uint32_t cycle[8];
+        for (int i = 0; i < 8; ++i) cycle[i] = hatchBit(hatch_, u + i, v) ? fg_ : gap_;
+        for (int i = 0; i < n; ++i) out[i] = cycle[i & 7];
         return;
     }
     case Kind::Image: {

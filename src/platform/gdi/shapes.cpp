@@ -42,10 +42,14 @@ public:
             p_.resize(size_t(n)), dst_.resize(size_t(n));
             pattern_.row(y, start, n, p_.data());
             readRaw(s_, y, start, n, dst_.data());
+            // A hatch's gaps repeat every 8 pixels along a row.
+            bool paints[8];
+            for (int i = 0; i < 8; ++i) paints[i] = !skipGaps_ || pattern_.paints(start + i, y);
+            const int mode = d_.rop2;
             for (int i = 0; i < n; ++i) {
-                if (skipGaps_ && !pattern_.paints(start + i, y)) continue;
+                if (!paints[i & 7]) continue;
                 const uint32_t old = dst_[size_t(i)];
-                const uint32_t v = d_.rop2 == R2_COPYPEN ? p_[size_t(i)] : rop2(d_.rop2, p_[size_t(i)], old);
+                const uint32_t v = mode == R2_COPYPEN ? p_[size_t(i)] : rop2(mode, p_[size_t(i)], old);
                 dst_[size_t(i)] = ((v & bits_) | (old & ~bits_)) & ~clear_;
             }
             writeRaw(s_, y, start, n, dst_.data());

@@ -25,6 +25,23 @@ void plot(Surface& s, int64_t x, int64_t y, uint32_t raw, const Ink& ink) {
     writePixel(s, int(x), int(y), v & ~ink.clearBits);
 }
 
+void plotRun(Surface& s, int64_t y, int64_t x0, int64_t x1, uint32_t raw, const Ink& ink) {
+    if (ink.mode == R2_NOP || y < 0 || y >= s.height) return;
+    x0 = std::max<int64_t>(x0, 0), x1 = std::min<int64_t>(x1, int64_t{s.width} - 1);
+    if (x0 > x1) return;
+    if (s.bpp != 32 || ink.clip) {
+        for (int64_t x = x0; x <= x1; ++x) plot(s, x, y, raw, ink);
+        return;
+    }
+    uint8_t* at = s.row(int(y)) + x0 * 4;
+    for (int64_t x = x0; x <= x1; ++x, at += 4) {
+        uint32_t d;
+        std::memcpy(&d, at, 4);
+        const uint32_t v = ((rop2(ink.mode, raw, d) & ink.colorBits) | (d & ~ink.colorBits)) & ~ink.clearBits;
+        std::memcpy(at, &v, 4);
+    }
+}
+
 int64_t thinLine(Surface& s, POINT a, POINT b, const DashPattern& pattern, int64_t phase, const Ink& ink) {
     if (pattern.solid() && s.bpp == 32 && ink.mode == R2_COPYPEN && !ink.clip) {
         // The common pen: copy its colour, keep or clear the alpha byte, nothing else.
@@ -90,17 +107,21 @@ int64_t isqrt(int64_t v) {
     return r;
 }
 
-// Sorts the spans [x0, x1] and merges those that overlap or touch, so that each pixel is
-// in at most one; returns how many are left.
-size_t mergeSpans(std::vector<std::pair<int, int>>& spans) {
-    if (spans.empty()) return 0;
-    std::sort(spans.begin(), spans.end());
+struct RowRun {
+    int y, x0, x1;  // pixels [x0, x1] of row y
+};
+
+// Sorts the runs and merges those of a row that overlap or touch, so that each pixel is in
+// at most one; returns how many are left.
+size_t mergeRuns(std::vector<RowRun>& runs) {
+    if (runs.empty()) return 0;
+    std::sort(runs.begin(), runs.end(), [](const RowRun& a, const RowRun& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
     size_t out = 0;
-    for (size_t i = 1; i < spans.size(); ++i) {
-        if (int64_t{spans[i].first} <= int64_t{spans[out].second} + 1) spans[out].second = std::max(spans[out].second, spans[i].second);
-        else spans[++out] = spans[i];
+    for (size_t i = 1; i < runs.size(); ++i) {
+        if (runs[i].y == runs[out].y && int64_t{runs[i].x0} <= int64_t{runs[out].x1} + 1) runs[out].x1 = std::max(runs[out].x1, runs[i].x1);
+        else runs[++out] = runs[i];
     }
-    spans.resize(out + 1);
+    runs.resize(out + 1);
     return out + 1;
 }
 
@@ -119,18 +140,18 @@ void wideStroke(Surface& s, const std::vector<POINT>& points, int width, const I
         iMax[size_t(j - lo)] = int(floorDiv(c + root, 2));
     }
 
-    // Only the rows the brush can reach are tracked: [top, top + rows.size()).
+    // Only the rows the brush can reach are tracked: [top, top + rowMin.size()).
     int64_t yMin = INT64_MAX, yMax = INT64_MIN;
     for (const POINT& p : points) yMin = std::min<int64_t>(yMin, p.y), yMax = std::max<int64_t>(yMax, p.y);
     const int64_t top = std::max<int64_t>(0, yMin + lo);
     const int64_t bottom = std::min<int64_t>(s.height, yMax + hi + 1);
     if (top >= bottom) return;
     const size_t count = size_t(bottom - top);
-    std::vector<std::vector<std::pair<int, int>>> rows(count);
+    // Each segment's brush covers one run per row; the runs of all segments are kept in one
+    // list, merged when it grows (a long wide polyline crosses the same rows many times).
+    std::vector<RowRun> runs;
     std::vector<int> rowMin(count, INT_MAX), rowMax(count, INT_MIN);
-    // Spans kept before runs that overlap are merged: many segments over the same rows
-    // (a long wide polyline) would otherwise keep one span per segment and row.
-    size_t kept = 0, mergeAt = size_t{1} << 20;
+    size_t mergeAt = size_t{1} << 20;
     for (size_t p = 0; p + 1 < points.size(); ++p) {
         // The rows this segment's brush can reach.
         const int64_t y0 = std::max<int64_t>(top, std::min<int64_t>(points[p].y, points[p + 1].y) + lo);
@@ -151,21 +172,13 @@ void wideStroke(Surface& s, const std::vector<POINT>& points, int width, const I
                  });
         for (size_t y = size_t(y0 - top); y <= size_t(y1 - top); ++y) {
             if (rowMin[y] > rowMax[y]) continue;
-            rows[y].push_back({rowMin[y], rowMax[y]});
+            runs.push_back({int(y), rowMin[y], rowMax[y]});
             rowMin[y] = INT_MAX, rowMax[y] = INT_MIN;
-            ++kept;
         }
-        if (kept >= mergeAt) {
-            kept = 0;
-            for (auto& spans : rows) kept += mergeSpans(spans);
-            mergeAt = std::max(mergeAt, 2 * kept);
-        }
+        if (runs.size() >= mergeAt) mergeAt = std::max(mergeAt, 2 * mergeRuns(runs));
     }
-    for (size_t y = 0; y < rows.size(); ++y) {
-        mergeSpans(rows[y]);
-        for (const auto& [x0, x1] : rows[y])
-            for (int64_t x = x0; x <= x1; ++x) plot(s, x, top + int64_t(y), ink.pen, ink);
-    }
+    mergeRuns(runs);
+    for (const RowRun& r : runs) plotRun(s, top + r.y, r.x0, r.x1, ink.pen, ink);
 }
 
 }  // namespace gdi::detail
