@@ -114,6 +114,10 @@ const Dib& smallDib() {
     static const Dib d(8);
     return d;
 }
+const Dib& onePixelDib() {
+    static const Dib d(1);
+    return d;
+}
 const Dib& largeDib() {
     static const Dib d(200);
     return d;
@@ -168,6 +172,13 @@ const std::vector<ChargeCase>& cases() {
              p.state().rop2 = R2_XORPEN;
          },
          [](Playback& p, int) { p.rectangle(0, 0, kSide, kSide); }},
+        {"fill_clip_span_300_strips_whole_target", 300,
+         [](Playback& p) {
+             use(p, 1, brush(RGB(0, 0, 200)));
+             use(p, 2, pen(0, PS_NULL));
+             for (int k = 0; k < 300; ++k) p.excludeClip(k * kSide / 300 + 1, 0, k * kSide / 300 + 2, kSide);
+         },
+         [](Playback& p, int) { p.rectangle(0, 0, kSide, kSide); }},
         {"fill_edge_rows_zigzag", 200,
          [](Playback& p) { use(p, 1, brush(RGB(0, 0, 200))); use(p, 2, pen(0, PS_NULL)); },
          [](Playback& p, int i) {
@@ -197,6 +208,13 @@ const std::vector<ChargeCase>& cases() {
          }},
         {"text_2_characters_400px", 300, [](Playback& p) { use(p, 1, font(400)); },
          [](Playback& p, int i) { p.text(i % 500, i % 500, 0, std::nullopt, u"WM", {}); }},
+        {"text_8_characters_new_turned_font", 2000, [](Playback&) {},
+         [](Playback& p, int i) {
+             LogicalObject f = font(40 + i * 7 % 400);
+             f.font.lfEscapement = f.font.lfOrientation = i * 37 % 3600;
+             use(p, 1, f);
+             p.text(500, 500, 0, std::nullopt, u"Quillmer", std::vector<double>(8, 9 + i % 50));
+         }},
         {"text_opaque_without_characters_4px", 200000, [](Playback&) {},
          [](Playback& p, int i) {
              const double x = i % 249 * 4, y = i % 241 * 4;
@@ -229,6 +247,16 @@ const std::vector<ChargeCase>& cases() {
              const std::vector<TRIVERTEX> v = {{0, 0, 0xFF00, 0, 0, 0}, {kSide, kSide, 0, 0, 0xFF00, 0}};
              const ULONG mesh[] = {0, 1};
              p.gradientFill(v, mesh, GRADIENT_FILL_RECT_H);
+         }},
+        {"blit_1px_onto_whole_target", 300, [](Playback&) {},
+         [](Playback& p, int) {
+             const Dib& d = onePixelDib();
+             stretch(p, 0, 0, kSide, kSide, 0, 0, 1, 1, d.info, d.bits, DIB_RGB_COLORS, SRCCOPY);
+         }},
+        {"blit_1px_halftoned_onto_whole_target", 300, [](Playback& p) { p.state().stretchMode = HALFTONE; },
+         [](Playback& p, int) {
+             const Dib& d = onePixelDib();
+             stretch(p, 0, 0, kSide, kSide, 0, 0, 1, 1, d.info, d.bits, DIB_RGB_COLORS, SRCCOPY);
          }},
         {"blit_8px_at_1to1", 100000, [](Playback&) {},
          [](Playback& p, int i) {

@@ -8,17 +8,7 @@
 namespace picture::detail {
 
 using namespace gdi;
-
-namespace {
-
-constexpr int64_t kPerTargetPixel = 800, kLeastTargetPixels = 256 * 256;
-constexpr double kPerFill = 2048, kPlainFillPixel = 0.25, kPaintedFillPixel = 6, kPerEdgeRow = 16;
-constexpr double kPerPenPixel = 5, kPerBrushAlong = 40, kPerBrushPixel = 4, kPerBrushRow = 8;
-constexpr double kPerPaintedPixel = 8, kPerOutlinePixel = 8;
-constexpr double kPerText = 3584, kPerCharacter = 256, kPerTextPixel = 2;
-constexpr double kPlainBlitPixel = 1, kMixedBlitPixel = 5;
-
-}  // namespace
+using namespace charges;
 
 PlaybackBudget::PlaybackBudget(const RECT& target) : target_(target) {
     const int64_t pixels = int64_t{target.right - target.left} * (target.bottom - target.top);

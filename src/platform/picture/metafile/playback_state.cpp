@@ -631,7 +631,7 @@ void Playback::floodFill(double x, double y, COLORREF color, UINT mode) {
     const LONG px = roundedCoordinate(p.x), py = roundedCoordinate(p.y);
     if (!drawnClip()->contains(px, py)) return;
     // The fill reads the whole target and may cover it.
-    spend(2 * budget_.blit(visible_));
+    spend(charges::kFloodFillBlits * budget_.blit(visible_));
     apply();
     ExtFloodFill(dc_, px, py, color, mode);
     release();
