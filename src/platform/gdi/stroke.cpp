@@ -29,17 +29,28 @@ void plotRun(Surface& s, int64_t y, int64_t x0, int64_t x1, uint32_t raw, const 
     if (ink.mode == R2_NOP || y < 0 || y >= s.height) return;
     x0 = std::max<int64_t>(x0, 0), x1 = std::min<int64_t>(x1, int64_t{s.width} - 1);
     if (x0 > x1) return;
-    if (s.bpp != 32 || ink.clip) {
+    if (ink.clip) {
         for (int64_t x = x0; x <= x1; ++x) plot(s, x, y, raw, ink);
         return;
     }
-    uint8_t* at = s.row(int(y)) + x0 * 4;
-    for (int64_t x = x0; x <= x1; ++x, at += 4) {
-        uint32_t d;
-        std::memcpy(&d, at, 4);
-        const uint32_t v = ((rop2(ink.mode, raw, d) & ink.colorBits) | (d & ~ink.colorBits)) & ~ink.clearBits;
-        std::memcpy(at, &v, 4);
+    const auto ink1 = [&](uint32_t d) { return ((rop2(ink.mode, raw, d) & ink.colorBits) | (d & ~ink.colorBits)) & ~ink.clearBits; };
+    if (s.bpp == 32) {
+        uint8_t* at = s.row(int(y)) + x0 * 4;
+        for (int64_t x = x0; x <= x1; ++x, at += 4) {
+            uint32_t d;
+            std::memcpy(&d, at, 4);
+            d = ink1(d);
+            std::memcpy(at, &d, 4);
+        }
+        return;
     }
+    // Other depths: the run read, inked and written back whole.
+    thread_local std::vector<uint32_t> pixels;
+    const int n = int(x1 - x0 + 1);
+    pixels.resize(size_t(n));
+    readRaw(s, int(y), int(x0), n, pixels.data());
+    for (uint32_t& d : pixels) d = ink1(d);
+    writeRaw(s, int(y), int(x0), n, pixels.data());
 }
 
 int64_t thinLine(Surface& s, POINT a, POINT b, const DashPattern& pattern, int64_t phase, const Ink& ink) {
@@ -111,18 +122,36 @@ struct RowRun {
     int y, x0, x1;  // pixels [x0, x1] of row y
 };
 
-// Sorts the runs and merges those of a row that overlap or touch, so that each pixel is in
-// at most one; returns how many are left.
-size_t mergeRuns(std::vector<RowRun>& runs) {
+// Sorts the runs of rows [0, rows) and merges those of a row that overlap or touch, so
+// that each pixel is in at most one; returns how many are left. Rows are put in order by
+// counting (each segment adds at most one run a row), then the runs within each row.
+size_t mergeRuns(std::vector<RowRun>& runs, size_t rows) {
     if (runs.empty()) return 0;
-    std::sort(runs.begin(), runs.end(), [](const RowRun& a, const RowRun& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
+    std::vector<uint32_t> first(rows + 1, 0);
+    for (const RowRun& r : runs) ++first[size_t(r.y) + 1];
+    for (size_t y = 0; y < rows; ++y) first[y + 1] += first[y];
+    std::vector<RowRun> sorted(runs.size());
+    std::vector<uint32_t> next(first.begin(), first.end() - 1);
+    for (const RowRun& r : runs) sorted[next[size_t(r.y)]++] = r;
     size_t out = 0;
-    for (size_t i = 1; i < runs.size(); ++i) {
-        if (runs[i].y == runs[out].y && int64_t{runs[i].x0} <= int64_t{runs[out].x1} + 1) runs[out].x1 = std::max(runs[out].x1, runs[i].x1);
-        else runs[++out] = runs[i];
+    for (size_t y = 0; y < rows; ++y) {
+        RowRun* row = sorted.data() + first[y];
+        const size_t n = first[y + 1] - first[y];
+        if (n > 16) {
+            std::sort(row, row + n, [](const RowRun& a, const RowRun& b) { return a.x0 < b.x0; });
+        } else {
+            for (size_t i = 1; i < n; ++i)
+                for (size_t k = i; k > 0 && row[k].x0 < row[k - 1].x0; --k) std::swap(row[k], row[k - 1]);
+        }
+        for (size_t i = 0; i < n; ++i) {
+            if (out > 0 && runs[out - 1].y == row[i].y && int64_t{row[i].x0} <= int64_t{runs[out - 1].x1} + 1)
+                runs[out - 1].x1 = std::max(runs[out - 1].x1, row[i].x1);
+            else
+                runs[out++] = row[i];
+        }
     }
-    runs.resize(out + 1);
-    return out + 1;
+    runs.resize(out);
+    return out;
 }
 
 }  // namespace
@@ -175,9 +204,9 @@ void wideStroke(Surface& s, const std::vector<POINT>& points, int width, const I
             runs.push_back({int(y), rowMin[y], rowMax[y]});
             rowMin[y] = INT_MAX, rowMax[y] = INT_MIN;
         }
-        if (runs.size() >= mergeAt) mergeAt = std::max(mergeAt, 2 * mergeRuns(runs));
+        if (runs.size() >= mergeAt) mergeAt = std::max(mergeAt, 2 * mergeRuns(runs, count));
     }
-    mergeRuns(runs);
+    mergeRuns(runs, count);
     for (const RowRun& r : runs) plotRun(s, top + r.y, r.x0, r.x1, ink.pen, ink);
 }
 
