@@ -100,3 +100,25 @@ double PlaybackBudget::blitPixels(const RECT& d, bool plain) const {
 }
 
 }  // namespace picture::detail
+
+namespace picture::detail {
+
+double PlaybackBudget::halftoned(const RECT& d) const {
+    return charges::kHalftonedBlitPixel *
+           area(std::min(d.left, d.right), std::min(d.top, d.bottom), std::max(d.left, d.right), std::max(d.top, d.bottom));
+}
+
+double PlaybackBudget::clipped(const gdi::detail::Bands& clip, const RECT& box) const {
+    const RECT b{std::max(box.left, target_.left), std::max(box.top, target_.top), std::min(box.right, target_.right),
+                 std::min(box.bottom, target_.bottom)};
+    return b.left < b.right && b.top < b.bottom ? charges::kPerClipSpanDrawn * clip.spansWithin(b) : 0;
+}
+
+double PlaybackBudget::newFont(size_t glyphs, double glyphSide) const {
+    // Larger glyphs are not made into images (gdi's text).
+    constexpr double kLargestGlyphImage = 512;
+    const double side = std::min(glyphSide, kLargestGlyphImage);
+    return charges::kPerNewFont + charges::kPerNewGlyphPixel * double(glyphs) * side * side;
+}
+
+}  // namespace picture::detail

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/gdi/bands.h"
 #include "platform/gdi/device_drawing.h"
 #include "platform/gdi/gdi.h"
 #include "platform/picture/metafile/budget_charges.h"
@@ -39,6 +40,12 @@ public:
     double blit(const gdi::RECT& destination, bool plain = true) const;
     // The pixels alone, without the call.
     double blitPixels(const gdi::RECT& destination, bool plain = true) const;
+    // A stretch in HALFTONE onto the destination, beyond what blit charges.
+    double halftoned(const gdi::RECT& destination) const;
+    // Drawing over `box` within a clip of these bands: each row's spans there.
+    double clipped(const gdi::detail::Bands& clip, const gdi::RECT& box) const;
+    // A font not drawn before in this playback, drawing so many glyphs of this side.
+    double newFont(size_t glyphs, double glyphSide) const;
     // A bitmap of so many pixels decoded from run-length codes.
     double bitmap(double pixels) const { return charges::kPerDecodedPixel * pixels; }
     // An extended pen's stroke, by the pixels it can touch (gdi::GeometricStrokePixels).
