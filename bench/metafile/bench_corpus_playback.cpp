@@ -29,9 +29,11 @@
 
 namespace {
 
+// Processor time of this thread: on a shared machine the wall clock also counts the time
+// other processes take the core.
 double seconds() {
     timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
@@ -56,7 +58,7 @@ double leastPlayMs(const picture::Picture& p, int width, int height) {
     };
     play();
     double least = 1e30, spent = 0;
-    for (int n = 0; n < 200 && spent < 0.2; ++n) {
+    for (int n = 0; n < 200 && (spent < 0.2 || n < 10); ++n) {
         const double t0 = seconds();
         play();
         const double s = seconds() - t0;
