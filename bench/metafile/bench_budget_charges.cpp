@@ -9,6 +9,13 @@
 // row "record_overhead" plays records that draw nothing through the whole player: what a
 // record costs that no charge covers, against the allowance each record brings.
 //
+// Measured again with the charges of budget_charges.h (Release, 8 shared cores at a load of
+// 39, not pinned): every row at most 1.3 ns a unit (text_2_characters_400px 1.26,
+// blit_1px_onto_whole_target 1.04, vertex_polygon_in_4px 1.00, the rest below 1); the rows
+// added with those charges: fill_clip_span_300_strips_whole_target 0.68 (3.5 before the clip's
+// spans were charged), blit_1px_halftoned_onto_whole_target 0.49 (3.5 before HALFTONE was),
+// text_8_characters_new_turned_font 0.46 (0.95), clip regions 0.38-0.49 (0.64-0.82).
+//
 // Measured (Release, pinned to one of 8 shared cores at a load of 30), ns_per_unit of each
 // row: calls 0.52-0.57, vertices 0.54-0.88, solid fills 0.63, hatched, pattern and
 // exclusive-or fills 0.33-0.61, edge rows 0.50, pens 0.25-0.55, text 0.10-0.77 (small text

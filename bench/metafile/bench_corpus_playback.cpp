@@ -7,11 +7,23 @@
 // it; give another as the first argument). Prints each file's times and ratio, slowest ratio
 // first, and the files beyond 3x.
 //
-// Measured (Release, 8 shared cores at a load of 30 to 36; the reference at the same load),
-// the slowest ratios. Before: filled and stroked paths scanned their figures' edges once
-// per pixel row of their box and stroked with a pen's outline widened from every flattened
-// vertex:
-//   (filled in below)
+// Measured (Release, 8 shared cores at a load of 30 to 36; the reference's table at a load of
+// 8 to 30), the slowest ratios, ours against the reference's time:
+//                                        before                 after
+//   recorded/rop2.wine.emf               1.04 ms  11.3x          0.67 ms  7.2x
+//   recorded/hatch_transparent.wine.emf  0.28 ms   4.6x          0.12 ms  1.9x
+//   recorded/hatch_brushes.wine.emf      0.20 ms   4.6x          0.08 ms  1.9x
+//   recorded/dib_patterns.wine.emf       0.16 ms   4.1x          0.06 ms  1.4x
+//   recorded/mono_pattern.wine.emf       0.14 ms   3.7x          0.05 ms  1.2x
+//   clipart/eraser.inkscape.emf          2.07 ms   2.9x          1.77 ms  2.5x
+//   clipart/giraffe_cichlid_01.inkscape  2.92 ms   2.5x          1.38 ms  1.2x
+//   clipart/yet_another_chess_game_01    4.09 ms   1.9x          2.82 ms  1.3x
+// and 5 files beyond 3x before, 1 after (rop2: sixteen narrow rectangles with a 3-pixel pen
+// in the mixing draw modes, each stroked twice, once to find the pixels its fill leaves).
+// Before, hatches were taken pixel by pixel, pattern brushes converted on every row, a wide
+// pen's runs kept in a list per row and painted pixel by pixel, and every figure of a stroke's
+// outline clipped and copied before it was scanned; "before" counted wall time, "after"
+// processor time (the wall time of a loaded machine swings several times over).
 
 #include <time.h>
 

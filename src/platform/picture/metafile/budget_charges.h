@@ -66,7 +66,7 @@ inline constexpr double kFloodFillBlits = 2;
 
 // ---- clips and regions ------------------------------------------------------------------
 // A change: the call, and per span of the clip before and after and of the region it meets.
-inline constexpr double kPerClip = 256, kPerClipSpan = 4;
+inline constexpr double kPerClip = 256, kPerClipSpan = 8;
 // Per rectangle of a region a record lists, sorted into bands.
 inline constexpr double kPerRegionRect = 640;
 // Clip work that takes its bands several times over: an offset (the bands moved, then
