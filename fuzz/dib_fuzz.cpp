@@ -5,7 +5,7 @@
 // The DIB functions take raw pointers and trust them, so, like every caller, this target
 // passes header and pixels only when the input holds the bytes that DibInfoBytes and
 // DibImageBytes report; it copies them into buffers of exactly that size, so a read past
-// what the header implies is caught by AddressSanitizer. Images are capped at 4 million
+// what the header implies is caught by AddressSanitizer. Images are capped at 262,144
 // pixels here to keep each run fast; the library's own 2^31 - 1 byte limit is tested by
 // the unit tests.
 
@@ -21,7 +21,7 @@ using namespace gdi;
 
 namespace {
 
-constexpr int64_t kMaxPixels = 4 << 20;
+constexpr int64_t kMaxPixels = 1 << 18;
 
 RGBQUAD kColours[256];
 [[maybe_unused]] const bool kColoursMade = [] {

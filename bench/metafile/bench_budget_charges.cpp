@@ -9,6 +9,13 @@
 // row "record_overhead" plays records that draw nothing through the whole player: what a
 // record costs that no charge covers, against the allowance each record brings.
 //
+// Measured again with the charges of budget_charges.h (Release, 8 shared cores at a load of
+// 39, not pinned): every row at most 1.3 ns a unit (text_2_characters_400px 1.26,
+// blit_1px_onto_whole_target 1.04, vertex_polygon_in_4px 1.00, the rest below 1); the rows
+// added with those charges: fill_clip_span_300_strips_whole_target 0.68 (3.5 before the clip's
+// spans were charged), blit_1px_halftoned_onto_whole_target 0.49 (3.5 before HALFTONE was),
+// text_8_characters_new_turned_font 0.46 (0.95), clip regions 0.38-0.49 (0.64-0.82).
+//
 // Measured (Release, pinned to one of 8 shared cores at a load of 30), ns_per_unit of each
 // row: calls 0.52-0.57, vertices 0.54-0.88, solid fills 0.63, hatched, pattern and
 // exclusive-or fills 0.33-0.61, edge rows 0.50, pens 0.25-0.55, text 0.10-0.77 (small text
@@ -114,6 +121,10 @@ const Dib& smallDib() {
     static const Dib d(8);
     return d;
 }
+const Dib& onePixelDib() {
+    static const Dib d(1);
+    return d;
+}
 const Dib& largeDib() {
     static const Dib d(200);
     return d;
@@ -168,6 +179,13 @@ const std::vector<ChargeCase>& cases() {
              p.state().rop2 = R2_XORPEN;
          },
          [](Playback& p, int) { p.rectangle(0, 0, kSide, kSide); }},
+        {"fill_clip_span_300_strips_whole_target", 300,
+         [](Playback& p) {
+             use(p, 1, brush(RGB(0, 0, 200)));
+             use(p, 2, pen(0, PS_NULL));
+             for (int k = 0; k < 300; ++k) p.excludeClip(k * kSide / 300 + 1, 0, k * kSide / 300 + 2, kSide);
+         },
+         [](Playback& p, int) { p.rectangle(0, 0, kSide, kSide); }},
         {"fill_edge_rows_zigzag", 200,
          [](Playback& p) { use(p, 1, brush(RGB(0, 0, 200))); use(p, 2, pen(0, PS_NULL)); },
          [](Playback& p, int i) {
@@ -197,6 +215,13 @@ const std::vector<ChargeCase>& cases() {
          }},
         {"text_2_characters_400px", 300, [](Playback& p) { use(p, 1, font(400)); },
          [](Playback& p, int i) { p.text(i % 500, i % 500, 0, std::nullopt, u"WM", {}); }},
+        {"text_8_characters_new_turned_font", 2000, [](Playback&) {},
+         [](Playback& p, int i) {
+             LogicalObject f = font(40 + i * 7 % 400);
+             f.font.lfEscapement = f.font.lfOrientation = i * 37 % 3600;
+             use(p, 1, f);
+             p.text(500, 500, 0, std::nullopt, u"Quillmer", std::vector<double>(8, 9 + i % 50));
+         }},
         {"text_opaque_without_characters_4px", 200000, [](Playback&) {},
          [](Playback& p, int i) {
              const double x = i % 249 * 4, y = i % 241 * 4;
@@ -229,6 +254,16 @@ const std::vector<ChargeCase>& cases() {
              const std::vector<TRIVERTEX> v = {{0, 0, 0xFF00, 0, 0, 0}, {kSide, kSide, 0, 0, 0xFF00, 0}};
              const ULONG mesh[] = {0, 1};
              p.gradientFill(v, mesh, GRADIENT_FILL_RECT_H);
+         }},
+        {"blit_1px_onto_whole_target", 300, [](Playback&) {},
+         [](Playback& p, int) {
+             const Dib& d = onePixelDib();
+             stretch(p, 0, 0, kSide, kSide, 0, 0, 1, 1, d.info, d.bits, DIB_RGB_COLORS, SRCCOPY);
+         }},
+        {"blit_1px_halftoned_onto_whole_target", 300, [](Playback& p) { p.state().stretchMode = HALFTONE; },
+         [](Playback& p, int) {
+             const Dib& d = onePixelDib();
+             stretch(p, 0, 0, kSide, kSide, 0, 0, 1, 1, d.info, d.bits, DIB_RGB_COLORS, SRCCOPY);
          }},
         {"blit_8px_at_1to1", 100000, [](Playback&) {},
          [](Playback& p, int i) {

@@ -114,6 +114,28 @@
 // such path at 40 pixels once took 2.1 s in the sanitized build). Release, load 2.2:
 //   emf_1mb_text_paths                  47 ms     5 MB  (emf_1mb_plain_1000px: 109 ms)
 
+//
+// With the budget's charges in budget_charges.h (half the units a target pixel, the clip's
+// spans under each fill, stroke and blit, HALFTONE stretches, fonts not drawn before) and
+// three more cases: wmf_36kb_300_strip_clip_2000_whole_fills (a clip of 300 one-pixel strips,
+// so each row of each fill is cut into 301 runs), emf_1mb_halftoned_pixel_stretches (one pixel
+// grown onto the whole picture in HALFTONE) and emf_1mb_turned_fonts_text (a font of another
+// height and angle for every text). Release, 8 shared cores at a load of 28, processor time,
+// each before and after in runs one minute apart:
+//                                        before       after
+//   wmf_36kb_300_strip_clip_2000_whole_fills   2501 ms      404 ms  stopped
+//   emf_1mb_halftoned_pixel_stretches          4474 ms      307 ms  stopped
+//   emf_1mb_turned_fonts_text                   835 ms      468 ms  stopped
+//   emf_11000_region_selections_savedc_960px    719 ms      528 ms  stopped (a clip span at 8)
+//   emf_1mb_one_pixel_stretches                 590 ms      319 ms  stopped
+//   emf_1mb_hatched_whole_rectangles            485 ms       72 ms  stopped
+//   wmf_1mb_whole_rectangles                    535 ms      235 ms  stopped
+//   emf_1mb_far_bezier                          624 ms      677 ms  (plays to its end: its
+//                                                                   time goes to 67 MB of
+//                                                                   curve, not to what is charged)
+// and every other case within 380 ms after. The runs swing by up to 2x at this load (the plain
+// files alone: 30-80 ms).
+
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
@@ -293,6 +315,7 @@ const FileCase kFileCases[] = {
     {"wmf_plain_as_large_as_savedc_900px", 900, [] { return picture::testing::plainWmf(900, clipGridSaved().size()); }},
     {"wmf_71000_pixels_cut_from_the_clip_1000px", 1000, pixelCuts},
     {"wmf_plain_as_large_as_pixel_cuts_1000px", 1000, [] { return picture::testing::plainWmf(1000, pixelCuts().size()); }},
+    {"wmf_36kb_300_strip_clip_2000_whole_fills", 1000, [] { return picture::testing::stripClipWmf(1000, 36 * 1024); }},
     {"emf_11000_region_selections_savedc_960px", 960, regionSelections},
     {"emf_plain_as_large_as_region_selections_960px", 960, [] { return picture::testing::plainEmf(960, regionSelections().size()); }},
     {"emf_1mb_plain_1000px", 1000, oneMegabyte<picture::testing::plainEmf>},
@@ -312,8 +335,10 @@ const FileCase kFileCases[] = {
     {"emf_1mb_huge_font_text", 1000, oneMegabyte<picture::testing::hugeFontTextEmf>},
     {"emf_1mb_spaced_text", 1000, oneMegabyte<picture::testing::spacedTextEmf>},
     {"emf_1mb_text_paths", 1000, oneMegabyte<picture::testing::textPathsEmf>},
+    {"emf_1mb_turned_fonts_text", 1000, oneMegabyte<picture::testing::turnedFontsTextEmf>},
     {"emf_1mb_lacking_characters_text", 1000, oneMegabyte<picture::testing::lackingCharactersTextEmf>},
     {"emf_1mb_one_pixel_stretches", 1000, oneMegabyte<picture::testing::onePixelStretchesEmf>},
+    {"emf_1mb_halftoned_pixel_stretches", 1000, oneMegabyte<picture::testing::halftonedPixelStretchesEmf>},
     {"emf_1mb_halftoned_bitmap", 1000, oneMegabyte<picture::testing::halftonedBitmapEmf>},
     {"emf_1mb_shrunk_across_grown_down", 1000, oneMegabyte<picture::testing::shrunkAcrossGrownDownEmf>},
     {"wmf_1mb_plain_1000px", 1000, oneMegabyte<picture::testing::plainWmf>},

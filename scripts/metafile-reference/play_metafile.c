@@ -3,6 +3,7 @@
    is compared with.
    Usage: play_metafile IN.emf|IN.wmf OUT.ppm W H
    Prints "played" or "failed: ..." and exits 0 only when playback succeeded.
+   Or: play_metafile --time LIST, which times the playback of many files (time_list).
 
    One record Wine's playback gets wrong is made here instead: EMR_EXTCREATEPEN without a
    DIB (a solid, hatched or hollow brush, as Inkscape writes for every stroke) leaves its
@@ -88,20 +89,17 @@ static int CALLBACK play_record(HDC dc, HANDLETABLE *table, const ENHMETARECORD 
     return 1; /* as PlayEnhMetaFile: a record that fails does not end playback */
 }
 
-int main(int argc, char **argv) {
-    if (argc != 5) return fail("usage: play_metafile IN OUT.ppm W H");
-    const int w = atoi(argv[3]), h = atoi(argv[4]);
-    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return fail("bad size");
-    long size = 0;
-    unsigned char *data = read_file(argv[1], &size);
-    if (!data) return fail("cannot read input");
-
+/* The picture in data, as an enhanced metafile (a placeable WMF converted), or NULL with why. */
+static HENHMETAFILE load_metafile(unsigned char *data, long size, const char **why) {
     HENHMETAFILE emf = NULL;
     if (size >= 22 && *(DWORD *)data == 0x9AC6CDD7u) {
         /* Placeable WMF: the box and units per inch give the picture's extent in 0.01 mm. */
         const short *box = (const short *)(data + 6);
         const int inch = *(const WORD *)(data + 14);
-        if (inch == 0) return fail("placeable header without units per inch");
+        if (inch == 0) {
+            *why = "placeable header without units per inch";
+            return NULL;
+        }
         METAFILEPICT mfp;
         mfp.mm = MM_ANISOTROPIC;
         mfp.xExt = MulDiv(abs(box[2] - box[0]), 2540, inch);
@@ -112,8 +110,12 @@ int main(int argc, char **argv) {
     } else {
         emf = SetEnhMetaFileBits((UINT)size, data);
     }
-    if (!emf) return fail("metafile not accepted");
+    if (!emf) *why = "metafile not accepted";
+    return emf;
+}
 
+/* A memory DC holding a white top-down 32-bit DIB section of w x h; NULL when none is made. */
+static HDC white_target(int w, int h, void **bits) {
     BITMAPINFO bmi;
     memset(&bmi, 0, sizeof bmi);
     bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
@@ -122,16 +124,85 @@ int main(int argc, char **argv) {
     bmi.bmiHeader.biPlanes = 1;
     bmi.bmiHeader.biBitCount = 32;
     bmi.bmiHeader.biCompression = BI_RGB;
-    void *bits = NULL;
+    *bits = NULL;
     HDC dc = CreateCompatibleDC(NULL);
-    HBITMAP dib = CreateDIBSection(dc, &bmi, DIB_RGB_COLORS, &bits, NULL, 0);
-    if (!dc || !dib || !bits) return fail("no DIB section");
+    HBITMAP dib = CreateDIBSection(dc, &bmi, DIB_RGB_COLORS, bits, NULL, 0);
+    if (!dc || !dib || !*bits) return NULL;
     SelectObject(dc, dib);
-    memset(bits, 0xFF, (size_t)w * h * 4);
+    memset(*bits, 0xFF, (size_t)w * h * 4);
+    return dc;
+}
 
+static BOOL play(HDC dc, HENHMETAFILE emf, int w, int h) {
     RECT rect = {0, 0, w, h};
     const BOOL played = EnumEnhMetaFile(dc, emf, play_record, NULL, &rect);
     GdiFlush();
+    return played;
+}
+
+/* Timing: each line of the list is "W H PATH"; each file is played once to warm up, then
+   again until 0.2 s or 200 plays have passed, and the least time of one play is printed as
+   "MS<tab>W<tab>H<tab>PATH" (or "refused" in place of the time). All in one process, as a
+   program that shows many pictures plays them. */
+static int time_list(const char *list) {
+    FILE *f = fopen(list, "r");
+    if (!f) return fail("cannot read the list");
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    char line[4096];
+    while (fgets(line, sizeof line, f)) {
+        int w = 0, h = 0, at = 0;
+        if (sscanf(line, "%d %d %n", &w, &h, &at) < 2 || w <= 0 || h <= 0 || w > 16384 || h > 16384) continue;
+        char *path = line + at;
+        path[strcspn(path, "\r\n")] = 0;
+        long size = 0;
+        unsigned char *data = read_file(path, &size);
+        const char *why = NULL;
+        HENHMETAFILE emf = data ? load_metafile(data, size, &why) : NULL;
+        void *bits = NULL;
+        HDC dc = emf ? white_target(w, h, &bits) : NULL;
+        if (!dc) {
+            printf("refused\t%d\t%d\t%s\n", w, h, path);
+        } else {
+            play(dc, emf, w, h);
+            double least = 1e30, spent = 0;
+            for (int n = 0; n < 200 && spent < 0.2; ++n) {
+                LARGE_INTEGER t0, t1;
+                QueryPerformanceCounter(&t0);
+                play(dc, emf, w, h);
+                QueryPerformanceCounter(&t1);
+                const double s = (double)(t1.QuadPart - t0.QuadPart) / (double)frequency.QuadPart;
+                spent += s;
+                if (s < least) least = s;
+            }
+            printf("%.4f\t%d\t%d\t%s\n", least * 1e3, w, h, path);
+            DeleteObject(GetCurrentObject(dc, OBJ_BITMAP));
+            DeleteDC(dc);
+        }
+        fflush(stdout);
+        if (emf) DeleteEnhMetaFile(emf);
+        free(data);
+    }
+    fclose(f);
+    return 0;
+}
+
+int main(int argc, char **argv) {
+    if (argc == 3 && strcmp(argv[1], "--time") == 0) return time_list(argv[2]);
+    if (argc != 5) return fail("usage: play_metafile IN OUT.ppm W H, or play_metafile --time LIST");
+    const int w = atoi(argv[3]), h = atoi(argv[4]);
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return fail("bad size");
+    long size = 0;
+    unsigned char *data = read_file(argv[1], &size);
+    if (!data) return fail("cannot read input");
+
+    const char *why = NULL;
+    HENHMETAFILE emf = load_metafile(data, size, &why);
+    if (!emf) return fail(why);
+    void *bits = NULL;
+    HDC dc = white_target(w, h, &bits);
+    if (!dc) return fail("no DIB section");
+    const BOOL played = play(dc, emf, w, h);
 
     FILE *out = fopen(argv[2], "wb");
     if (!out) return fail("cannot write output");

@@ -321,6 +321,20 @@ bool Bands::covers(int64_t l, int64_t t, int64_t r, int64_t b) const {
     return true;
 }
 
+double Bands::spansWithin(const RECT& r) const {
+    if (r.left >= r.right || r.top >= r.bottom) return 0;
+    double total = 0;
+    for (auto band = std::partition_point(bands_.begin(), bands_.end(), [&](const Band& v) { return v.bottom <= r.top; });
+         band != bands_.end() && band->top < r.bottom; ++band) {
+        const std::span<const Span> s = spans(*band);
+        const auto first = std::partition_point(s.begin(), s.end(), [&](const Span& v) { return v.right <= r.left; });
+        const auto last = std::partition_point(first, s.end(), [&](const Span& v) { return v.left < r.right; });
+        const LONG rows = std::min(band->bottom, r.bottom) - std::max(band->top, r.top);
+        total += double(rows) * double(last - first);
+    }
+    return total;
+}
+
 void Bands::rowSpans(int64_t y, int64_t x0, int64_t x1, std::vector<std::pair<int, int>>& out) const {
     out.clear();
     const Band* band = x0 < x1 ? bandAt(y) : nullptr;

@@ -62,6 +62,9 @@ public:
     bool contains(int64_t x, int64_t y) const;
     // Whether every pixel of [l, r) x [t, b) is in the set (an empty area is).
     bool covers(int64_t l, int64_t t, int64_t r, int64_t b) const;
+    // The spans met by each row of the rectangle, added up over its rows: what cutting runs
+    // over the rectangle against the set walks through.
+    double spansWithin(const RECT& r) const;
     // The parts of [x0, x1) on row y in the set, left to right.
     void rowSpans(int64_t y, int64_t x0, int64_t x1, std::vector<std::pair<int, int>>& out) const;
 

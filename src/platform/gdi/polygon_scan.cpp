@@ -53,18 +53,30 @@ void scanWithin(const std::vector<Figure>& figures, bool winding, int width, int
     // The window reaches a little past the surface so that clipped edges stay outside it.
     const double wx0 = -2, wy0 = -2, wx1 = width + 1.0, wy1 = height + 1.0;
     std::vector<Figure> clipped;
+    clipped.reserve(figures.size());
+    std::vector<const Figure*> scanned;
+    scanned.reserve(figures.size());
     double minY = wy1, maxY = wy0;
     for (const Figure& figure : figures) {
         if (figure.size() < 3) continue;
+        double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        for (const PointD& p : figure) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        if (x0 >= wx0 && x1 <= wx1 && y0 >= wy0 && y1 <= wy1) {
+            // Within the window already: clipping would keep every vertex as it is.
+            scanned.push_back(&figure);
+            minY = std::min(minY, y0), maxY = std::max(maxY, y1);
+            continue;
+        }
         Figure f = clipToWindow(figure, wx0, wy0, wx1, wy1);
         // Vertices near the limits of doubles can make clipped points overflow.
         if (f.size() < 3 || !std::all_of(f.begin(), f.end(), finite)) continue;
         for (const PointD& p : f) minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
         clipped.push_back(std::move(f));
+        scanned.push_back(&clipped.back());
     }
     const int y0 = std::max(0, int(std::floor(minY))), y1 = std::min(height, int(std::ceil(maxY)) + 1);
     if (y0 >= y1) return;
-    PolygonScan scan(clipped, winding, y0, y1);
+    PolygonScan scan(scanned, winding, y0, y1);
     scan.run([&](int y, int64_t x0, int64_t x1) {
         x0 = std::max<int64_t>(x0, 0), x1 = std::min<int64_t>(x1, width);
         if (x0 < x1) span(y, int(x0), int(x1));
@@ -73,35 +85,47 @@ void scanWithin(const std::vector<Figure>& figures, bool winding, int width, int
 
 PolygonScan::PolygonScan(const std::vector<Figure>& figures, bool winding, int top, int bottom)
     : winding_(winding), top_(top), bottom_(bottom) {
-    for (const Figure& f : figures) {
-        if (f.size() < 3) continue;
-        for (size_t i = 0; i < f.size(); ++i) {
-            int64_t xa = fixed(f[i].x), ya = fixed(f[i].y);
-            const PointD& next = f[i + 1 < f.size() ? i + 1 : 0];
-            int64_t xb = fixed(next.x), yb = fixed(next.y);
-            if (ya == yb) continue;
-            int direction = 1;
-            if (ya > yb) std::swap(xa, xb), std::swap(ya, yb), direction = -1;
-            // Rows whose sample 64 y + 32, nudged up, lies in [ya, yb): ya < 64 y + 32 <= yb.
-            const int64_t first = int64_t(floorDiv(ya - 32, 64)) + 1, last = int64_t(floorDiv(yb - 32, 64)) + 1;
-            const int rowTop = int(std::max<int64_t>(first, top)), rowBottom = int(std::min<int64_t>(last, bottom));
-            if (rowTop >= rowBottom) continue;
-            // The crossing on row y lies at n / d with d = yb - ya and
-            // n = xa d + (64 y + 32 - ya)(xb - xa); the first pixel right of it, nudged left,
-            // is floor((n - 32 d) / 64 d) + 1. Each row adds 64 (xb - xa) to n.
-            const int64_t d = yb - ya, dx = xb - xa;
-            const __int128 n = __int128(xa) * d + __int128(64 * int64_t{rowTop} + 32 - ya) * dx - 32 * __int128(d);
-            const __int128 big = 64 * __int128(d);
-            const __int128 q = floorDiv(n, big), step = 64 * __int128(dx);
-            const __int128 stepQ = floorDiv(step, big);
-            Edge e;
-            e.top = rowTop, e.bottom = rowBottom, e.direction = direction;
-            e.denominator = int64_t(big);
-            e.x = int64_t(q) + 1, e.rest = int64_t(n - q * big);
-            e.stepX = int64_t(stepQ), e.stepRest = int64_t(step - stepQ * big);
-            edges_.push_back(e);
-        }
+    for (const Figure& f : figures) addEdges(f);
+    sortEdges();
+}
+
+PolygonScan::PolygonScan(const std::vector<const Figure*>& figures, bool winding, int top, int bottom)
+    : winding_(winding), top_(top), bottom_(bottom) {
+    for (const Figure* f : figures) addEdges(*f);
+    sortEdges();
+}
+
+void PolygonScan::addEdges(const Figure& f) {
+    if (f.size() < 3) return;
+    for (size_t i = 0; i < f.size(); ++i) {
+        int64_t xa = fixed(f[i].x), ya = fixed(f[i].y);
+        const PointD& next = f[i + 1 < f.size() ? i + 1 : 0];
+        int64_t xb = fixed(next.x), yb = fixed(next.y);
+        if (ya == yb) continue;
+        int direction = 1;
+        if (ya > yb) std::swap(xa, xb), std::swap(ya, yb), direction = -1;
+        // Rows whose sample 64 y + 32, nudged up, lies in [ya, yb): ya < 64 y + 32 <= yb.
+        const int64_t first = int64_t(floorDiv(ya - 32, 64)) + 1, last = int64_t(floorDiv(yb - 32, 64)) + 1;
+        const int rowTop = int(std::max<int64_t>(first, top_)), rowBottom = int(std::min<int64_t>(last, bottom_));
+        if (rowTop >= rowBottom) continue;
+        // The crossing on row y lies at n / d with d = yb - ya and
+        // n = xa d + (64 y + 32 - ya)(xb - xa); the first pixel right of it, nudged left,
+        // is floor((n - 32 d) / 64 d) + 1. Each row adds 64 (xb - xa) to n.
+        const int64_t d = yb - ya, dx = xb - xa;
+        const __int128 n = __int128(xa) * d + __int128(64 * int64_t{rowTop} + 32 - ya) * dx - 32 * __int128(d);
+        const __int128 big = 64 * __int128(d);
+        const __int128 q = floorDiv(n, big), step = 64 * __int128(dx);
+        const __int128 stepQ = floorDiv(step, big);
+        Edge e;
+        e.top = rowTop, e.bottom = rowBottom, e.direction = direction;
+        e.denominator = int64_t(big);
+        e.x = int64_t(q) + 1, e.rest = int64_t(n - q * big);
+        e.stepX = int64_t(stepQ), e.stepRest = int64_t(step - stepQ * big);
+        edges_.push_back(e);
     }
+}
+
+void PolygonScan::sortEdges() {
     std::sort(edges_.begin(), edges_.end(), [](const Edge& a, const Edge& b) { return a.top < b.top; });
 }
 

@@ -21,6 +21,7 @@ public:
     // Figures closed implicitly, vertices within +-2^30 of the origin; only the rows
     // [top, bottom) are scanned.
     PolygonScan(const std::vector<Figure>& figures, bool winding, int top, int bottom);
+    PolygonScan(const std::vector<const Figure*>& figures, bool winding, int top, int bottom);
 
     // Calls span(y, x0, x1) for each run [x0, x1) of covered pixels, row by row from the
     // top; runs may reach past any column range, the caller clips them.
@@ -34,6 +35,8 @@ private:
         int64_t rest, denominator, stepX, stepRest;
         int direction;       // +1 downwards, -1 upwards
     };
+    void addEdges(const Figure& f);
+    void sortEdges();
     void crossings(int y);
 
     bool winding_;

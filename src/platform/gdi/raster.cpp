@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/gdi/division.h"
+
 namespace gdi::detail {
 
 void combineRow(uint8_t code, uint32_t* d, const uint32_t* s, const uint32_t* p, int n,
@@ -160,6 +162,11 @@ Pattern::Pattern(const Brush& brush, const Surface& dst, const BrushContext& con
         } else {
             converter_.emplace(image_->surface(), dst, ColorRules{});
         }
+        if (const Surface& i = image_->surface(); int64_t{i.width} * i.height <= kMostTiledPixels) {
+            std::vector<uint32_t> tile(size_t(i.width) * size_t(i.height));
+            for (int y = 0; y < i.height; ++y) imageRow(y + origin_.y, origin_.x, i.width, tile.data() + size_t(y) * size_t(i.width));
+            tile_ = std::move(tile);
+        }
         break;
     default: break;
     }
@@ -172,22 +179,40 @@ void Pattern::row(int y, int x, int n, uint32_t* out) {
         std::fill_n(out, n, fg_);
         return;
     case Kind::Hatch: {
+        // A hatch repeats every 8 pixels along a row.
         const int64_t u = int64_t{x} - origin_.x, v = int64_t{y} - origin_.y;
-        for (int i = 0; i < n; ++i) out[i] = hatchBit(hatch_, u + i, v) ? fg_ : gap_;
+        uint32_t cycle[8];
+        for (int i = 0; i < 8; ++i) cycle[i] = hatchBit(hatch_, u + i, v) ? fg_ : gap_;
+        for (int i = 0; i < n; ++i) out[i] = cycle[i & 7];
         return;
     }
     case Kind::Image: {
-        readRepeated(image_->surface(), int64_t{y} - origin_.y, int64_t{x} - origin_.x, n, out);
-        if (converter_) {
-            converter_->run(out, n, out);
-        } else {
-            for (int i = 0; i < n; ++i) out[i] = monochrome_[out[i] & 1];
+        if (tile_.empty()) {
+            imageRow(y, x, n, out);
+            return;
         }
-        // A 32-bpp pattern's alpha byte is not drawn.
-        for (int i = 0; i < n; ++i) out[i] &= valueBits_;
+        const Surface& i = image_->surface();
+        const uint32_t* line = tile_.data() + size_t(floorMod(int64_t{y} - origin_.y, i.height)) * size_t(i.width);
+        int64_t column = floorMod(int64_t{x} - origin_.x, i.width);
+        for (int done = 0; done < n; column = 0) {
+            const int count = int(std::min<int64_t>(n - done, i.width - column));
+            std::copy_n(line + column, count, out + done);
+            done += count;
+        }
         return;
     }
     }
+}
+
+void Pattern::imageRow(int y, int x, int n, uint32_t* out) {
+    readRepeated(image_->surface(), int64_t{y} - origin_.y, int64_t{x} - origin_.x, n, out);
+    if (converter_) {
+        converter_->run(out, n, out);
+    } else {
+        for (int i = 0; i < n; ++i) out[i] = monochrome_[out[i] & 1];
+    }
+    // A 32-bpp pattern's alpha byte is not drawn.
+    for (int i = 0; i < n; ++i) out[i] &= valueBits_;
 }
 
 }  // namespace gdi::detail

@@ -103,6 +103,10 @@ public:
 
 private:
     enum class Kind { Empty, Solid, Hatch, Image };
+    // Patterns of at most this many pixels are converted once, when the brush is taken.
+    static constexpr int64_t kMostTiledPixels = 1024;
+    // The image's pixels as drawn, read from the image itself.
+    void imageRow(int y, int x, int n, uint32_t* out);
     Kind kind_ = Kind::Empty;
     POINT origin_{0, 0};
     bool opaque_ = true;
@@ -113,6 +117,8 @@ private:
     uint32_t monochrome_[2] = {0, 0};  // a monochrome image's 0 and 1 bits
     std::optional<Converter> converter_;
     uint32_t valueBits_ = 0;
+    // A small image's pixels as drawn, row by row, taken once instead of on every row.
+    std::vector<uint32_t> tile_;
 };
 
 }  // namespace gdi::detail

@@ -24,7 +24,8 @@ public:
     SpanPainter(Surface& s, const Dc& d)
         : s_(s), d_(d), pattern_(dcBrush(d), s, brushContext(d)), bits_(colorBits(s)),
           clear_(s.bpp == 32 ? 0xFF000000u : 0), skipGaps_(pattern_.hasGaps()),
-          direct_(s.bpp == 32 && d.rop2 == R2_COPYPEN && pattern_.solid()) {
+          direct_(s.bpp == 32 && d.rop2 == R2_COPYPEN && pattern_.solid()),
+          copied_(s.bpp == 32 && d.rop2 == R2_COPYPEN && !skipGaps_ && (~bits_ & ~clear_) == 0) {
         if (direct_) pattern_.row(0, 0, 1, &solid_);
     }
 
@@ -39,13 +40,24 @@ public:
                 std::fill_n(reinterpret_cast<uint32_t*>(s_.row(y)) + start, n, solid_ & ~clear_);
                 continue;
             }
+            if (copied_) {
+                // A pattern copied onto 32 bpp: its rows land in place, the alpha byte cleared.
+                uint32_t* at = reinterpret_cast<uint32_t*>(s_.row(y)) + start;
+                pattern_.row(y, start, n, at);
+                for (int i = 0; i < n; ++i) at[i] = at[i] & bits_ & ~clear_;
+                continue;
+            }
             p_.resize(size_t(n)), dst_.resize(size_t(n));
             pattern_.row(y, start, n, p_.data());
             readRaw(s_, y, start, n, dst_.data());
+            // A hatch's gaps repeat every 8 pixels along a row.
+            bool paints[8];
+            for (int i = 0; i < 8; ++i) paints[i] = !skipGaps_ || pattern_.paints(start + i, y);
+            const int mode = d_.rop2;
             for (int i = 0; i < n; ++i) {
-                if (skipGaps_ && !pattern_.paints(start + i, y)) continue;
+                if (!paints[i & 7]) continue;
                 const uint32_t old = dst_[size_t(i)];
-                const uint32_t v = d_.rop2 == R2_COPYPEN ? p_[size_t(i)] : rop2(d_.rop2, p_[size_t(i)], old);
+                const uint32_t v = mode == R2_COPYPEN ? p_[size_t(i)] : rop2(mode, p_[size_t(i)], old);
                 dst_[size_t(i)] = ((v & bits_) | (old & ~bits_)) & ~clear_;
             }
             writeRaw(s_, y, start, n, dst_.data());
@@ -57,7 +69,7 @@ private:
     const Dc& d_;
     Pattern pattern_;
     uint32_t bits_, clear_;
-    bool skipGaps_, direct_;
+    bool skipGaps_, direct_, copied_;
     uint32_t solid_ = 0;
     std::vector<uint32_t> p_, dst_;
     std::vector<std::pair<int, int>> clipSpans_;

@@ -25,6 +25,34 @@ void plot(Surface& s, int64_t x, int64_t y, uint32_t raw, const Ink& ink) {
     writePixel(s, int(x), int(y), v & ~ink.clearBits);
 }
 
+void plotRun(Surface& s, int64_t y, int64_t x0, int64_t x1, uint32_t raw, const Ink& ink) {
+    if (ink.mode == R2_NOP || y < 0 || y >= s.height) return;
+    x0 = std::max<int64_t>(x0, 0), x1 = std::min<int64_t>(x1, int64_t{s.width} - 1);
+    if (x0 > x1) return;
+    if (ink.clip) {
+        for (int64_t x = x0; x <= x1; ++x) plot(s, x, y, raw, ink);
+        return;
+    }
+    const auto ink1 = [&](uint32_t d) { return ((rop2(ink.mode, raw, d) & ink.colorBits) | (d & ~ink.colorBits)) & ~ink.clearBits; };
+    if (s.bpp == 32) {
+        uint8_t* at = s.row(int(y)) + x0 * 4;
+        for (int64_t x = x0; x <= x1; ++x, at += 4) {
+            uint32_t d;
+            std::memcpy(&d, at, 4);
+            d = ink1(d);
+            std::memcpy(at, &d, 4);
+        }
+        return;
+    }
+    // Other depths: the run read, inked and written back whole.
+    thread_local std::vector<uint32_t> pixels;
+    const int n = int(x1 - x0 + 1);
+    pixels.resize(size_t(n));
+    readRaw(s, int(y), int(x0), n, pixels.data());
+    for (uint32_t& d : pixels) d = ink1(d);
+    writeRaw(s, int(y), int(x0), n, pixels.data());
+}
+
 int64_t thinLine(Surface& s, POINT a, POINT b, const DashPattern& pattern, int64_t phase, const Ink& ink) {
     if (pattern.solid() && s.bpp == 32 && ink.mode == R2_COPYPEN && !ink.clip) {
         // The common pen: copy its colour, keep or clear the alpha byte, nothing else.
@@ -90,18 +118,40 @@ int64_t isqrt(int64_t v) {
     return r;
 }
 
-// Sorts the spans [x0, x1] and merges those that overlap or touch, so that each pixel is
-// in at most one; returns how many are left.
-size_t mergeSpans(std::vector<std::pair<int, int>>& spans) {
-    if (spans.empty()) return 0;
-    std::sort(spans.begin(), spans.end());
+struct RowRun {
+    int y, x0, x1;  // pixels [x0, x1] of row y
+};
+
+// Sorts the runs of rows [0, rows) and merges those of a row that overlap or touch, so
+// that each pixel is in at most one; returns how many are left. Rows are put in order by
+// counting (each segment adds at most one run a row), then the runs within each row.
+size_t mergeRuns(std::vector<RowRun>& runs, size_t rows) {
+    if (runs.empty()) return 0;
+    std::vector<uint32_t> first(rows + 1, 0);
+    for (const RowRun& r : runs) ++first[size_t(r.y) + 1];
+    for (size_t y = 0; y < rows; ++y) first[y + 1] += first[y];
+    std::vector<RowRun> sorted(runs.size());
+    std::vector<uint32_t> next(first.begin(), first.end() - 1);
+    for (const RowRun& r : runs) sorted[next[size_t(r.y)]++] = r;
     size_t out = 0;
-    for (size_t i = 1; i < spans.size(); ++i) {
-        if (int64_t{spans[i].first} <= int64_t{spans[out].second} + 1) spans[out].second = std::max(spans[out].second, spans[i].second);
-        else spans[++out] = spans[i];
+    for (size_t y = 0; y < rows; ++y) {
+        RowRun* row = sorted.data() + first[y];
+        const size_t n = first[y + 1] - first[y];
+        if (n > 16) {
+            std::sort(row, row + n, [](const RowRun& a, const RowRun& b) { return a.x0 < b.x0; });
+        } else {
+            for (size_t i = 1; i < n; ++i)
+                for (size_t k = i; k > 0 && row[k].x0 < row[k - 1].x0; --k) std::swap(row[k], row[k - 1]);
+        }
+        for (size_t i = 0; i < n; ++i) {
+            if (out > 0 && runs[out - 1].y == row[i].y && int64_t{row[i].x0} <= int64_t{runs[out - 1].x1} + 1)
+                runs[out - 1].x1 = std::max(runs[out - 1].x1, row[i].x1);
+            else
+                runs[out++] = row[i];
+        }
     }
-    spans.resize(out + 1);
-    return out + 1;
+    runs.resize(out);
+    return out;
 }
 
 }  // namespace
@@ -119,18 +169,18 @@ void wideStroke(Surface& s, const std::vector<POINT>& points, int width, const I
         iMax[size_t(j - lo)] = int(floorDiv(c + root, 2));
     }
 
-    // Only the rows the brush can reach are tracked: [top, top + rows.size()).
+    // Only the rows the brush can reach are tracked: [top, top + rowMin.size()).
     int64_t yMin = INT64_MAX, yMax = INT64_MIN;
     for (const POINT& p : points) yMin = std::min<int64_t>(yMin, p.y), yMax = std::max<int64_t>(yMax, p.y);
     const int64_t top = std::max<int64_t>(0, yMin + lo);
     const int64_t bottom = std::min<int64_t>(s.height, yMax + hi + 1);
     if (top >= bottom) return;
     const size_t count = size_t(bottom - top);
-    std::vector<std::vector<std::pair<int, int>>> rows(count);
+    // Each segment's brush covers one run per row; the runs of all segments are kept in one
+    // list, merged when it grows (a long wide polyline crosses the same rows many times).
+    std::vector<RowRun> runs;
     std::vector<int> rowMin(count, INT_MAX), rowMax(count, INT_MIN);
-    // Spans kept before runs that overlap are merged: many segments over the same rows
-    // (a long wide polyline) would otherwise keep one span per segment and row.
-    size_t kept = 0, mergeAt = size_t{1} << 20;
+    size_t mergeAt = size_t{1} << 20;
     for (size_t p = 0; p + 1 < points.size(); ++p) {
         // The rows this segment's brush can reach.
         const int64_t y0 = std::max<int64_t>(top, std::min<int64_t>(points[p].y, points[p + 1].y) + lo);
@@ -151,21 +201,13 @@ void wideStroke(Surface& s, const std::vector<POINT>& points, int width, const I
                  });
         for (size_t y = size_t(y0 - top); y <= size_t(y1 - top); ++y) {
             if (rowMin[y] > rowMax[y]) continue;
-            rows[y].push_back({rowMin[y], rowMax[y]});
+            runs.push_back({int(y), rowMin[y], rowMax[y]});
             rowMin[y] = INT_MAX, rowMax[y] = INT_MIN;
-            ++kept;
         }
-        if (kept >= mergeAt) {
-            kept = 0;
-            for (auto& spans : rows) kept += mergeSpans(spans);
-            mergeAt = std::max(mergeAt, 2 * kept);
-        }
+        if (runs.size() >= mergeAt) mergeAt = std::max(mergeAt, 2 * mergeRuns(runs, count));
     }
-    for (size_t y = 0; y < rows.size(); ++y) {
-        mergeSpans(rows[y]);
-        for (const auto& [x0, x1] : rows[y])
-            for (int64_t x = x0; x <= x1; ++x) plot(s, x, top + int64_t(y), ink.pen, ink);
-    }
+    mergeRuns(runs, count);
+    for (const RowRun& r : runs) plotRun(s, top + r.y, r.x0, r.x1, ink.pen, ink);
 }
 
 }  // namespace gdi::detail

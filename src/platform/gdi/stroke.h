@@ -34,6 +34,8 @@ struct Dc;
 Ink inkFor(const Dc& dc, const Surface& s, COLORREF color);
 
 void plot(Surface& s, int64_t x, int64_t y, uint32_t raw, const Ink& ink);
+// plot for the pixels [x0, x1] of row y, each once.
+void plotRun(Surface& s, int64_t y, int64_t x0, int64_t x1, uint32_t raw, const Ink& ink);
 
 // Calls visit(x, y, k) for the pixels k = 0 .. n-1 of the line from a towards b, the end
 // point excluded, that lie within [-margin, size + margin) on both axes. Returns n.

@@ -146,6 +146,17 @@ std::vector<uint8_t> shortWidePenLinesEmf(int side, size_t bytes) {
     });
 }
 
+std::vector<uint8_t> stripClipWmf(int side, size_t bytes) {
+    WmfBuilder b(0, 0, int16_t(side), int16_t(side), 96, 2);
+    constexpr int kStrips = 300;
+    for (int k = 0; k < kStrips; ++k) {
+        const int at = int(int64_t{k} * side / kStrips) + 1;
+        wmfExcludeClipRect(b, at, 0, at + 1, side);
+    }
+    wmfSolidFill(b, 0x0000FF);
+    return repeated(b, bytes, 14, [&](WmfBuilder& w) { wmfRectangle(w, 0, 0, side, side); });
+}
+
 std::vector<uint8_t> objectFloodWmf(int side, size_t bytes) {
     WmfBuilder b(0, 0, int16_t(side), int16_t(side), 96, 65535);
     // Solid brushes until the table is full: each takes the lowest free slot.
@@ -188,6 +199,17 @@ std::vector<uint8_t> lackingCharactersTextEmf(int side, size_t bytes) {
     return repeated(b, bytes, 8 + 68 + 6 * s.size(), [&](EmfBuilder& e) { emfText(e, 0, 900, s, 40); });
 }
 
+std::vector<uint8_t> turnedFontsTextEmf(int side, size_t bytes) {
+    EmfBuilder b(side, side, 2);
+    const std::u16string s = u"Quillmer";
+    int i = 0;
+    return repeated(b, bytes, 8 + 96 + 12 + 8 + 68 + 6 * s.size(), [&](EmfBuilder& e) {
+        emfFont(e, -(40 + i * 7 % 400), i * 37 % 3600);
+        emfText(e, side / 2, side / 2, s, 9 + i % 50);
+        ++i;
+    });
+}
+
 // Lines of 10,000 characters in a font of this height, each `make` record group (of
 // `each` bytes) a line 50 units below the one before.
 template <class Make>
@@ -219,6 +241,12 @@ std::vector<uint8_t> textPathsEmf(int side, size_t bytes) {
 
 std::vector<uint8_t> onePixelStretchesEmf(int side, size_t bytes) {
     EmfBuilder b(side, side);
+    return repeated(b, bytes, 8 + 72 + 40 + 4, [&](EmfBuilder& e) { stretchDib(e, side, 1, 1, 24, {}, {0, 0, 255, 0}); });
+}
+
+std::vector<uint8_t> halftonedPixelStretchesEmf(int side, size_t bytes) {
+    EmfBuilder b(side, side);
+    b.record(kSetStretchBltMode, {4});  // HALFTONE
     return repeated(b, bytes, 8 + 72 + 40 + 4, [&](EmfBuilder& e) { stretchDib(e, side, 1, 1, 24, {}, {0, 0, 255, 0}); });
 }
 

@@ -29,6 +29,9 @@ std::vector<uint8_t> widePenLinesEmf(int side, size_t bytes);
 // One-pixel lines, each a record of its own, with a pen 1,000 units wide: every call
 // paints the pen's round ends.
 std::vector<uint8_t> shortWidePenLinesEmf(int side, size_t bytes);
+// A clip of 300 one-pixel strips cut across the picture (every row 301 spans), then
+// rectangles over the whole picture.
+std::vector<uint8_t> stripClipWmf(int side, size_t bytes);
 // Brushes created one after another into a table of 65,535 slots (WMF: the lowest free
 // slot each; EMF: slots spread over the table).
 std::vector<uint8_t> objectFloodWmf(int side, size_t bytes);
@@ -40,6 +43,9 @@ std::vector<uint8_t> hugeFontTextEmf(int side, size_t bytes);
 // ExtTextOutW of 64 characters that no font has, each with its advance, in a font 3,000
 // units high turned by 33 degrees.
 std::vector<uint8_t> lackingCharactersTextEmf(int side, size_t bytes);
+// Fonts created one after another, each of another height and angle, each drawing eight
+// characters with their advances.
+std::vector<uint8_t> turnedFontsTextEmf(int side, size_t bytes);
 // ExtTextOutW of 10,000 characters each, every character with its advance.
 std::vector<uint8_t> spacedTextEmf(int side, size_t bytes);
 // Paths of text, each filled: ExtTextOutW of 10,000 characters in a font 40 units high,
@@ -47,6 +53,8 @@ std::vector<uint8_t> spacedTextEmf(int side, size_t bytes);
 std::vector<uint8_t> textPathsEmf(int side, size_t bytes);
 // StretchDIBits of a one-pixel bitmap onto the whole picture.
 std::vector<uint8_t> onePixelStretchesEmf(int side, size_t bytes);
+// The same in HALFTONE, which averages the source pixels under each destination pixel.
+std::vector<uint8_t> halftonedPixelStretchesEmf(int side, size_t bytes);
 // One 1-bpp bitmap of about `bytes` halftoned onto the whole picture.
 std::vector<uint8_t> halftonedBitmapEmf(int side, size_t bytes);
 // 1-bpp bitmaps of one row 65,504 pixels long, each shrunk across and grown down onto the

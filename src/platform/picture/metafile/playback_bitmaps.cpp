@@ -251,7 +251,7 @@ bool Playback::solidBrush() const {
 }
 
 void Playback::blit(const RECT& bounds, const std::function<void()>& drawBlit, bool clearAlpha, bool plain) {
-    spend(budget_.blit(bounds, plain));
+    spend(budget_.blit(bounds, plain) + clippedWork(orderedRect(bounds.left, bounds.top, bounds.right, bounds.bottom)));
     apply();
     DrawClippedBlit(dc_, bounds, drawBlit, clearAlpha);
     release();
@@ -287,6 +287,8 @@ void Playback::stretchDib(const BitmapBlit& b) {
     const LONG x0 = roundedCoordinate(p.x), y0 = roundedCoordinate(p.y);
     const LONG x1 = roundedCoordinate(q.x), y1 = roundedCoordinate(q.y);
     if (x0 == x1 || y0 == y1) return;
+    if (state_.stretchMode == HALFTONE && (std::abs(int64_t{x1} - x0) != b.cxSrc || std::abs(int64_t{y1} - y0) != b.cySrc))
+        spend(budget_.halftoned({x0, y0, x1, y1}));
     blitDescribed(*dib, {x0, y0, x1, y1}, b, b.operation == SRCCOPY, [&] {
         StretchDIBits(dc_, x0, y0, x1 - x0, y1 - y0, b.xSrc, b.ySrc, b.cxSrc, b.cySrc, dib->bits.data(), &dib->info,
                       DIB_RGB_COLORS, b.operation);

@@ -8,17 +8,7 @@
 namespace picture::detail {
 
 using namespace gdi;
-
-namespace {
-
-constexpr int64_t kPerTargetPixel = 800, kLeastTargetPixels = 256 * 256;
-constexpr double kPerFill = 2048, kPlainFillPixel = 0.25, kPaintedFillPixel = 6, kPerEdgeRow = 16;
-constexpr double kPerPenPixel = 5, kPerBrushAlong = 40, kPerBrushPixel = 4, kPerBrushRow = 8;
-constexpr double kPerPaintedPixel = 8, kPerOutlinePixel = 8;
-constexpr double kPerText = 3584, kPerCharacter = 256, kPerTextPixel = 2;
-constexpr double kPlainBlitPixel = 1, kMixedBlitPixel = 5;
-
-}  // namespace
+using namespace charges;
 
 PlaybackBudget::PlaybackBudget(const RECT& target) : target_(target) {
     const int64_t pixels = int64_t{target.right - target.left} * (target.bottom - target.top);
@@ -107,6 +97,28 @@ double PlaybackBudget::blit(const RECT& d, bool plain) const { return kPerCall +
 double PlaybackBudget::blitPixels(const RECT& d, bool plain) const {
     return (plain ? kPlainBlitPixel : kMixedBlitPixel) *
            area(std::min(d.left, d.right), std::min(d.top, d.bottom), std::max(d.left, d.right), std::max(d.top, d.bottom));
+}
+
+}  // namespace picture::detail
+
+namespace picture::detail {
+
+double PlaybackBudget::halftoned(const RECT& d) const {
+    return charges::kHalftonedBlitPixel *
+           area(std::min(d.left, d.right), std::min(d.top, d.bottom), std::max(d.left, d.right), std::max(d.top, d.bottom));
+}
+
+double PlaybackBudget::clipped(const gdi::detail::Bands& clip, const RECT& box) const {
+    const RECT b{std::max(box.left, target_.left), std::max(box.top, target_.top), std::min(box.right, target_.right),
+                 std::min(box.bottom, target_.bottom)};
+    return b.left < b.right && b.top < b.bottom ? charges::kPerClipSpanDrawn * clip.spansWithin(b) : 0;
+}
+
+double PlaybackBudget::newFont(size_t glyphs, double glyphSide) const {
+    // Larger glyphs are not made into images (gdi's text).
+    constexpr double kLargestGlyphImage = 512;
+    const double side = std::min(glyphSide, kLargestGlyphImage);
+    return charges::kPerNewFont + charges::kPerNewGlyphPixel * double(glyphs) * side * side;
 }
 
 }  // namespace picture::detail

@@ -106,7 +106,7 @@ void Playback::selectClipRegion(const LogicalObject* region) {
 void Playback::offsetClip(double dx, double dy) {
     const PointD o = toDevice(0, 0), p = toDevice(dx, dy);
     const auto moved = state_.clip.bands()->offset(std::llround(p.x - o.x), std::llround(p.y - o.y));
-    spend(budget_.clip(2 * state_.clip.bands()->rectCount()));
+    spend(charges::kOffsetClipPasses * budget_.clip(state_.clip.bands()->rectCount()));
     if (!moved) return;
     // What moves in from beyond the destination lies outside any picture: it stays out.
     state_.clip.set(std::make_shared<const Bands>(Bands::combine(*moved, Bands(bounds_), Bands::Op::And)));
@@ -158,7 +158,7 @@ void Playback::paintRegion(const RegionRects& region, RegionPaint how, const Log
             const auto moved = area.offset(dx, dy);
             inner = moved ? Bands::combine(inner, *moved, Bands::Op::And) : Bands{};
         }
-        spend(budget_.clip(5 * area.rectCount()));
+        spend(charges::kFramePasses * budget_.clip(area.rectCount()));
         area = Bands::combine(area, inner, Bands::Op::Diff);
     }
     const RECT b = area.bound();

@@ -96,7 +96,7 @@ void Playback::strokeEdgeOf(const std::vector<Figure>& figures) {
         const auto moved = area.offset(dx, dy);
         inner = moved ? Bands::combine(inner, *moved, Bands::Op::And) : Bands{};
     }
-    spend(budget_.clip(6 * area.rectCount()));
+    spend(charges::kPathEdgePasses * budget_.clip(area.rectCount()));
     const Bands edge = Bands::combine(area, inner, Bands::Op::Diff);
     if (edge.empty()) return;
     const LogicalObject kept = state_.brush;

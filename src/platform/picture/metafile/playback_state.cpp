@@ -329,14 +329,27 @@ void Playback::spend(double units) {
 
 void Playback::spendOnFigures(const std::vector<Figure>& figures, bool closed, bool filled, bool stroked) {
     const bool pen = stroked && state_.pen.kind == LogicalObject::Kind::Pen && (state_.pen.pen.lopnStyle & 0xF) != PS_NULL;
+    const std::optional<GeometricPen> g = pen && state_.pen.extendedPen ? extendedPen() : std::nullopt;
+    // The box the call can paint, for the clip's work over it.
+    const double reach = g ? GeometricPenReach(*g) + 1 : pen ? penWidth() / 2.0 + 1 : 1;
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const Figure& f : figures)
+        for (const PointD& p : f) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    const auto within = [](double v, LONG lo, LONG hi) { return LONG(std::clamp(v, double(lo), double(hi))); };
+    const double clipped =
+        x0 <= x1 && y0 <= y1 && (filled || pen)
+            ? clippedWork({within(std::floor(x0 - reach), visible_.left, visible_.right), within(std::floor(y0 - reach), visible_.top, visible_.bottom),
+                           within(std::ceil(x1 + reach) + 1, visible_.left, visible_.right), within(std::ceil(y1 + reach) + 1, visible_.top, visible_.bottom)})
+            : 0;
     if (pen && state_.pen.extendedPen) {
-        const std::optional<GeometricPen> g = extendedPen();
-        spend(budget_.figures(figures, closed, filled, 0, plainFill()) +
+        spend(budget_.figures(figures, closed, filled, 0, plainFill()) + clipped +
               (g ? budget_.stroke(GeometricStrokePixels(figures, closed, *g, visible_)) : 0));
         return;
     }
-    spend(budget_.figures(figures, closed, filled, pen ? penWidth() : 0, plainFill()));
+    spend(budget_.figures(figures, closed, filled, pen ? penWidth() : 0, plainFill()) + clipped);
 }
+
+double Playback::clippedWork(const RECT& box) { return budget_.clipped(*drawnClip(), box); }
 
 std::optional<GeometricPen> Playback::extendedPen() {
     const LogicalObject& p = state_.pen;
@@ -633,7 +646,7 @@ void Playback::floodFill(double x, double y, COLORREF color, UINT mode) {
     const LONG px = roundedCoordinate(p.x), py = roundedCoordinate(p.y);
     if (!drawnClip()->contains(px, py)) return;
     // The fill reads the whole target and may cover it.
-    spend(2 * budget_.blit(visible_));
+    spend(charges::kFloodFillBlits * budget_.blit(visible_));
     apply();
     ExtFloodFill(dc_, px, py, deviceColor(color), mode);
     release();

@@ -14,6 +14,7 @@
 #include <functional>
 #include <new>
 #include <optional>
+#include <set>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -363,6 +364,8 @@ private:
     // Takes the path's figures and ends the path.
     std::vector<gdi::Figure> takePath();
     void spendOnFigures(const std::vector<gdi::Figure>& figures, bool closed, bool filled, bool stroked);
+    // The clip's work for drawing over the device box: spans of its rows.
+    double clippedWork(const gdi::RECT& box);
     // Draws an open device figure that begins at the current position, or in a path
     // continues the open figure there.
     void drawFromPosition(gdi::Figure device);
@@ -473,6 +476,9 @@ private:
     AnsiText ansi_;
     size_t pathPoints_ = 0;
     bool strokesClearedAlpha_ = false, textSmoothedByFace_ = false;
+    // The fonts text has been drawn in (each a LOGFONTW's bytes and its scale), so that
+    // each new one is charged for making it ready.
+    std::set<std::string> fontsDrawn_;
 };
 
 }  // namespace picture::detail

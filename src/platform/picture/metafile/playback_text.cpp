@@ -138,6 +138,12 @@ void Playback::text(double x, double y, UINT options, const std::optional<std::a
     const double box = shown.empty() ? 0 : 3 * h * k;
     spend(budget_.text((advance + 2 * h) * k, box, shown.size(), h * k) +
           (rect && (options & ETO_OPAQUE) ? budget_.blitPixels(r) : 0));
+    if (!shown.empty()) {
+        std::string font(reinterpret_cast<const char*>(&state_.font.font), sizeof state_.font.font);
+        font.append(reinterpret_cast<const char*>(&space.sx), sizeof space.sx);
+        font.append(reinterpret_cast<const char*>(&space.sy), sizeof space.sy);
+        if (fontsDrawn_.insert(std::move(font)).second) spend(budget_.newFont(shown.size(), h * k));
+    }
     apply(FontScale{space.sx, space.sy});
     if (spaced) {
         // Character spacing and justification widen the advances the font gives: every

@@ -583,10 +583,12 @@ TEST(Metafile, CostlyDrawingEndsAtTheWorkBudget) {
         {"whole rectangles", wholeRectanglesEmf, true}, {"huge ellipses", hugeEllipsesEmf, true},
         {"hatched whole rectangles", hatchedRectanglesEmf, true}, {"huge arcs across", hugeArcsEmf, true},
         {"wide pen lines", widePenLinesEmf, true},    {"wide pen polyline", widePenPolylineEmf, true},
-        {"huge font text", hugeFontTextEmf, true},    {"spaced text", spacedTextEmf, false},
+        {"huge font text", hugeFontTextEmf, true},    {"spaced text", spacedTextEmf, true},
         {"text paths", textPathsEmf, true},
         {"lacking characters text", lackingCharactersTextEmf, true},
         {"one-pixel stretches", onePixelStretchesEmf, true}, {"halftoned bitmap", halftonedBitmapEmf, false},
+        {"halftoned one-pixel stretches", halftonedPixelStretchesEmf, true},
+        {"fonts turned anew for every text", turnedFontsTextEmf, true},
         {"short lines with a wide pen", shortWidePenLinesEmf, true}, {"object flood", objectFloodEmf, false},
         {"bitmaps shrunk across, grown down", shrunkAcrossGrownDownEmf, false},
     };
@@ -602,11 +604,14 @@ TEST(Metafile, CostlyDrawingEndsAtTheWorkBudget) {
         }
     }
     std::string reason;
-    const std::vector<uint8_t> wmf = wholeRectanglesWmf(kSide, 256 * 1024);
     DibSurface s(kSide, kSide, 32);
-    EXPECT_FALSE(detail::playWmf(s.dc(), std::span<const uint8_t>(wmf).subspan(detail::WmfHeader::kPlaceableBytes),
-                                 detail::readWmfHeader(wmf), {0, 0, kSide, kSide, {0, 0, kSide, kSide}}, &reason));
-    EXPECT_NE(reason.find(detail::kWorkBudgetSpent), std::string::npos) << reason;
+    // Whole-picture fills, also under a clip of strips that cuts every row into hundreds of spans.
+    for (const auto make : {wholeRectanglesWmf, stripClipWmf}) {
+        const std::vector<uint8_t> wmf = make(kSide, 256 * 1024);
+        EXPECT_FALSE(detail::playWmf(s.dc(), std::span<const uint8_t>(wmf).subspan(detail::WmfHeader::kPlaceableBytes),
+                                     detail::readWmfHeader(wmf), {0, 0, kSide, kSide, {0, 0, kSide, kSide}}, &reason));
+        EXPECT_NE(reason.find(detail::kWorkBudgetSpent), std::string::npos) << reason;
+    }
     // Tens of thousands of objects, each in the lowest free slot of a large table.
     const std::vector<uint8_t> flood = objectFloodWmf(kSide, 256 * 1024);
     EXPECT_TRUE(detail::playWmf(s.dc(), std::span<const uint8_t>(flood).subspan(detail::WmfHeader::kPlaceableBytes),

@@ -151,7 +151,7 @@ TEST(PlaybackClip, SavedStatesShareTheClipTheyDidNotChange) {
 // A clip changed before every save makes each saved state hold one of its own: the bytes
 // bound them before the count does, and restoring gives the bytes back.
 TEST(PlaybackClip, SavedStatesAreBoundedByTheirBytes) {
-    Player p(400);  // a work budget large enough for the changes
+    Player p(800);  // a work budget large enough for the changes
     p.cutGrid(300, 100);
     const size_t gridBytes = p.clip().bands()->bytes();
     ASSERT_GT(gridBytes, Playback::kMaxSavedBytes / Playback::kMaxSavedStates);
