@@ -48,4 +48,21 @@ picture::Picture StoredPhotoPicture(const db::Recordset& rs, long position) {
     }
 }
 
+sys::UnfilledBytes PhotoLoaderBytes(db::FieldReader reader) {
+    uint8_t head[picture::kFormatSignatureBytes];
+    const size_t headBytes = reader.readAt(0, head, sizeof head);
+    if (!picture::IsPictureLoaderFormat({head, headBytes})) return sys::UnfilledBytes(head, head + headBytes);
+    sys::UnfilledBytes bytes(static_cast<size_t>(reader.size()));
+    bytes.resize(reader.readAt(0, bytes.data(), bytes.size()));
+    return bytes;
+}
+
+picture::Picture PhotoPictureFromBytes(sys::UnfilledBytes bytes) {
+    try {
+        return picture::LoadPictureFromOwnedBytes(std::move(bytes));
+    } catch (const runtime::Error&) {
+        return {};
+    }
+}
+
 }  // namespace catalogue

@@ -1,8 +1,8 @@
 #pragma once
 // The pictures of a page of thumbnails, read ahead of the page's build. The records' bytes
-// are read in the page's order on the window's thread (the catalogue's connection is that
-// thread's), each as the binding would read it, and each photo's decode at its thumbnail's
-// size goes to the row bands' helper threads as soon as its bytes are in: the page's
+// are read side by side on the row bands' helper threads (photo_reads_ahead.h); the window's
+// thread makes each picture from them in the page's order, as the binding would, and hands
+// its decode at its thumbnail's size to the helpers as soon as its bytes are in: the page's
 // decodes run side by side while the window builds the page record by record, and each
 // thumbnail is drawn from its decode when its turn comes. The binding then takes the
 // picture read for its record.

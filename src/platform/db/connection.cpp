@@ -116,6 +116,11 @@ const std::string& Connection::path() const {
     return shared_ ? shared_->path : none;
 }
 
+const std::string& Connection::password() const {
+    static const std::string none;
+    return shared_ ? shared_->password : none;
+}
+
 void Connection::close() {
     if (!shared_) return;
     std::lock_guard lock(registryMutex());

@@ -46,7 +46,9 @@ public:
     void close();
 
 private:
+    friend class ReadingConnection;
     explicit Connection(std::shared_ptr<detail::SharedDatabase> shared);
+    const std::string& password() const;
     std::shared_ptr<detail::SharedDatabase> shared_;
 };
 

@@ -10,6 +10,8 @@
 //   - recordset.h           static snapshots (keys and plain columns; pictures read by key
 //                           on demand), 1-based positions with -1/-2/-3, moves, pending
 //                           edits saved by a move, AddNew/Update/Delete, Find, move events
+//   - reading_connection.h  a read-only connection of its own to an open file, for reading
+//                           stored bytes on another thread, opened without a derivation
 //   - data_control.h        the windows' invisible data control, with a small binding
 //                           interface for bound consumers
 //   - select_statement.h    the record sources it accepts; find_criterion.h the criteria

@@ -43,7 +43,7 @@ KeySalt checkFile(const std::string& path) {
     return header;
 }
 
-sqlite3* openHandle(const std::string& path, int flags) {
+sqlite3* openHandle(const std::string& path, int flags, int busyTimeoutMs) {
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -52,7 +52,7 @@ sqlite3* openHandle(const std::string& path, int flags) {
         refuse(path, message);
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db, busyTimeoutMs);
     return db;
 }
 
@@ -80,6 +80,23 @@ bool keyOpens(sqlite3* db, const std::string& path, const std::string& keyText) 
     raiseSqlite(db, rc, "opening the catalogue '" + path + "'");
 }
 
+// The file opened with `flags` and keyed with `keyText`; null when the key does not open it.
+sqlite3* openKeyed(const std::string& path, int flags, const std::string& keyText, int busyTimeoutMs) {
+    sqlite3* db = openHandle(path, flags, busyTimeoutMs);
+    try {
+        if (keyOpens(db, path, keyText)) return db;
+    } catch (...) {
+        sqlite3_close_v2(db);
+        throw;
+    }
+    sqlite3_close_v2(db);
+    return nullptr;
+}
+
+[[noreturn]] void refusePassword(const std::string& path) {
+    raiseDb(kErrNotValidPassword, "Not a valid password, or '" + path + "' is not a catalogue.");
+}
+
 }  // namespace
 
 sqlite3* openExisting(const std::string& path, const std::string& password) {
@@ -90,16 +107,19 @@ sqlite3* openExisting(const std::string& path, const std::string& password) {
     const std::string raw = rawKeyText(salt, password);
     for (const std::string* keyText : {&raw, &password}) {
         if (keyText->empty()) continue;
-        sqlite3* db = openHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
-        try {
-            if (keyOpens(db, path, *keyText)) return db;
-        } catch (...) {
-            sqlite3_close_v2(db);
-            throw;
-        }
-        sqlite3_close_v2(db);
+        if (sqlite3* db = openKeyed(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, *keyText, kBusyTimeoutMs))
+            return db;
     }
-    raiseDb(kErrNotValidPassword, "Not a valid password, or '" + path + "' is not a catalogue.");
+    refusePassword(path);
+}
+
+sqlite3* openForReading(const std::string& path, const std::string& password) {
+    const std::string raw = rawKeyText(checkFile(path), password);
+    // A reader that finds the file busy gives way at once: its caller has another road to
+    // the bytes.
+    if (!raw.empty())
+        if (sqlite3* db = openKeyed(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, raw, 0)) return db;
+    refusePassword(path);
 }
 
 namespace {
@@ -136,7 +156,7 @@ void removeStaleJournal(sqlite3* db, const std::string& path) {
 
 sqlite3* openNew(const std::string& path, const std::string& password) {
     if (std::filesystem::exists(path)) refuse(path, "a file of that name exists already.");
-    sqlite3* db = openHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+    sqlite3* db = openHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, kBusyTimeoutMs);
     try {
         applyKey(db, "main", password);
     } catch (...) {

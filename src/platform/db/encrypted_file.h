@@ -17,6 +17,11 @@ inline constexpr int kCipherPageSize = 4096;
 // ours) and kErrEngine for a missing, empty or unencrypted file.
 sqlite3* openExisting(const std::string& path, const std::string& password);
 
+// An existing catalogue, read-only, keyed only with the key derived from `password` at an
+// earlier open of the file (derived_keys.h), so it costs no derivation of its own; locks are
+// never waited for. Raises as openExisting does, and kErrEngine for a file busy with a write.
+sqlite3* openForReading(const std::string& path, const std::string& password);
+
 // Removes the file's rollback journal when it is stale: a journal whose header a kill
 // left zeroed (the engine writes it whole only once the journal is on disk) is neither
 // replayed nor removed by the engine, and would stay beside the catalogue for good. A

@@ -95,6 +95,17 @@ FieldReader& FieldReader::operator=(FieldReader&& other) noexcept {
     return *this;
 }
 
+bool FieldReader::open(sqlite3* db, const StoredFieldPlace& place, int64_t count) {
+    db_ = db;
+    if (sqlite3_blob_open(db, "main", place.table.c_str(), place.column.c_str(), place.key, 0, &blob_) != SQLITE_OK) {
+        sqlite3_blob_close(blob_);
+        blob_ = nullptr;
+        return false;
+    }
+    size_ = std::min<int64_t>(sqlite3_blob_bytes(blob_), count);
+    return true;
+}
+
 size_t FieldReader::readAt(int64_t offset, void* data, size_t length) {
     if (offset < 0 || offset >= size_) return 0;
     const size_t n = static_cast<size_t>(std::min<int64_t>(size_ - offset, static_cast<int64_t>(length)));
@@ -432,9 +443,16 @@ Value Recordset::storedValueAt(long position, std::string_view field) const {
 }
 
 FieldReader Recordset::storedReaderAt(long position, std::string_view field) const {
+    FieldReader reader;
+    if (const std::optional<StoredFieldPlace> place = storedPlaceAt(position, field))
+        reader.open(db(), *place, INT64_MAX);
+    return reader;
+}
+
+std::optional<StoredFieldPlace> Recordset::storedPlaceAt(long position, std::string_view field) const {
     const size_t column = columnOf(field);
-    if (position < 1 || position > rowCount() || !columns_[column].longBinary) return FieldReader();
-    return storedLongBinaryReader(column, INT64_MAX, snapshot_.id(static_cast<size_t>(position - 1)));
+    if (position < 1 || position > rowCount() || !columns_[column].longBinary) return std::nullopt;
+    return StoredFieldPlace{storeOf(column), columns_[column].name, snapshot_.id(static_cast<size_t>(position - 1))};
 }
 
 Field Recordset::field(size_t index) {
@@ -524,16 +542,9 @@ FieldReader Recordset::storedLongBinaryReader(size_t column, int64_t count) cons
 
 FieldReader Recordset::storedLongBinaryReader(size_t column, int64_t count, int64_t key) const {
     FieldReader reader;
-    reader.db_ = db();
-    if (sqlite3_blob_open(db(), "main", storeOf(column).c_str(), columns_[column].name.c_str(), key, 0,
-                          &reader.blob_) != SQLITE_OK) {
-        // A null value (or a row deleted through another record set, or a record stored
-        // without a bytes row) has no bytes.
-        sqlite3_blob_close(reader.blob_);
-        reader.blob_ = nullptr;
-        return reader;
-    }
-    reader.size_ = std::min<int64_t>(sqlite3_blob_bytes(reader.blob_), count);
+    // A null value (or a row deleted through another record set, or a record stored
+    // without a bytes row) has no bytes.
+    reader.open(db(), {storeOf(column), columns_[column].name, key}, count);
     return reader;
 }
 

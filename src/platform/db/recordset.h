@@ -80,6 +80,13 @@ inline constexpr long kPositionEOF = -3;
 class Recordset;
 class FieldReader;
 
+// Where a long binary's stored bytes lie in the file: a column of a table, in the row of
+// an integer key. Another connection to the file finds them there (reading_connection.h).
+struct StoredFieldPlace {
+    std::string table, column;
+    int64_t key = 0;
+};
+
 // A field of the current row. A light handle: it reads and writes through its record
 // set and stays valid as long as that record set does (across moves too).
 class Field {
@@ -141,6 +148,11 @@ public:
 
 private:
     friend class Recordset;
+    friend class ReadingConnection;
+    // Reads the stored bytes at `place` over `db`, count bytes at most; false when there are
+    // none (a null value, a row deleted since, a record stored without a bytes row).
+    bool open(sqlite3* db, const StoredFieldPlace& place, int64_t count);
+
     sqlite3* db_ = nullptr;
     sqlite3_blob* blob_ = nullptr;  // the stored long binary, or null for held_
     Bytes held_;
@@ -199,6 +211,12 @@ public:
     // null value and an empty reader where no row is at the position.
     Value storedValueAt(long position, std::string_view field) const;
     FieldReader storedReaderAt(long position, std::string_view field) const;
+    // Where the stored bytes of a long binary field of the row at a 1-based position lie,
+    // for reading them over another connection; none where no row is at the position or
+    // for a plain field.
+    std::optional<StoredFieldPlace> storedPlaceAt(long position, std::string_view field) const;
+    // The record set's user of its file's shared connection; closed while the set is.
+    const Connection& connection() const { return connection_; }
     // By name, ignoring case, or by 0-based position; raises kErrItemNotFound.
     Field field(std::string_view name);
     Field field(size_t index);

@@ -109,6 +109,10 @@ Picture LoadPictureFromSource(ByteSource& source) {
     });
 }
 
+Picture LoadPictureFromOwnedBytes(sys::UnfilledBytes bytes) {
+    return raisingRefusals([&] { return decode(bytes, &bytes); });
+}
+
 Picture LoadPicture(const std::string& path) {
     // As the platform's LoadPicture(""): an empty picture object.
     if (path.empty()) return NonePicture();

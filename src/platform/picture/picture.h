@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "platform/sys/memory.h"
 
 namespace picture {
 
@@ -142,6 +143,9 @@ Picture LoadPictureFromBytes(std::span<const uint8_t> bytes);
 // straight into the picture, not through a copy of the source; other formats it reads are
 // read whole first, and data of no such format is refused from its first bytes.
 Picture LoadPictureFromSource(ByteSource& source);
+// As LoadPictureFromBytes over bytes read for it: a JPEG keeps them for its decode instead
+// of a copy of them.
+Picture LoadPictureFromOwnedBytes(sys::UnfilledBytes bytes);
 // The loader knows a format by the data's first kFormatSignatureBytes bytes (all of them
 // when there are fewer). False when data beginning with `head` is of no format it reads:
 // it refuses such data without reading further, so a big TGA record is not read whole

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include "platform/db/derived_keys.h"
 #include "platform/db/encrypted_file.h"
 #include "platform/db/errors.h"
+#include "platform/db/reading_connection.h"
 #include "platform/sys/files.h"
 #include "support/error_number.h"
 
@@ -262,6 +264,47 @@ TEST_F(Connections, AFailedCommitOfTheJournalCheckLeavesNoTransactionOpen) {
               SQLITE_OK);
     sqlite3_close(other);
     sqlite3_close(raw);
+}
+
+// A connection of its own for another thread: opened with the key already derived, it reads
+// what the record set stores, holds the file while open, and gives way at once to a write
+// or a row gone.
+TEST_F(Connections, AReadingConnectionReadsStoredBytesWithTheKeyAlreadyDerived) {
+    auto rs = open("Select * from Pictures");
+    const db::Bytes stored = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    for (const char* name : {"kept", "deleted"}) {
+        rs->addNew();
+        rs->field("PhotoDescription").setValue(std::string(name));
+        rs->field("Photo").appendChunk(db::Bytes(stored));
+        rs->update();
+    }
+    const int users = db::connectionUsers(path);
+    const int derivations = db::detail::keyDerivations();
+    {
+        db::ReadingConnection reading(rs->connection());
+        EXPECT_EQ(db::detail::keyDerivations(), derivations);
+        EXPECT_EQ(db::connectionUsers(path), users + 1) << "no compaction while it reads";
+
+        {
+            db::FieldReader reader = reading.reader(*rs->storedPlaceAt(1, "Photo"));
+            db::Bytes read(static_cast<size_t>(reader.size()));
+            EXPECT_EQ(reader.readAt(0, read.data(), read.size()), stored.size());
+            EXPECT_EQ(read, stored);
+        }
+
+        const db::StoredFieldPlace gone = *rs->storedPlaceAt(2, "Photo");
+        rs->setAbsolutePosition(2);
+        rs->deleteCurrent();
+        EXPECT_EQ(errorNumber([&] { reading.reader(gone); }), db::kErrEngine);
+
+        ASSERT_EQ(sqlite3_exec(rs->connection().handle(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(errorNumber([&] { reading.reader(*rs->storedPlaceAt(1, "Photo")); }), db::kErrEngine);
+        EXPECT_NE(errorNumber([&] { db::ReadingConnection another(rs->connection()); }), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "no wait for the lock";
+        ASSERT_EQ(sqlite3_exec(rs->connection().handle(), "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    EXPECT_EQ(db::connectionUsers(path), users);
 }
 
 TEST_F(Connections, ConnectionHeldByAStaticClosesCleanlyAtExit) {
