@@ -3,8 +3,8 @@
 // users of one file share one engine connection. A Connection object is one user: the
 // shared connection opens with the first user and closes when the last one goes.
 //
-// Single-threaded like the windows that use it; the registry is guarded anyway so a
-// benchmark or test thread cannot corrupt it.
+// Single-threaded like the windows that use it; the registry is guarded, as helper threads
+// open reading connections (reading_connection.h) as users of a file's shared connection.
 
 #include <sqlcipher/sqlite3.h>
 
